@@ -1,0 +1,168 @@
+#include "answers/AnswersFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace desklab::AnswersFile {
+
+namespace {
+
+// Texts compare without regard to case in the key, as the files of the program always did;
+// the length checks keep every field within its size, whatever program writes the file.
+const char* const TableSql =
+    "CREATE TABLE RESPUESTAS ("
+    "num_p TEXT NOT NULL COLLATE NOCASE CONSTRAINT num_p_vacio CHECK (num_p <> '') "
+    "CONSTRAINT num_p_largo CHECK (length(num_p) <= 9), "
+    "puesto TEXT CONSTRAINT puesto_largo CHECK (length(puesto) <= 30), "
+    "grupo TEXT NOT NULL COLLATE NOCASE CONSTRAINT grupo_largo CHECK (length(grupo) <= 3), "
+    "entidad TEXT CONSTRAINT entidad_largo CHECK (length(entidad) <= 30), "
+    "Preguntas TEXT CONSTRAINT Preguntas_largo CHECK (length(Preguntas) <= 90), "
+    "FEC_EVALUA TEXT CONSTRAINT FEC_EVALUA_fecha CHECK (FEC_EVALUA IS NULL OR "
+    "(length(FEC_EVALUA) = 10 AND date(FEC_EVALUA, '+0 days') = FEC_EVALUA)), "
+    "Buscar TEXT CONSTRAINT Buscar_largo CHECK (length(Buscar) <= 15), "
+    "USUARIO TEXT CONSTRAINT USUARIO_largo CHECK (length(USUARIO) <= 15))";
+
+QString quotedName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString normalised(const QString& sql)
+{
+    return sql.simplified();
+}
+
+bool foreign(DbError* error, const QString& why)
+{
+    if (error) {
+        error->set(DbError::NotADatabase,
+                   QStringLiteral("El archivo no es un archivo de respuestas de DESKLAB (%1).")
+                       .arg(why));
+    }
+    return false;
+}
+
+bool createSchema(Database& db, const QString& fileTitle, DbError* error)
+{
+    if (!db.begin(error)) {
+        return false;
+    }
+    const QString index = QStringLiteral("CREATE UNIQUE INDEX %1 ON RESPUESTAS (grupo, num_p)")
+                              .arg(quotedName(indexName(fileTitle)));
+    if (!db.exec(QString::fromLatin1(TableSql), {}, error) || !db.exec(index, {}, error) ||
+        !db.commit(error)) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString createTableSql() { return QString::fromLatin1(TableSql); }
+
+QString indexName(const QString& fileTitle)
+{
+    return QStringLiteral("I") + fileTitle.left(std::max<qsizetype>(0, fileTitle.size() - 4));
+}
+
+QString buscarKey(const QString& grupo, const QString& numP)
+{
+    return grupo.trimmed() + numP.trimmed();
+}
+
+QString blankAnswers() { return QString(AnswerLength, QLatin1Char(' ')); }
+
+bool create(const QString& path, const QString& password, const QString& fileTitle,
+            DbError* error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error) {
+            error->set(DbError::General,
+                       QStringLiteral("Ya existe un archivo con el nombre %1.").arg(path));
+        }
+        return false;
+    }
+    // The file is built under a temporary name beside its destination and renamed only when
+    // complete, so a failure never leaves half a database under the chosen name.
+    const QString temporary = path + QStringLiteral(".") +
+                              QUuid::createUuid().toString(QUuid::Id128).left(8) +
+                              QStringLiteral(".tmp");
+    bool ok;
+    {
+        Database db;
+        ok = db.open(temporary, password.trimmed(), Database::Access::Create, error) &&
+             createSchema(db, fileTitle, error);
+    }
+    if (ok && !QFile::rename(temporary, path)) {
+        ok = false;
+        if (error) {
+            error->set(DbError::General,
+                       QStringLiteral("No se puede crear el archivo %1.").arg(path));
+        }
+    }
+    if (!ok) {
+        QFile::remove(temporary);
+        QFile::remove(temporary + QStringLiteral("-journal"));
+    }
+    return ok;
+}
+
+bool open(Database* db, const QString& path, const QString& password, DbError* error)
+{
+    if (!db->open(path, password, Database::Access::ReadWrite, error)) {
+        return false;
+    }
+    if (!verifySchema(db, error)) {
+        db->close();
+        return false;
+    }
+    return true;
+}
+
+bool verifySchema(Database* db, DbError* error)
+{
+    QList<DbRow> objects;
+    if (!db->query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"), {},
+                   &objects, nullptr, error)) {
+        return false;
+    }
+    int tables = 0;
+    int indexes = 0;
+    QString indexNameFound;
+    for (const DbRow& o : objects) {
+        const QString type = o.value(0).toString();
+        if (type == QLatin1String("table") &&
+            o.value(1).toString() == QLatin1String("RESPUESTAS") &&
+            normalised(o.value(3).toString()) == normalised(createTableSql())) {
+            ++tables;
+        } else if (type == QLatin1String("index") &&
+                   o.value(2).toString() == QLatin1String("RESPUESTAS")) {
+            ++indexes;
+            indexNameFound = o.value(1).toString();
+        } else {
+            return foreign(error, QStringLiteral("contiene %1 %2").arg(type, o.value(1).toString()));
+        }
+    }
+    if (tables != 1 || indexes != 1) {
+        return foreign(error, QStringLiteral("falta la tabla RESPUESTAS o su índice"));
+    }
+    QList<DbRow> list;
+    db->query(QStringLiteral("PRAGMA index_list(RESPUESTAS)"), {}, &list, nullptr, nullptr);
+    QList<DbRow> info;
+    db->query(QStringLiteral("PRAGMA index_info(%1)").arg(quotedName(indexNameFound)), {}, &info,
+              nullptr, nullptr);
+    const bool unique = list.size() == 1 && list.first().value(2).toInt() == 1;
+    const bool columns = info.size() == 2 && info[0].value(2).toString() == QLatin1String("grupo") &&
+                         info[1].value(2).toString() == QLatin1String("num_p");
+    if (!unique || !columns) {
+        return foreign(error, QStringLiteral("el índice principal no es el esperado"));
+    }
+    return true;
+}
+
+} // namespace desklab::AnswersFile

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "platform/Recordset.h"
+
+namespace desklab {
+
+// The open answers file and what the rest of the program reads of it: the path, the
+// database password from the key file, what the user typed at the prompt, the connection and
+// the workstation recordset (all rows in full access, the user's own rows otherwise, ordered
+// by group and workstation number).
+class AnswersSession
+{
+public:
+    QString CurrentFile;
+    QString DatabasePassword;
+    QString UserKey;
+    QString CaptionUpdates = QStringLiteral("s");
+    Database FileConnection;
+    Recordset Workstations;
+
+    // Full access when what was typed is exactly the database password.
+    bool fullAccess() const { return UserKey == DatabasePassword; }
+    bool isOpen() const { return FileConnection.isOpen(); }
+
+    // Opens CurrentFile with DatabasePassword and reads the view UserKey selects.
+    bool open(DbError* error);
+    // Re-reads the workstation view (the position goes to the first row).
+    bool requery(DbError* error);
+    void close();
+
+    // Reads the key file beside path and sets the three texts; false when the key file is
+    // missing or unreadable.
+    bool readKey(const QString& path, const QString& typed);
+
+    // Moves the workstation recordset to the first row whose Buscar equals key, searching from
+    // the first row.
+    bool findBuscar(const QString& key);
+};
+
+} // namespace desklab

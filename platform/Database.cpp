@@ -1,0 +1,318 @@
+#include "platform/Database.h"
+
+#include <QDate>
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace desklab {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+
+QString engineMessage(sqlite3* db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin conexión");
+}
+
+// Constraint names of our schemas carry what failed: "<field>_largo" is a length limit and
+// "<field>_vacio" a required text left empty.
+DbError constraintError(int extended, const QString& message)
+{
+    DbError e;
+    if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        e.set(DbError::DuplicateKey,
+              QStringLiteral("Los cambios no se realizaron porque crearían valores duplicados "
+                             "en la clave principal (%1).")
+                  .arg(message));
+        return e;
+    }
+    const QString name = message.section(QLatin1Char(':'), -1).trimmed();
+    if (extended == SQLITE_CONSTRAINT_NOTNULL) {
+        e.set(DbError::EmptyRequired, QStringLiteral("El campo %1 no puede estar vacío.")
+                                          .arg(name.section(QLatin1Char('.'), -1)));
+        return e;
+    }
+    if (name.endsWith(QLatin1String("_vacio"))) {
+        e.set(DbError::EmptyRequired, QStringLiteral("El campo %1 no puede estar vacío.")
+                                          .arg(name.section(QLatin1Char('_'), 0, -2)));
+        return e;
+    }
+    if (name.endsWith(QLatin1String("_largo"))) {
+        e.set(DbError::ValueTooLong,
+              QStringLiteral("El valor es demasiado largo para el campo %1.")
+                  .arg(name.section(QLatin1Char('_'), 0, -2)));
+        return e;
+    }
+    e.set(DbError::General, message);
+    return e;
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate:
+        value.toDate().isValid()
+            ? (void)sqlite3_bind_text(stmt, index,
+                                      value.toDate().toString(Qt::ISODate).toUtf8().constData(),
+                                      -1, SQLITE_TRANSIENT)
+            : (void)sqlite3_bind_null(stmt, index);
+        return;
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+struct StatementGuard
+{
+    sqlite3_stmt* stmt = nullptr;
+    ~StatementGuard() { sqlite3_finalize(stmt); }
+};
+
+} // namespace
+
+QVariant columnValue(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+            sqlite3_column_bytes(stmt, column)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                                   sqlite3_column_bytes(stmt, column)));
+    default:
+        return QVariant();
+    }
+}
+
+Database::~Database() { close(); }
+
+bool Database::isPlainSqliteFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+QString Database::cipherVersion()
+{
+    Database db;
+    DbError error;
+    if (!db.open(QStringLiteral(":memory:"), QString(), Access::Create, &error)) {
+        return {};
+    }
+    return db.scalar(QStringLiteral("PRAGMA cipher_version")).toString();
+}
+
+bool Database::open(const QString& path, const QString& password, Access access, DbError* error)
+{
+    close();
+    DbError local;
+    DbError& e = error ? *error : local;
+    e.clear();
+    const bool memory = path == QLatin1String(":memory:");
+    if (!memory && access != Access::Create && !QFile::exists(path)) {
+        e.set(DbError::FileNotFound, QStringLiteral("No se encuentra el archivo %1.").arg(path));
+        return false;
+    }
+    const bool plain = memory || access == Access::Create ? password.trimmed().isEmpty()
+                                                          : isPlainSqliteFile(path);
+    int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (access == Access::Create) {
+        flags |= SQLITE_OPEN_CREATE;
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_FULLMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        e.set(DbError::General, QStringLiteral("No se puede abrir el archivo %1: %2")
+                                    .arg(path, engineMessage(db)));
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    m_path = path;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    if (!plain && !password.isEmpty()) {
+        const QByteArray key = password.toUtf8();
+        sqlite3_key(m_db, key.constData(), int(key.size()));
+    }
+    // Reading the schema is the first access that needs the key: it fails on a wrong
+    // password as on a foreign file.
+    DbError probe;
+    if (!exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &probe)) {
+        const bool locked = probe.number == DbError::Busy;
+        close();
+        if (locked) {
+            e = probe;
+        } else if (!plain && !password.trimmed().isEmpty()) {
+            e.set(DbError::WrongPassword,
+                  QStringLiteral("La contraseña no es válida o el archivo no es una base de "
+                                 "datos de DESKLAB."));
+        } else {
+            e.set(DbError::NotADatabase,
+                  QStringLiteral("El archivo no tiene un formato de base de datos reconocible."));
+        }
+        return false;
+    }
+    exec(QStringLiteral("PRAGMA cell_size_check = ON"));
+    return true;
+}
+
+void Database::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_path.clear();
+}
+
+DbError Database::lastError(int code) const
+{
+    DbError e;
+    const QString message = engineMessage(m_db);
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return constraintError(code, message);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        e.set(DbError::Busy,
+              QStringLiteral("El archivo está bloqueado por otro usuario o programa (%1).")
+                  .arg(message));
+        return e;
+    case SQLITE_NOTADB:
+        e.set(DbError::NotADatabase, message);
+        return e;
+    case SQLITE_TOOBIG:
+        e.set(DbError::ValueTooLong, message);
+        return e;
+    default:
+        e.set(DbError::General, message);
+        return e;
+    }
+}
+
+bool Database::prepare(const QString& sql, const QVariantList& params, sqlite3_stmt** stmt,
+                       DbError* error)
+{
+    if (!m_db) {
+        if (error) {
+            error->set(DbError::General, QStringLiteral("La base de datos no está abierta."));
+        }
+        return false;
+    }
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) {
+            *error = lastError(sqlite3_extended_errcode(m_db));
+        }
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        bindValue(*stmt, i + 1, params.at(i));
+    }
+    return true;
+}
+
+bool Database::query(const QString& sql, const QVariantList& params, QList<DbRow>* rows,
+                     QStringList* columns, DbError* error)
+{
+    StatementGuard guard;
+    if (!prepare(sql, params, &guard.stmt, error)) {
+        return false;
+    }
+    const int count = sqlite3_column_count(guard.stmt);
+    if (columns) {
+        columns->clear();
+        for (int c = 0; c < count; ++c) {
+            *columns << QString::fromUtf8(sqlite3_column_name(guard.stmt, c));
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
+        if (!rows) {
+            continue;
+        }
+        DbRow row;
+        row.reserve(count);
+        for (int c = 0; c < count; ++c) {
+            row << columnValue(guard.stmt, c);
+        }
+        rows->append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        if (error) {
+            *error = lastError(sqlite3_extended_errcode(m_db));
+        }
+        return false;
+    }
+    if (error) {
+        error->clear();
+    }
+    return true;
+}
+
+bool Database::exec(const QString& sql, const QVariantList& params, DbError* error)
+{
+    return query(sql, params, nullptr, nullptr, error);
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params, DbError* error)
+{
+    QList<DbRow> rows;
+    if (!query(sql, params, &rows, nullptr, error) || rows.isEmpty() || rows.first().isEmpty()) {
+        return {};
+    }
+    return rows.first().first();
+}
+
+bool Database::begin(DbError* error) { return exec(QStringLiteral("BEGIN IMMEDIATE"), {}, error); }
+bool Database::commit(DbError* error) { return exec(QStringLiteral("COMMIT"), {}, error); }
+
+void Database::rollback()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db)) {
+        exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+qint64 Database::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+} // namespace desklab

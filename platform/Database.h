@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/DbError.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace desklab {
+
+using DbRow = QVariantList;
+
+// One connection to a database file through SQLCipher, the only database engine of the
+// program. Statements always take their values as bound parameters.
+class Database
+{
+public:
+    enum class Access { ReadWrite, ReadOnly, Create };
+
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file (never creates one unless Access::Create). A non-blank password
+    // opens an encrypted file; a plain SQLite file opens whatever password is given, as a
+    // file without a password always did. Tells a wrong password from a foreign file.
+    bool open(const QString& path, const QString& password, Access access, DbError* error);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+
+    bool exec(const QString& sql, const QVariantList& params = {}, DbError* error = nullptr);
+    bool query(const QString& sql, const QVariantList& params, QList<DbRow>* rows,
+               QStringList* columns, DbError* error);
+    // The first column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString& sql, const QVariantList& params = {}, DbError* error = nullptr);
+
+    bool begin(DbError* error = nullptr); // BEGIN IMMEDIATE: writers queue on the busy timeout
+    bool commit(DbError* error = nullptr);
+    void rollback();
+
+    int changes() const;
+    qint64 lastInsertRowId() const;
+
+    // Turns the engine's last error into the program's numbers.
+    DbError lastError(int code) const;
+
+    // "SQLite format 3" files are plain; anything else is encrypted or foreign.
+    static bool isPlainSqliteFile(const QString& path);
+    // The SQLCipher version of the engine linked into the process; empty when the engine is a
+    // plain SQLite that cannot encrypt.
+    static QString cipherVersion();
+
+private:
+    bool prepare(const QString& sql, const QVariantList& params, sqlite3_stmt** stmt,
+                 DbError* error);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+// Reads a column of a stepped statement as a QVariant (NULL gives an invalid QVariant).
+QVariant columnValue(sqlite3_stmt* stmt, int column);
+
+} // namespace desklab

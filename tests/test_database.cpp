@@ -1,0 +1,215 @@
+#include "answers/AnswersFile.h"
+#include "platform/Database.h"
+#include "platform/Recordset.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace desklab;
+
+namespace {
+
+void addRow(Recordset& rs, const QString& grupo, const QString& numP, DbError* error = nullptr)
+{
+    rs.addNew();
+    rs.setValue("num_p", numP);
+    rs.setValue("puesto", "Puesto " + numP);
+    rs.setValue("grupo", grupo);
+    rs.setValue("entidad", "Grupo " + grupo);
+    rs.setValue("Preguntas", AnswersFile::blankAnswers());
+    rs.setValue("Buscar", AnswersFile::buscarKey(grupo, numP));
+    rs.setValue("USUARIO", "clave");
+    DbError local;
+    if (!rs.update(error ? error : &local) && !error) {
+        qFatal("fixture row not stored: %s", qPrintable(local.description));
+    }
+}
+
+QStringList column(Recordset& rs, const QString& field)
+{
+    QStringList values;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        values << rs.text(field);
+    }
+    return values;
+}
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    Database m_db;
+    Recordset m_rs;
+
+private slots:
+    void init()
+    {
+        m_path = m_dir.filePath(QStringLiteral("PRUEBA%1.pue").arg(QRandomGenerator::global()->generate()));
+        DbError error;
+        QVERIFY2(AnswersFile::create(m_path, "clave", QFileInfo(m_path).fileName(), &error),
+                 qPrintable(error.description));
+        QVERIFY(AnswersFile::open(&m_db, m_path, "clave", &error));
+        QVERIFY(m_rs.open(&m_db, "RESPUESTAS", {}, {}, "grupo, num_p", &error));
+        for (const auto& [g, n] : QList<QPair<QString, QString>>{
+                 {"1", "9"}, {"1", "10"}, {"2", "a1"}, {"1", "23"}, {"12", "3"}}) {
+            addRow(m_rs, g, n);
+        }
+        QVERIFY(m_rs.requery());
+    }
+
+    void cleanup()
+    {
+        m_rs.close();
+        m_db.close();
+    }
+
+    void textOrderWithoutRegardToCase()
+    {
+        // Text order, so "10" before "9"; groups "1" < "12" < "2".
+        QCOMPARE(column(m_rs, "num_p"), QStringList({"10", "23", "9", "3", "a1"}));
+        DbError error;
+        addRow(m_rs, "2", "A1", &error);
+        QCOMPARE(error.number, DbError::DuplicateKey);
+    }
+
+    void positionsAndBookmarks()
+    {
+        QCOMPARE(m_rs.recordCount(), 5);
+        m_rs.moveLast();
+        QCOMPARE(m_rs.absolutePosition(), 5);
+        m_rs.moveNext();
+        QVERIFY(m_rs.eof());
+        QCOMPARE(m_rs.absolutePosition(), Recordset::PosEof);
+        m_rs.moveFirst();
+        m_rs.movePrevious();
+        QVERIFY(m_rs.bof());
+
+        QVERIFY(m_rs.setAbsolutePosition(3));
+        const Recordset::Bookmark mark = m_rs.bookmark();
+        const QString numP = m_rs.text("num_p");
+        addRow(m_rs, "0", "1"); // sorts first after the requery, shifting every position
+        QVERIFY(m_rs.requery());
+        QVERIFY(m_rs.setBookmark(mark));
+        QCOMPARE(m_rs.text("num_p"), numP);
+        QCOMPARE(m_rs.absolutePosition(), 4);
+    }
+
+    void findFilterSortClone()
+    {
+        m_rs.moveFirst();
+        QVERIFY(m_rs.find("buscar", "123")); // (1, 23) comes before (12, 3)
+        QCOMPARE(m_rs.text("grupo"), QStringLiteral("1"));
+        m_rs.moveNext();
+        QVERIFY(m_rs.find("BUSCAR", "123"));
+        QCOMPARE(m_rs.text("grupo"), QStringLiteral("12"));
+        m_rs.moveNext();
+        QVERIFY(!m_rs.find("buscar", "123"));
+        QVERIFY(m_rs.eof());
+        m_rs.moveFirst();
+        QVERIFY(m_rs.find("buscar", "2A1")); // texts compare without regard to case
+
+        Recordset clone = m_rs.clone();
+        clone.setFilter("GRUPO", "1");
+        QCOMPARE(clone.recordCount(), 3);
+        clone.setSort({"PUESTO"});
+        QCOMPARE(column(clone, "puesto"), QStringList({"Puesto 10", "Puesto 23", "Puesto 9"}));
+        QCOMPARE(m_rs.recordCount(), 5); // the original is untouched
+        QCOMPARE(m_rs.text("num_p"), QStringLiteral("a1"));
+        clone.setFilter({}, {});
+        QCOMPARE(clone.recordCount(), 5);
+    }
+
+    void errorNumbers_data()
+    {
+        QTest::addColumn<QString>("grupo");
+        QTest::addColumn<QVariant>("numP");
+        QTest::addColumn<int>("number");
+        QTest::addRow("duplicate") << "1" << QVariant("9") << DbError::DuplicateKey;
+        QTest::addRow("empty number") << "5" << QVariant("") << DbError::EmptyRequired;
+        QTest::addRow("null number") << "5" << QVariant() << DbError::EmptyRequired;
+        QTest::addRow("number too long") << "5" << QVariant("1234567890") << DbError::ValueTooLong;
+        QTest::addRow("group too long") << "1234" << QVariant("1") << DbError::ValueTooLong;
+    }
+
+    void errorNumbers()
+    {
+        QFETCH(QString, grupo);
+        QFETCH(QVariant, numP);
+        QFETCH(int, number);
+        m_rs.addNew();
+        m_rs.setValue("grupo", grupo);
+        m_rs.setValue("num_p", numP);
+        DbError error;
+        QVERIFY(!m_rs.update(&error));
+        QCOMPARE(error.number, number);
+        QVERIFY(!error.description.isEmpty());
+        m_rs.cancelUpdate();
+        QVERIFY(m_rs.requery());
+        QCOMPARE(m_rs.recordCount(), 5);
+    }
+
+    void rowChangedThroughAnotherConnection()
+    {
+        Database other;
+        DbError error;
+        QVERIFY(AnswersFile::open(&other, m_path, "clave", &error));
+        Recordset theirs;
+        QVERIFY(theirs.open(&other, "RESPUESTAS", {}, {}, "grupo, num_p"));
+
+        m_rs.moveFirst();
+        theirs.moveFirst();
+        // A change of case only is still a change.
+        QVERIFY(theirs.setValue("puesto", m_rs.text("puesto").toUpper()));
+        QVERIFY(theirs.update(&error));
+
+        QVERIFY(m_rs.setValue("puesto", "Mío"));
+        QVERIFY(!m_rs.update(&error));
+        QCOMPARE(error.number, DbError::RowChanged);
+        m_rs.cancelUpdate();
+        QVERIFY(!m_rs.deleteCurrent(&error));
+        QCOMPARE(error.number, DbError::RowChanged);
+
+        // After reading again the change goes through.
+        QVERIFY(m_rs.requery());
+        QVERIFY(m_rs.setValue("puesto", "Mío"));
+        QVERIFY(m_rs.update(&error));
+        theirs.moveLast();
+        QVERIFY(theirs.deleteCurrent(&error));
+        m_rs.moveLast();
+        QVERIFY(!m_rs.deleteCurrent(&error));
+        QCOMPARE(error.number, DbError::RowChanged);
+    }
+
+    void deleteKeepsTheNeighbours()
+    {
+        QVERIFY(m_rs.setAbsolutePosition(2));
+        DbError error;
+        QVERIFY(m_rs.deleteCurrent(&error));
+        QCOMPARE(m_rs.recordCount(), 4);
+        QCOMPARE(m_rs.text("num_p"), QStringLiteral("9")); // the next row moved up
+        QVERIFY(m_rs.requery());
+        QCOMPARE(m_rs.recordCount(), 4);
+    }
+
+    void editBufferIsDiscardedOnMove()
+    {
+        m_rs.moveFirst();
+        m_rs.setValue("puesto", "cambiado");
+        QCOMPARE(m_rs.editMode(), Recordset::EditMode::InProgress);
+        QCOMPARE(m_rs.text("puesto"), QStringLiteral("cambiado"));
+        m_rs.moveNext();
+        QCOMPARE(m_rs.editMode(), Recordset::EditMode::None);
+        QVERIFY(m_rs.requery());
+        QCOMPARE(m_rs.text("puesto"), QStringLiteral("Puesto 10"));
+    }
+
+    void engineIsSqlcipher() { QVERIFY(!Database::cipherVersion().isEmpty()); }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"

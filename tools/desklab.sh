@@ -1,0 +1,46 @@
+#!/bin/sh
+# One entry point for a newcomer on Debian 12:
+#   tools/desklab.sh run    installs what is missing, builds and starts DESKLAB
+#   tools/desklab.sh test   installs what is missing, builds and runs every test
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build"
+packages="cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev \
+libgl1-mesa-dev libsqlcipher-dev poppler-utils xvfb xauth fonts-liberation fonts-dejavu-core"
+
+install_missing() {
+    missing=""
+    for p in $packages; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Instalando:$missing"
+    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+    $sudo apt-get update -q
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing
+}
+
+build() {
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$build" -j "$(nproc)"
+}
+
+case "${1:-}" in
+run)
+    install_missing
+    build
+    exec "$build/bin/desklab"
+    ;;
+test)
+    install_missing
+    build
+    cd "$build"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
+    ;;
+*)
+    echo "uso: tools/desklab.sh run|test" >&2
+    exit 2
+    ;;
+esac
