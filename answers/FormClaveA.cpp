@@ -1,0 +1,67 @@
+#include "answers/FormClaveA.h"
+
+#include "answers/AnswersSession.h"
+#include "platform/DialogKit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace desklab {
+
+FormClaveA::FormClaveA(AnswersSession* session, const QString& fileName, QString* tag,
+                       QWidget* parent)
+    : QDialog(parent), m_session(session), m_fileName(fileName), m_tag(tag)
+{
+    setObjectName(QStringLiteral("FormClaveA"));
+    setWindowTitle(QStringLiteral("Abrir archivo"));
+    auto* label = new QLabel(QStringLiteral("Contraseña "), this);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("TxtClave"));
+    DialogKit::makePasswordBox(m_password);
+    label->setBuddy(m_password);
+    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
+    ok->setObjectName(QStringLiteral("CmdOk"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("CmdCancel"));
+    connect(ok, &QPushButton::clicked, this, &FormClaveA::accept);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        *m_tag = QStringLiteral("2");
+        reject();
+    });
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(m_password, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    setMinimumWidth(340);
+    DialogKit::makeDataEntry(this);
+    *m_tag = QStringLiteral("0");
+}
+
+void FormClaveA::accept()
+{
+    if (!m_session->readKey(m_fileName, m_password->text())) {
+        // A missing or corrupt key file keeps the prompt open: only cancelling leaves it.
+        *m_tag = QStringLiteral("1");
+        return;
+    }
+    m_cancelled = false;
+    QDialog::accept();
+}
+
+void FormClaveA::done(int result)
+{
+    if (m_cancelled) {
+        *m_tag = QStringLiteral("2");
+    }
+    QDialog::done(result);
+}
+
+} // namespace desklab

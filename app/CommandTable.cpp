@@ -1,0 +1,63 @@
+#include "app/FormAbout.h"
+#include "app/FormDesklab.h"
+#include "app/ModMsg.h"
+#include "platform/CommandBar.h"
+#include "platform/DialogService.h"
+#include "register/FormBorrar.h"
+#include "register/FormWorkstation.h"
+
+#include <QPrinter>
+
+namespace desklab {
+
+namespace {
+
+void notYetAvailable()
+{
+    ModMsg::ShowInfo(QStringLiteral("Esta opción todavía no está disponible en esta versión."));
+}
+
+QPrinter& programPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+} // namespace
+
+// The command table: every tool key that has an action. Tools that only open a sub-band have
+// none.
+void FormDesklab::installCommands()
+{
+    setCommand(QStringLiteral("Abrir"), [this] { aarchivo_Click(); });
+    setCommand(QStringLiteral("CerrarArchivo"), [this] { CloseAnswersFile(); });
+    setCommand(QStringLiteral("Salir"), [this] { close(); });
+    setCommand(QStringLiteral("Salir2"), [this] { CloseAnswersFile(); });
+    setCommand(QStringLiteral("Cuestionario"),
+               [this] { m_bar->popUp(QStringLiteral("mnuCues"), QStringLiteral("Cuestionario")); });
+    setCommand(QStringLiteral("Resultados"),
+               [this] { m_bar->popUp(QStringLiteral("mnuLista"), QStringLiteral("Resultados")); });
+    setCommand(QStringLiteral("Utili"),
+               [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
+    for (const char* key :
+         {"Equipo", "Mobiliario", "Entorno", "Programa",
+          "Organiza", "Resumen", "Completo", "ResuCole", "ComCole", "Graficos", "IncuUnItem",
+          "IncuItems", "Todos", "Grupos", "Texto", "Access", "Importar", "Combinar"}) {
+        setCommand(QLatin1String(key), notYetAvailable);
+    }
+    setCommand(QString::fromUtf8("seña"), notYetAvailable);
+    setCommand(QStringLiteral("Anyadir"), [this] { showFormAnyadir(this); });
+    setCommand(QStringLiteral("Modificar"), [this] { showFormModificar(this); });
+    setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
+    setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
+    setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
+    setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });
+    setCommand(QStringLiteral("confimp"),
+               [this] { DialogService::printerSetup(this, &programPrinter()); });
+    setCommand(QStringLiteral("acerca"), [this] {
+        FormAbout about(this);
+        about.exec();
+    });
+}
+
+} // namespace desklab

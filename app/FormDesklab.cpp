@@ -1,0 +1,359 @@
+#include "app/FormDesklab.h"
+
+#include "answers/FormClave.h"
+#include "answers/FormClaveA.h"
+#include "app/CommandError.h"
+#include "app/ModMsg.h"
+#include "platform/CommandBar.h"
+#include "platform/DialogService.h"
+#include "platform/Paths.h"
+#include "platform/Pictures.h"
+#include "platform/RecordsetModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace desklab {
+
+namespace {
+constexpr int PromptDelayMs = 5000;
+const QString FileFilter = QStringLiteral("Base Datos Puesto|*.pue");
+} // namespace
+
+FormDesklab::FormDesklab(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FormDesklab"));
+    setWindowTitle(QStringLiteral("DESKLAB"));
+    setWindowIcon(windowIcon());
+    buildBands();
+    buildCentre();
+    installCommands();
+    setMenuState(MenuState::NoFile);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(PromptDelayMs);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_timer->stop();
+        dispatch(QStringLiteral("Abrir"));
+    });
+    // Once the user works with the menus the prompt does not open by itself.
+    connect(m_bar, &CommandBar::menuOpened, m_timer, &QTimer::stop);
+    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString& key) {
+        m_timer->stop();
+        dispatch(key);
+    });
+    MessageSeam::setParentWindow(this);
+}
+
+FormDesklab::~FormDesklab() { MessageSeam::setParentWindow(nullptr); }
+
+void FormDesklab::buildBands()
+{
+    using T = CommandBar::Tool;
+    m_bar = new CommandBar(this);
+    m_bar->addMenuBar(QStringLiteral("MnuBand1"),
+                      {T{"Archivo", "&Archivo", "mnuArchivo"}, T{"Datos", "&Datos", "mnuDatos"},
+                       T{"Utilidades", "&Utilidades", "mnuUtil"},
+                       T{"Ayuda", "A&yuda", "mnuAyuda"}});
+    m_bar->addPopup(QStringLiteral("mnuArchivo"),
+                    {T{"Abrir", "&Abrir/Crear Archivo", {}, false, "TB_ABRIR", {},
+                       "Opens or finds a file"},
+                     T{"CerrarArchivo", "&Cerrar Archivo", {}, false, {}, {}, "Closes active file"},
+                     T{"Salir", "&Salir", {}, true}});
+    m_bar->addPopup(QStringLiteral("mnuDatos"),
+                    {T{"Anyadir", "&Añadir"}, T{"Borrar", "&Borrar"}, T{"Modificar", "&Modificar"},
+                     T{"Cuestionario", "&Cuestionario", "mnuCues"},
+                     T{"Resultados", "&Resultados", "mnuLista"}});
+    m_bar->addToolBar(
+        QStringLiteral("Primera Barra"),
+        {T{"Salir2", "C&errar \nArchivo", {}, false, "TB_SALIR2", "Cerrar Archivo"},
+         T{"Anyadir", "&Añadir", {}, false, "TB_ANYADIR"},
+         T{"Borrar", "&Borrar", {}, false, "TB_BORRAR"},
+         T{"Modificar", "&Modificar", {}, false, "TB_MODIFICAR"},
+         T{"Cuestionario", "&Cuestionario", "mnuCues", false, "TB_CUESTIONARIO"},
+         T{"Resultados", "&Resultados", "mnuLista", false, "TB_RESULTADOS"},
+         T{"Utili", "&Utilidades", "mnuUtil", false, "TB_UTILI"}});
+    m_bar->addPopup(QStringLiteral("mnuCues"),
+                    {T{"Equipo", "&Equipo informático"}, T{"Mobiliario", "&Mobiliario del puesto"},
+                     T{"Entorno", "&Entorno de trabajo"}, T{"Programa", "&Programa de ordenador"},
+                     T{"Organiza", "&Organización y gestión"},
+                     T{"Aclara", "&Aclaraciones previas", {}, true}});
+    m_bar->addPopup(QStringLiteral("mnuLista"),
+                    {T{"InfPuesto", "&Informe del Puesto", "mnuInfPue"},
+                     T{"InfColectivo", "I&nforme del Colectivo", "mnuInfCole"},
+                     T{"Listados", "&Listados", "mnuListados"}});
+    m_bar->addPopup(QStringLiteral("mnuInfPue"),
+                    {T{"Resumen", "&Resumen"}, T{"Completo", "&Completo"}});
+    m_bar->addPopup(QStringLiteral("mnuInfCole"),
+                    {T{"ResuCole", "&Resumen"}, T{"ComCole", "&Completo"},
+                     T{"Graficos", "&Gráficos"},
+                     T{"IncuUnItem", "&Puestos que incumplen un ítem"},
+                     T{"IncuItems", "P&uestos que incumplen ítems"}});
+    m_bar->addPopup(QStringLiteral("mnuListados"),
+                    {T{"Todos", "&Todos"}, T{"Grupos", "&Por Grupos"}});
+    m_bar->addPopup(QStringLiteral("mnuUtil"),
+                    {T{"Importar", "&Importar Archivos v. 1.0"},
+                     T{"Exportar", "&Exportar", "mnuExport"},
+                     T{"Combinar", "C&ombinar Archivos"},
+                     T{"seña", "Cambiar contra&seña", {}, true},
+                     T{"confimp", "Configurar Im&presora", {}, true}});
+    m_bar->addPopup(QStringLiteral("mnuExport"),
+                    {T{"Access", "&Base de Datos Access"}, T{"Texto", "&Archivo de Texto"}});
+    m_bar->addPopup(QStringLiteral("mnuAyuda"),
+                    {T{"contenido", "&Contenido e índice"}, T{"indice", "&Buscar"},
+                     T{"acerca", "&Acerca de", {}, true}});
+    m_bar->build();
+    for (QAction* help : m_bar->actions(QStringLiteral("contenido"))) {
+        help->setShortcut(QKeySequence::HelpContents);
+    }
+}
+
+void FormDesklab::buildCentre()
+{
+    m_centre = new QStackedWidget(this);
+    m_logo = new QLabel(m_centre);
+    m_logo->setObjectName(QStringLiteral("Picture1"));
+    m_logo->setAlignment(Qt::AlignCenter);
+    m_logo->setPixmap(picturePixmap(QStringLiteral("LOGO")));
+    m_centre->addWidget(m_logo);
+
+    auto* gridPage = new QWidget(m_centre);
+    auto* layout = new QVBoxLayout(gridPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_caption = new QLabel(gridPage);
+    m_caption->setObjectName(QStringLiteral("GridCaption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setFrameShape(QFrame::Panel);
+    m_caption->setAutoFillBackground(true);
+    m_caption->setBackgroundRole(QPalette::Button);
+    m_grid = new QTableView(gridPage);
+    m_grid->setObjectName(QStringLiteral("TDBGrid1"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_model = new RecordsetModel(this);
+    m_model->setColumns({{QStringLiteral("PUESTO "), QStringLiteral("num_p")},
+                         {QStringLiteral("DENOMINACIÓN DEL PUESTO"), QStringLiteral("PUESTO")},
+                         {QStringLiteral("GRUPO "), QStringLiteral("GRUPO")},
+                         {QStringLiteral("DENOMINACIÓN DEL GRUPO"), QStringLiteral("ENTIDAD")}});
+    m_grid->setModel(m_model);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &FormDesklab::onGridSelection);
+    connect(m_grid, &QTableView::doubleClicked, this,
+            [this] { dispatch(QStringLiteral("Modificar")); });
+    layout->addWidget(m_caption);
+    layout->addWidget(m_grid);
+    m_centre->addWidget(gridPage);
+    setCentralWidget(m_centre);
+}
+
+void FormDesklab::setCommand(const QString& key, std::function<void()> action)
+{
+    m_commands.insert(key, std::move(action));
+}
+
+void FormDesklab::dispatch(const QString& key)
+{
+    const auto action = m_commands.constFind(key);
+    if (action == m_commands.constEnd()) {
+        return;
+    }
+    try {
+        (*action)();
+    } catch (const CommandError& error) {
+        while (QApplication::overrideCursor()) {
+            QApplication::restoreOverrideCursor();
+        }
+        if (error.number == CommandError::IgnoredNoValue ||
+            error.number == CommandError::IgnoredNoObject ||
+            error.number == CommandError::DialogCancelled) {
+            return;
+        }
+        ModMsg::ShowPlain(QStringLiteral(" %1 %2").arg(error.number).arg(error.description),
+                          MsgIcon::Warning);
+    }
+}
+
+void FormDesklab::setMenuState(MenuState state)
+{
+    struct Row
+    {
+        bool toolbar, abrir, cerrar, salir, datos, importar, exportar, combinar, sena;
+    };
+    static const QHash<MenuState, Row> table = {
+        {MenuState::NoFile, {false, true, false, true, false, true, false, false, true}},
+        {MenuState::OpenFailed, {false, true, false, true, false, false, false, false, false}},
+        {MenuState::FullAccess, {true, false, true, false, true, false, true, true, false}},
+        {MenuState::Restricted, {true, false, true, false, true, false, false, false, false}},
+    };
+    const Row r = table.value(state);
+    m_bar->setToolBarVisible(r.toolbar);
+    m_bar->setEnabled(QStringLiteral("Abrir"), r.abrir);
+    m_bar->setEnabled(QStringLiteral("CerrarArchivo"), r.cerrar);
+    m_bar->setEnabled(QStringLiteral("Salir"), r.salir);
+    m_bar->setEnabled(QStringLiteral("Datos"), r.datos);
+    m_bar->setEnabled(QStringLiteral("Importar"), r.importar);
+    m_bar->setEnabled(QStringLiteral("Exportar"), r.exportar);
+    m_bar->setEnabled(QStringLiteral("Combinar"), r.combinar);
+    m_bar->setEnabled(QString::fromUtf8("seña"), r.sena);
+    // The toolbar's data tools follow the data menu.
+    for (const char* key : {"Anyadir", "Borrar", "Modificar", "Cuestionario", "Resultados"}) {
+        m_bar->setEnabled(QLatin1String(key), r.datos);
+    }
+}
+
+void FormDesklab::aarchivo_Click()
+{
+    const QString path = DialogService::fileName(
+        this, DialogService::FileMode::OpenOrCreate, QStringLiteral("Abrir/Crear Archivo"),
+        JoinPath(programFolder(), QStringLiteral("*.pue")), FileFilter);
+    if (path.isEmpty()) {
+        return;
+    }
+    if (QFileInfo::exists(path)) {
+        FormClaveA prompt(&m_session, path, &Tag, this);
+        prompt.exec();
+    } else if (!ModMsg::AskYesNo(QStringLiteral("¿Desea crear la base de datos?"))) {
+        Tag = QStringLiteral("2");
+        return;
+    } else {
+        FormClave create(&m_session, path, &Tag, this);
+        create.exec();
+    }
+    if (Tag.toInt() == 2) {
+        return;
+    }
+    DbError error;
+    if (!m_session.open(&error)) {
+        openFailed();
+        return;
+    }
+    setMenuState(m_session.fullAccess() ? MenuState::FullAccess : MenuState::Restricted);
+    m_centre->setCurrentIndex(1);
+    m_model->setRecordset(&m_session.Workstations);
+    refreshData();
+    m_grid->setFocus();
+}
+
+void FormDesklab::openFailed()
+{
+    m_centre->setCurrentIndex(0);
+    m_caption->setText(QStringLiteral(" "));
+    ModMsg::ShowError(QStringLiteral("Error al abrir el archivo"));
+    setMenuState(MenuState::OpenFailed);
+}
+
+void FormDesklab::CloseAnswersFile()
+{
+    setMenuState(MenuState::NoFile);
+    m_model->setRecordset(nullptr);
+    m_session.close();
+    m_centre->setCurrentIndex(0);
+    m_caption->clear();
+    // The neutral data source while no file is open is the report template beside the
+    // program, which has no password; reading it proves the answers file is let go.
+    Database neutral;
+    Recordset item1;
+    if (neutral.open(JoinPath(programFolder(), QStringLiteral("listdklb.lst")), {},
+                     Database::Access::ReadOnly, nullptr)) {
+        item1.open(&neutral, QStringLiteral("item1"));
+    }
+}
+
+void FormDesklab::refreshData()
+{
+    m_model->refresh();
+    selectCurrentRow();
+    moveComplete();
+}
+
+void FormDesklab::selectCurrentRow()
+{
+    m_syncing = true;
+    const Recordset& rs = m_session.Workstations;
+    if (rs.hasCurrent()) {
+        const int row = rs.absolutePosition() - 1;
+        m_grid->selectionModel()->setCurrentIndex(
+            m_model->index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_grid->scrollTo(m_model->index(row, 0));
+    } else {
+        m_grid->selectionModel()->clearSelection();
+    }
+    m_syncing = false;
+}
+
+void FormDesklab::onGridSelection()
+{
+    if (m_syncing) {
+        return;
+    }
+    const QModelIndex current = m_grid->selectionModel()->currentIndex();
+    if (current.isValid()) {
+        m_session.Workstations.setAbsolutePosition(current.row() + 1);
+    }
+    moveComplete();
+}
+
+void FormDesklab::moveComplete()
+{
+    if (m_session.CaptionUpdates == QLatin1String("n")) {
+        return;
+    }
+    if (!m_session.Workstations.isOpen()) {
+        m_caption->setText(m_session.CurrentFile);
+        return;
+    }
+    const int position = std::max(0, m_session.Workstations.absolutePosition());
+    const int count = m_session.Workstations.recordCount();
+    m_caption->setText(m_session.CurrentFile + QString(8, QLatin1Char(' ')) +
+                       QStringLiteral(" %1/ %2").arg(position).arg(count));
+}
+
+void FormDesklab::setGridCaption(const QString& caption) { m_caption->setText(caption); }
+
+QString FormDesklab::gridCaption() const { return m_caption->text(); }
+
+bool FormDesklab::isGridShown() const { return m_centre->currentIndex() == 1; }
+
+void FormDesklab::closeEvent(QCloseEvent* event)
+{
+    // With a file open, a close request only closes the file.
+    if (!m_session.CurrentFile.isEmpty()) {
+        CloseAnswersFile();
+        event->ignore();
+        return;
+    }
+    m_timer->stop();
+    event->accept();
+}
+
+void FormDesklab::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_timerStarted) {
+        m_timerStarted = true;
+        m_timer->start();
+    }
+}
+
+void FormDesklab::showHelp(int command, int context, const QString& key)
+{
+    DialogService::showHelp(this, {command, context, key});
+}
+
+} // namespace desklab

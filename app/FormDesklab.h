@@ -1,0 +1,81 @@
+#pragma once
+
+#include "answers/AnswersSession.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+
+namespace desklab {
+
+class CommandBar;
+class RecordsetModel;
+
+// The main window: menus and toolbar, the command dispatcher, the grid of the workstations of
+// the open answers file, and the opening, creation and closing of answers files.
+class FormDesklab : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum class MenuState { NoFile, OpenFailed, FullAccess, Restricted };
+
+    explicit FormDesklab(QWidget* parent = nullptr);
+    ~FormDesklab() override;
+
+    AnswersSession& session() { return m_session; }
+    CommandBar* bar() const { return m_bar; }
+    QTableView* grid() const { return m_grid; }
+    QTimer* timer() const { return m_timer; }
+    QString gridCaption() const;
+    bool isGridShown() const;
+
+    // The small results of modal dialogs: the open/create protocol and the choosers.
+    QString Tag;
+
+    // Runs the action of a tool key under the command error handler; unknown keys do nothing.
+    void dispatch(const QString& key);
+    void setCommand(const QString& key, std::function<void()> action);
+
+    void aarchivo_Click();
+    void CloseAnswersFile();
+    void setMenuState(MenuState state);
+
+    // Re-shows the rows after the recordset changed and keeps its current row selected.
+    void refreshData();
+    // Sets the position caption from the recordset's current row.
+    void moveComplete();
+    // Sets the grid caption directly (used when the last row was deleted).
+    void setGridCaption(const QString& caption);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildBands();
+    void buildCentre();
+    void installCommands();
+    void openFailed();
+    void selectCurrentRow();
+    void onGridSelection();
+    void showHelp(int command, int context, const QString& key = {});
+
+    AnswersSession m_session;
+    CommandBar* m_bar = nullptr;
+    QTimer* m_timer = nullptr;
+    QStackedWidget* m_centre = nullptr;
+    QLabel* m_logo = nullptr;
+    QLabel* m_caption = nullptr;
+    QTableView* m_grid = nullptr;
+    RecordsetModel* m_model = nullptr;
+    QHash<QString, std::function<void()>> m_commands;
+    bool m_syncing = false;
+    bool m_timerStarted = false;
+};
+
+} // namespace desklab

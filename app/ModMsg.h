@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace desklab {
+
+// Every message box of the program goes through this seam. In the running program it opens
+// a real QMessageBox; a test switches on scripted mode, queues the answers of the next
+// questions and reads back what was shown, so no test ever waits on a modal window.
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, RetryCancel, YesNo };
+enum class MsgAnswer { Ok, Retry, Cancel, Yes, No };
+
+struct ShownMessage
+{
+    QString title;
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+};
+
+class MessageSeam
+{
+public:
+    static MsgAnswer show(const ShownMessage& message);
+
+    // Scripted mode: OK-only messages are recorded and answered at once; a question takes the
+    // next queued answer, and a question without one aborts the test run with its text.
+    static void setScripted(bool scripted);
+    static bool isScripted();
+    static void queueAnswer(MsgAnswer answer);
+    static int pendingAnswers();
+    static QList<ShownMessage> shown();
+    static QStringList shownTexts();
+    static void clear();
+
+    // The window that message boxes are centred on.
+    static void setParentWindow(QWidget* parent);
+};
+
+namespace ModMsg {
+void ShowError(const QString& text);
+void ShowInfo(const QString& text);
+void ShowAlert(const QString& text);
+bool AskRetry(const QString& text);
+bool AskRetryError(const QString& text);
+bool AskYesNo(const QString& text);
+// The plain box: OK button, the given icon (or none) and the application title "desklab".
+void ShowPlain(const QString& text, MsgIcon icon = MsgIcon::None);
+} // namespace ModMsg
+
+} // namespace desklab

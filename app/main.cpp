@@ -1,0 +1,3 @@
+#include "app/ModMain.h"
+
+int main(int argc, char** argv) { return desklab::Main(argc, argv); }

@@ -1,0 +1,76 @@
+#include "answers/AnswersFile.h"
+#include "answers/AnswersSession.h"
+#include "answers/CrearX.h"
+#include "answers/KeyFile.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+
+#include <QFileInfo>
+
+namespace desklab::cli {
+
+namespace {
+
+int keyWrite(Context& c)
+{
+    if (!MODKEY::WriteKeyFile(c.positional().at(0), c.readSecret())) {
+        return c.refuse(QStringLiteral("No se puede registrar la clave"));
+    }
+    return Ok;
+}
+
+int keyRead(Context& c)
+{
+    const auto password = MODKEY::ReadKeyFile(c.positional().at(0));
+    if (!password) {
+        return c.refuse(QStringLiteral("Archivo corrupto"));
+    }
+    c.out << *password << Qt::endl;
+    return Ok;
+}
+
+int create(Context& c)
+{
+    const QString path = QFileInfo(c.positional().at(0)).absoluteFilePath();
+    const QString password = c.readSecret().trimmed();
+    QString tag;
+    DbError error;
+    switch (CrearX(password, path, QFileInfo(path).fileName(), &tag, &error)) {
+    case CreateResult::KeyNotWritten:
+        return c.refuse(QStringLiteral("No se puede registrar la clave"));
+    case CreateResult::DatabaseFailed:
+        return c.refuse(error.description);
+    case CreateResult::Created:
+        break;
+    }
+    return Ok;
+}
+
+int list(Context& c)
+{
+    AnswersSession session;
+    if (!openSession(c, &session)) {
+        return Refused;
+    }
+    Recordset& rs = session.Workstations;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        printWorkstation(c, rs);
+    }
+    return Ok;
+}
+
+} // namespace
+
+QList<Command> answersCommands()
+{
+    return {
+        {{"key", "write"}, 1, QStringLiteral("key write KEYFILE   (contraseña por la entrada)"),
+         keyWrite},
+        {{"key", "read"}, 1, QStringLiteral("key read KEYFILE"), keyRead},
+        {{"create"}, 1, QStringLiteral("create FILE.pue   (contraseña por la entrada)"), create},
+        {{"list"}, 1, QStringLiteral("list FILE.pue   (contraseña o clave de usuario por la entrada)"),
+         list},
+    };
+}
+
+} // namespace desklab::cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace desklab::cli {
+
+// Exit codes of desklab-cli.
+constexpr int Ok = 0;
+constexpr int Refused = 1;
+constexpr int BadUsage = 2;
+
+// What a command sees: its arguments (after the command words), standard input for secrets,
+// and the two output streams.
+struct Context
+{
+    QStringList args;
+    QTextStream& in;
+    QTextStream& out;
+    QTextStream& err;
+
+    // The next line of standard input, without its line end: passwords and user keys are
+    // never taken from the command line.
+    QString readSecret();
+    // "--name value" options and positional arguments.
+    QString option(const QString& name, const QString& fallback = {}) const;
+    bool hasOption(const QString& name) const;
+    QStringList positional() const;
+    int refuse(const QString& message);
+};
+
+int run(const QStringList& arguments, QTextStream& in, QTextStream& out, QTextStream& err);
+
+} // namespace desklab::cli

@@ -1,0 +1,12 @@
+#include "cli/CliCommands.h"
+
+namespace desklab::cli {
+
+QList<Command> allCommands()
+{
+    QList<Command> all;
+    all << answersCommands();
+    return all;
+}
+
+} // namespace desklab::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cli/Cli.h"
+
+#include <functional>
+
+namespace desklab::cli {
+
+struct Command
+{
+    QStringList words; // "key write", "create", ...
+    int files;         // how many positional arguments it takes
+    QString usage;
+    std::function<int(Context&)> run;
+};
+
+QList<Command> allCommands();
+
+// Each area adds its commands to the table.
+QList<Command> answersCommands();
+
+} // namespace desklab::cli

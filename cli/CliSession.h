@@ -1,0 +1,19 @@
+#pragma once
+
+#include "cli/Cli.h"
+
+namespace desklab {
+class AnswersSession;
+class Recordset;
+}
+
+namespace desklab::cli {
+
+// Opens the answers file named by the first positional argument with the text read from
+// standard input, as the password prompt does; reports the failure and answers false.
+bool openSession(Context& c, AnswersSession* session);
+// One workstation row, tab-separated: num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA,
+// USUARIO.
+void printWorkstation(Context& c, const Recordset& rs);
+
+} // namespace desklab::cli

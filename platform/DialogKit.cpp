@@ -1,0 +1,100 @@
+#include "platform/DialogKit.h"
+
+#include "platform/Pictures.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+
+namespace desklab {
+
+namespace {
+
+class AsteriskStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter) {
+            return '*';
+        }
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
+bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            auto* dialog = qobject_cast<QWidget*>(parent());
+            if (dialog) {
+                QWidget* focus = dialog->focusWidget();
+                QWidget* next = focus ? focus->nextInFocusChain() : nullptr;
+                while (next && next != focus && !(next->focusPolicy() & Qt::TabFocus)) {
+                    next = next->nextInFocusChain();
+                }
+                if (next) {
+                    next->setFocus(Qt::TabFocusReason);
+                }
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+namespace DialogKit {
+
+void makeDataEntry(QDialog* dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    dialog->setWindowIcon(windowIcon());
+    dialog->setModal(true);
+    auto* filter = new EnterAsTab(dialog);
+    const auto children = dialog->findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        child->installEventFilter(filter);
+        if (auto* button = qobject_cast<QPushButton*>(child)) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
+        }
+    }
+    dialog->installEventFilter(filter);
+    dialog->layout() ? dialog->setFixedSize(dialog->sizeHint()) : void();
+    centreOnScreen(dialog);
+}
+
+void makePasswordBox(QLineEdit* box)
+{
+    static AsteriskStyle* style = new AsteriskStyle();
+    box->setStyle(style);
+    box->setEchoMode(QLineEdit::Password);
+    box->setMaxLength(14);
+}
+
+void centreOnScreen(QWidget* widget)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize size = widget->frameGeometry().size().isEmpty() ? widget->sizeHint()
+                                                                : widget->frameGeometry().size();
+    widget->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+} // namespace DialogKit
+} // namespace desklab

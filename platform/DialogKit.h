@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class QDialog;
+class QLineEdit;
+class QWidget;
+
+namespace desklab {
+
+// Enter moves the focus to the next control, as Tab does, and never presses a button: the
+// program's data-entry dialogs are filled in field after field from the keyboard.
+class EnterAsTab : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+namespace DialogKit {
+// Fixed border, no minimise or maximise box, the program's icon, Enter as Tab, no default
+// button; the dialog is centred on the screen when shown.
+void makeDataEntry(QDialog* dialog);
+// A password box: shows "*" for every character and takes at most 14 characters.
+void makePasswordBox(QLineEdit* box);
+void centreOnScreen(QWidget* widget);
+} // namespace DialogKit
+
+} // namespace desklab

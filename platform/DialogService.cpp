@@ -1,0 +1,145 @@
+#include "platform/DialogService.h"
+
+#include "app/ModMsg.h"
+
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace desklab {
+
+namespace {
+
+struct DialogState
+{
+    bool scripted = false;
+    QQueue<QString> fileNames;
+    QQueue<bool> printerAnswers;
+    QList<DialogService::HelpRequest> help;
+    DialogService::HelpHandler handler;
+};
+
+DialogState& state()
+{
+    static DialogState s;
+    return s;
+}
+
+QString takeFileName()
+{
+    if (state().fileNames.isEmpty()) {
+        qFatal("Unanswered file dialog in a test");
+    }
+    return state().fileNames.dequeue();
+}
+
+bool takePrinterAnswer()
+{
+    if (state().printerAnswers.isEmpty()) {
+        qFatal("Unanswered printer dialog in a test");
+    }
+    return state().printerAnswers.dequeue();
+}
+
+// Qt's filter syntax is "Description (*.ext)"; the program's own filters are written
+// "Description|*.ext".
+QString qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+    }
+    return filters.isEmpty() ? filter : filters.join(QStringLiteral(";;"));
+}
+
+QString runFileDialog(QWidget* parent, DialogService::FileMode mode, const QString& caption,
+                      const QString& initialPath, const QString& filter)
+{
+    QFileDialog dialog(parent, caption, initialPath, qtFilter(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+    switch (mode) {
+    case DialogService::FileMode::OpenOrCreate:
+        // Any name may be typed: a new name leads to the creation of a file.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        break;
+    case DialogService::FileMode::Open:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case DialogService::FileMode::Save:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    }
+    const QStringList suffixes = filter.section(QLatin1Char('|'), 1, 1).split(QLatin1Char('.'));
+    if (suffixes.size() == 2 && !suffixes[1].contains(QLatin1Char('*'))) {
+        dialog.setDefaultSuffix(suffixes[1]);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString DialogService::fileName(QWidget* parent, FileMode mode, const QString& caption,
+                                const QString& initialPath, const QString& filter)
+{
+    if (state().scripted) {
+        return takeFileName();
+    }
+    return runFileDialog(parent, mode, caption, initialPath, filter);
+}
+
+bool DialogService::printerSetup(QWidget* parent, QPrinter* printer)
+{
+    if (state().scripted) {
+        return takePrinterAnswer();
+    }
+    QPageSetupDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool DialogService::printDialog(QWidget* parent, QPrinter* printer)
+{
+    if (state().scripted) {
+        return takePrinterAnswer();
+    }
+    QPrintDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void DialogService::showHelp(QWidget* parent, const HelpRequest& request)
+{
+    if (state().scripted) {
+        state().help.append(request);
+        return;
+    }
+    if (state().handler) {
+        state().handler(parent, request);
+        return;
+    }
+    ModMsg::ShowPlain(QStringLiteral("La ayuda no está disponible."), MsgIcon::Information);
+}
+
+void DialogService::setHelpHandler(HelpHandler handler) { state().handler = std::move(handler); }
+void DialogService::setScripted(bool scripted) { state().scripted = scripted; }
+bool DialogService::isScripted() { return state().scripted; }
+void DialogService::queueFileName(const QString& name) { state().fileNames.enqueue(name); }
+int DialogService::pendingFileNames() { return int(state().fileNames.size()); }
+void DialogService::queuePrinterAnswer(bool accepted) { state().printerAnswers.enqueue(accepted); }
+QList<DialogService::HelpRequest> DialogService::helpRequests() { return state().help; }
+
+void DialogService::clear()
+{
+    state().fileNames.clear();
+    state().printerAnswers.clear();
+    state().help.clear();
+}
+
+} // namespace desklab

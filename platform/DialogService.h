@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QQueue>
+#include <QString>
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace desklab {
+
+// The one way the program opens a common dialog (file, printer, help). In scripted mode, used
+// by the tests, nothing opens: file dialogs take the next queued name (an empty name is a
+// cancel), printer dialogs the next queued answer, and help requests are recorded.
+class DialogService
+{
+public:
+    enum class FileMode { OpenOrCreate, Open, Save };
+
+    struct HelpRequest
+    {
+        int command = 0; // 1: show the topic of a context number; 11: the topics finder
+        int context = 0;
+        QString searchKey;
+    };
+
+    static QString fileName(QWidget* parent, FileMode mode, const QString& caption,
+                            const QString& initialPath, const QString& filter);
+    static bool printerSetup(QWidget* parent, QPrinter* printer);
+    static bool printDialog(QWidget* parent, QPrinter* printer);
+    static void showHelp(QWidget* parent, const HelpRequest& request);
+
+    // The help window registers itself here; until then a help request says that help is
+    // not available.
+    using HelpHandler = std::function<void(QWidget*, const HelpRequest&)>;
+    static void setHelpHandler(HelpHandler handler);
+
+    static void setScripted(bool scripted);
+    static bool isScripted();
+    static void queueFileName(const QString& name);
+    static int pendingFileNames();
+    static void queuePrinterAnswer(bool accepted);
+    static QList<HelpRequest> helpRequests();
+    static void clear();
+};
+
+} // namespace desklab

@@ -1,0 +1,296 @@
+#include "GuiTestKit.h"
+
+#include "answers/AnswersFile.h"
+#include "answers/CrearX.h"
+#include "app/CommandError.h"
+#include "app/FormDesklab.h"
+#include "platform/CommandBar.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+using namespace desklab;
+using namespace desklab::testkit;
+
+Q_DECLARE_METATYPE(desklab::FormDesklab::MenuState)
+
+namespace {
+
+QString newFile(const QTemporaryDir& dir, const QString& name, const QString& password)
+{
+    QString tag;
+    DbError error;
+    CrearX(password, dir.filePath(name), name, &tag, &error);
+    return dir.filePath(name);
+}
+
+void addWorkstation(const QString& path, const QString& password, const QString& grupo,
+                    const QString& numP, const QString& user)
+{
+    AnswersSession s;
+    s.readKey(path, password);
+    QVERIFY(s.open(nullptr));
+    s.Workstations.addNew();
+    s.Workstations.setValue("grupo", grupo);
+    s.Workstations.setValue("num_p", numP);
+    s.Workstations.setValue("USUARIO", user);
+    QVERIFY(s.Workstations.update());
+}
+
+// Opens an existing file through the real prompt, typing the given text.
+void openWithPrompt(FormDesklab& w, const QString& path, const QString& typed)
+{
+    DialogService::queueFileName(path);
+    bool done = false;
+    onDialog("FormClaveA", [&](QDialog* d) {
+        type(d, "TxtClave", typed);
+        click(d, "CmdOk");
+        done = true;
+    });
+    w.dispatch("Abrir");
+    QVERIFY(done);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void init() { scriptSeams(); }
+
+    void menuStates_data()
+    {
+        QTest::addColumn<FormDesklab::MenuState>("state");
+        QTest::addColumn<QString>("expected"); // toolbar, then the eight tools, as 0/1
+        QTest::addRow("no file") << FormDesklab::MenuState::NoFile << "0 101 1001";
+        QTest::addRow("open failed") << FormDesklab::MenuState::OpenFailed << "0 101 0000";
+        QTest::addRow("full access") << FormDesklab::MenuState::FullAccess << "1 010 0110";
+        QTest::addRow("restricted") << FormDesklab::MenuState::Restricted << "1 010 0000";
+    }
+
+    void menuStates()
+    {
+        QFETCH(FormDesklab::MenuState, state);
+        QFETCH(QString, expected);
+        FormDesklab w;
+        w.show();
+        w.setMenuState(state);
+        CommandBar* bar = w.bar();
+        QString seen = bar->isToolBarVisible() ? "1 " : "0 ";
+        for (const char* key : {"Abrir", "CerrarArchivo", "Salir"}) {
+            seen += bar->isEnabled(key) ? "1" : "0";
+        }
+        seen += " ";
+        // "Datos" stands with the utilities' state only to keep the table short: check it
+        // against the close-file tool, which always agrees with it.
+        QCOMPARE(bar->isEnabled("Datos"), bar->isEnabled("CerrarArchivo"));
+        for (const QString& key : {QString("Importar"), QString("Exportar"), QString("Combinar"),
+                                   QString::fromUtf8("seña")}) {
+            seen += bar->isEnabled(key) ? "1" : "0";
+        }
+        QCOMPARE(seen, expected);
+        QVERIFY(bar->isEnabled("confimp"));
+        QVERIFY(bar->isEnabled("contenido"));
+        // Tools addressed by position keep their places.
+        QCOMPARE(bar->toolAt("MnuBand1", 1)->objectName(), QStringLiteral("Datos"));
+        QCOMPARE(bar->toolAt("mnuUtil", 3)->objectName(), QString::fromUtf8("seña"));
+    }
+
+    void createOpensAtOnceInFullAccess()
+    {
+        FormDesklab w;
+        w.show();
+        const QString path = m_dir.filePath("NUEVO.pue");
+        DialogService::queueFileName(path);
+        MessageSeam::queueAnswer(MsgAnswer::Yes);
+        bool done = false;
+        onDialog("FormClave", [&](QDialog* d) {
+            type(d, "TxtClave", "clave");
+            type(d, "TxtConfirma", "otra");
+            click(d, "CmdOk"); // mismatch: the dialog stays
+            type(d, "TxtClave", "clave");
+            type(d, "TxtConfirma", "clave ");
+            click(d, "CmdOk");
+            done = true;
+        });
+        w.dispatch("Abrir");
+        QVERIFY(done);
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"¿Desea crear la base de datos?", "Clave incorrecta vuelva a teclearla"}));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(QFile::exists(m_dir.filePath("NUEVO.key")));
+        QCOMPARE(w.Tag, QStringLiteral("3"));
+        QVERIFY(w.isGridShown());
+        QVERIFY(w.bar()->isToolBarVisible());
+        QVERIFY(w.session().fullAccess());
+        QCOMPARE(w.gridCaption(), path + QString(8, ' ') + " 0/ 0");
+        QStringList headers;
+        for (int c = 0; c < w.grid()->model()->columnCount(); ++c) {
+            headers << w.grid()->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        QCOMPARE(headers, QStringList({"PUESTO ", "DENOMINACIÓN DEL PUESTO", "GRUPO ",
+                                       "DENOMINACIÓN DEL GRUPO"}));
+        w.close(); // closes the file only
+        QVERIFY(w.isVisible());
+    }
+
+    void noToCreateOpensNothing()
+    {
+        FormDesklab w;
+        DialogService::queueFileName(m_dir.filePath("NO.pue"));
+        MessageSeam::queueAnswer(MsgAnswer::No);
+        w.dispatch("Abrir");
+        QCOMPARE(w.Tag, QStringLiteral("2"));
+        QVERIFY(!QFile::exists(m_dir.filePath("NO.pue")));
+        QVERIFY(!w.isGridShown());
+        DialogService::queueFileName(QString()); // cancelled file dialog: nothing changes
+        w.dispatch("Abrir");
+        QCOMPARE(w.Tag, QStringLiteral("2"));
+    }
+
+    void openingExistingFiles()
+    {
+        const QString path = newFile(m_dir, "EXISTE.pue", "clave");
+        addWorkstation(path, "clave", "1", "7", "clave");
+        FormDesklab w;
+        w.show();
+        openWithPrompt(w, path, "clave");
+        QVERIFY(w.session().fullAccess());
+        QCOMPARE(w.gridCaption(), path + "         1/ 1");
+        QVERIFY(w.bar()->isEnabled("Exportar"));
+        w.dispatch("CerrarArchivo");
+        QVERIFY(w.session().CurrentFile.isEmpty());
+        QVERIFY(!w.isGridShown());
+
+        openWithPrompt(w, path, "clave "); // trailing blank: restricted, no rows of its own
+        QVERIFY(!w.session().fullAccess());
+        QVERIFY(!w.bar()->isEnabled("Exportar"));
+        QVERIFY(w.bar()->isToolBarVisible());
+        QCOMPARE(w.session().Workstations.recordCount(), 0);
+        QCOMPARE(w.gridCaption(), path + QString(8, ' ') + " 0/ 0");
+        w.dispatch("Salir2");
+        QVERIFY(MessageSeam::shownTexts().isEmpty());
+    }
+
+    void missingKeyFileKeepsThePromptOpen()
+    {
+        const QString path = newFile(m_dir, "SINCLAVE.pue", "clave");
+        QFile::remove(m_dir.filePath("SINCLAVE.key"));
+        FormDesklab w;
+        DialogService::queueFileName(path);
+        bool stayed = false;
+        onDialog("FormClaveA", [&](QDialog* d) {
+            type(d, "TxtClave", "clave");
+            click(d, "CmdOk");
+            stayed = d->isVisible();
+            click(d, "CmdCancel");
+        });
+        w.dispatch("Abrir");
+        QVERIFY(stayed);
+        QCOMPARE(w.Tag, QStringLiteral("2"));
+        QVERIFY(MessageSeam::shownTexts().isEmpty());
+        QVERIFY(!w.isGridShown());
+    }
+
+    void foreignFileFailsToOpen()
+    {
+        const QString path = m_dir.filePath("AJENO.pue");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'x'));
+        f.close();
+        QFile::copy(newFile(m_dir, "PAR.pue", "clave").replace(".pue", ".key"),
+                    m_dir.filePath("AJENO.key"));
+        FormDesklab w;
+        w.show();
+        openWithPrompt(w, path, "clave");
+        QCOMPARE(MessageSeam::shownTexts(), QStringList{"Error al abrir el archivo"});
+        QVERIFY(!w.isGridShown());
+        QVERIFY(!w.bar()->isEnabled("Importar"));
+        QVERIFY(w.bar()->isEnabled("Abrir"));
+        // The next close request closes the failed file first, then ends the program.
+        w.close();
+        QVERIFY(w.isVisible());
+        QVERIFY(w.session().CurrentFile.isEmpty());
+        QVERIFY(w.bar()->isEnabled("Importar"));
+        w.close();
+        QVERIFY(!w.isVisible());
+    }
+
+    void dispatcherErrorHandler_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addRow("reported") << 3043 << QStringList{" 3043 Disco lleno"};
+        QTest::addRow("ignored 19") << 19 << QStringList{};
+        QTest::addRow("ignored 91") << 91 << QStringList{};
+        QTest::addRow("dialog cancelled") << 32755 << QStringList{};
+    }
+
+    void dispatcherErrorHandler()
+    {
+        QFETCH(int, number);
+        QFETCH(QStringList, shown);
+        FormDesklab w;
+        w.setCommand("prueba", [number] { throw CommandError{number, "Disco lleno"}; });
+        w.dispatch("prueba");
+        w.dispatch("NoSuchKey"); // unknown keys do nothing
+        w.dispatch("Archivo");   // a tool that only opens a sub-band
+        QCOMPARE(MessageSeam::shownTexts(), shown);
+        if (!shown.isEmpty()) {
+            QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("desklab"));
+        }
+    }
+
+    void promptOpensByItselfUnlessAMenuWasOpened()
+    {
+        FormDesklab w;
+        w.show();
+        QVERIFY(w.timer()->isActive());
+        QCOMPARE(w.timer()->interval(), 5000);
+        QVERIFY(w.timer()->isSingleShot());
+        DialogService::queueFileName(QString());
+        w.timer()->start(1); // fire now rather than in five seconds
+        QTRY_COMPARE(DialogService::pendingFileNames(), 0);
+        QVERIFY(!w.timer()->isActive());
+        FormDesklab other;
+        other.show();
+        emit other.bar()->band("mnuArchivo")->aboutToShow();
+        QVERIFY(!other.timer()->isActive());
+    }
+
+    void helpAndAbout()
+    {
+        FormDesklab w;
+        w.dispatch("Aclara");
+        w.dispatch("contenido");
+        const auto requests = DialogService::helpRequests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].command, 1);
+        QCOMPARE(requests[0].context, 33);
+        QCOMPARE(requests[1].command, 11);
+        bool closed = false;
+        onDialog("FormAbout", [&](QDialog* d) {
+            QCOMPARE(d->findChild<QLabel*>("lblVersion")->text(), QStringLiteral("2.01a"));
+            QVERIFY(d->findChild<QLabel*>("lblDL")->text().startsWith(": "));
+            click(d, "CmdOk");
+            closed = true;
+        });
+        w.dispatch("acerca");
+        QVERIFY(closed);
+        DialogService::queuePrinterAnswer(false); // a cancelled printer set-up is silent
+        w.dispatch("confimp");
+        QVERIFY(MessageSeam::shownTexts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
