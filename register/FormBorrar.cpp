@@ -1,0 +1,97 @@
+#include "register/FormBorrar.h"
+
+#include "app/FormDesklab.h"
+#include "app/ModMsg.h"
+#include "platform/DialogKit.h"
+#include "register/WorkstationRegister.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace desklab {
+
+namespace {
+
+QLabel* addValue(QGridLayout* grid, const QString& caption, const QString& name,
+                 const QString& value, int row, int column, QWidget* parent)
+{
+    grid->addWidget(new QLabel(caption, parent), row * 2, column);
+    auto* label = new QLabel(value, parent);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Window);
+    label->setMinimumHeight(22);
+    grid->addWidget(label, row * 2 + 1, column);
+    return label;
+}
+
+} // namespace
+
+FormBorrar::FormBorrar(FormDesklab* main) : QDialog(main), m_main(main)
+{
+    setObjectName(QStringLiteral("FormBorrar"));
+    setWindowTitle(QStringLiteral("Borrar un puesto"));
+    WorkstationFields f;
+    if (main->session().Workstations.recordCount() > 0) {
+        f = WorkstationRegister::currentFields(main->session());
+    } else {
+        ModMsg::ShowError(QStringLiteral("No hay ningún registro en el archivo"));
+    }
+    auto* grid = new QGridLayout;
+    addValue(grid, QStringLiteral("Puesto Nº."), QStringLiteral("Label1"), f.numP, 0, 0, this)
+        ->setMinimumWidth(110);
+    addValue(grid, QStringLiteral("Denominación de puesto"), QStringLiteral("Label2"), f.puesto, 0,
+             1, this)
+        ->setMinimumWidth(260);
+    addValue(grid, QStringLiteral("Grupo Nº."), QStringLiteral("Label3"), f.grupo, 1, 0, this);
+    addValue(grid, QStringLiteral("Denominación del grupo"), QStringLiteral("Label4"), f.entidad,
+             1, 1, this);
+    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
+    ok->setObjectName(QStringLiteral("CmdOk"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("CmdCancel"));
+    connect(ok, &QPushButton::clicked, this, &FormBorrar::accept);
+    connect(cancel, &QPushButton::clicked, this, &FormBorrar::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    DialogKit::makeDataEntry(this);
+    ok->setFocus();
+}
+
+void FormBorrar::accept()
+{
+    if (!ModMsg::AskYesNo(QStringLiteral("¿Está seguro?"))) {
+        QDialog::reject();
+        return;
+    }
+    AnswersSession& session = m_main->session();
+    const RegisterResult result = WorkstationRegister::remove(session);
+    m_main->refreshData();
+    if (!result.ok()) {
+        ModMsg::ShowError(result.message);
+    } else if (session.Workstations.recordCount() == 0) {
+        m_main->setGridCaption(session.CurrentFile + QStringLiteral("0/0"));
+    }
+    QDialog::accept();
+}
+
+void showFormBorrar(FormDesklab* main)
+{
+    if (main->session().Workstations.recordCount() == 0) {
+        ModMsg::ShowError(QStringLiteral("No hay ningún registro en el archivo"));
+        return;
+    }
+    FormBorrar dialog(main);
+    dialog.exec();
+}
+
+} // namespace desklab

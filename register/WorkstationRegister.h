@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/DbError.h"
+
+#include <QString>
+
+namespace desklab {
+
+class AnswersSession;
+
+// The identifying data of a workstation as typed in the dialogs; stored exactly as typed.
+struct WorkstationFields
+{
+    QString numP;
+    QString puesto;
+    QString grupo;
+    QString entidad;
+};
+
+// Adding, modifying and deleting workstations through the workstation recordset of the open
+// file. Each operation leaves the recordset on the row the grid must show next and says what
+// the user must be told.
+struct RegisterResult
+{
+    enum class Outcome {
+        Done,
+        Duplicate,   // "Este puesto ya está introducido": the dialog stays open
+        EmptyNumber, // "Debe rellenar el número de puesto por lo menos": the dialog stays open
+        Changed,     // "Los datos ya se han modificado, inténtelo de nuevo": the dialog closes
+        Failed,      // any other engine error: the dialog stays open
+    };
+    Outcome outcome = Outcome::Done;
+    QString message; // empty when Done
+    DbError error;
+
+    bool ok() const { return outcome == Outcome::Done; }
+    bool keepsDialogOpen() const
+    {
+        return outcome != Outcome::Done && outcome != Outcome::Changed;
+    }
+};
+
+namespace WorkstationRegister {
+
+extern const QString DuplicateMessage;
+extern const QString EmptyNumberMessage;
+extern const QString ChangedMessage;
+
+RegisterResult add(AnswersSession& session, const WorkstationFields& fields);
+// Changes the current row; its answers, date and user stay with it.
+RegisterResult modify(AnswersSession& session, const WorkstationFields& fields);
+// Deletes the current row; the next row (the previous one after the last) becomes current.
+RegisterResult remove(AnswersSession& session);
+
+WorkstationFields currentFields(const AnswersSession& session);
+
+} // namespace WorkstationRegister
+} // namespace desklab
