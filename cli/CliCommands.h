@@ -18,5 +18,6 @@ QList<Command> allCommands();
 
 // Each area adds its commands to the table.
 QList<Command> answersCommands();
+QList<Command> catalogueCommands();
 
 } // namespace desklab::cli
