@@ -1,0 +1,428 @@
+#include "platform/ReportPreview.h"
+
+#include "app/ModMsg.h"
+#include "platform/DialogService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace desklab {
+
+namespace {
+
+constexpr double TwipsPerInch = 1440.0;
+constexpr double ZoomStep = 1.25;
+constexpr double MinimumZoom = 0.1;
+constexpr double MaximumZoom = 8.0;
+constexpr int PageMargin = 12; // pixels of grey around the page
+
+// The sheet of paper inside the scroll area: one page of the report, drawn at the preview's
+// scale, with a grey margin around it.
+class PageView : public QWidget
+{
+public:
+    explicit PageView(const ReportRenderer& renderer) : m_renderer(renderer) {}
+
+    void setPage(int page, double pixelsPerTwip)
+    {
+        m_page = page;
+        m_scale = pixelsPerTwip;
+        const QSize twips = m_renderer.pageSizeTwips();
+        m_sheet = QSize(qRound(twips.width() * m_scale), qRound(twips.height() * m_scale));
+        resize(m_sheet + QSize(2 * PageMargin, 2 * PageMargin));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect sheet(QPoint(PageMargin, PageMargin), m_sheet);
+        painter.fillRect(sheet.translated(3, 3), QColor(0, 0, 0, 60));
+        painter.fillRect(sheet, Qt::white);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.setClipRect(sheet);
+        painter.translate(sheet.topLeft());
+        painter.scale(m_scale, m_scale);
+        m_renderer.paintPage(&painter, m_page);
+    }
+
+private:
+    const ReportRenderer& m_renderer;
+    int m_page = 0;
+    double m_scale = 1.0;
+    QSize m_sheet;
+};
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString shortcutText(const QList<QKeySequence>& keys)
+{
+    QStringList texts;
+    for (const QKeySequence& key : keys) {
+        texts << key.toString(QKeySequence::NativeText);
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+ReportPreview::ReportPreview(const ReportDefinition& definition, const ReportData& data,
+                             const QRect& workArea, QWidget* parent)
+    : QDialog(parent), m_renderer(definition, data), m_errorHook(&standardErrorHook)
+{
+    setObjectName(definition.name.isEmpty() ? QStringLiteral("ReportPreview") : definition.name);
+    setWindowTitle(definition.caption);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    buildWindow(workArea);
+    showPage(0);
+    setZoom(1.0, FitMode::Width); // the first resize of the window fits the page's width
+}
+
+ReportPreview::~ReportPreview() = default;
+
+bool ReportPreview::standardErrorHook(int number, const QString& description)
+{
+    Q_UNUSED(description);
+    if (number != ErrorOptionUnavailable) {
+        return false;
+    }
+    ModMsg::ShowInfo(QStringLiteral("Opción no disponible"));
+    return true;
+}
+
+void ReportPreview::setErrorHook(ErrorHook hook)
+{
+    m_errorHook = std::move(hook);
+}
+
+// Every command is an action of the window, so that its keys work wherever the focus is, shown
+// as a tool bar button that carries the control's name.
+QAction* ReportPreview::addCommand(QToolBar* bar, const QString& objectName, const QString& text,
+                                   const QIcon& icon, const QList<QKeySequence>& keys,
+                                   void (ReportPreview::*slot)())
+{
+    auto* action = new QAction(icon, text, this);
+    action->setObjectName(QStringLiteral("Acc") + objectName.mid(3));
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setToolTip(keys.isEmpty() ? text
+                                      : QStringLiteral("%1 (%2)").arg(text, shortcutText(keys)));
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);
+    bar->addAction(action);
+    QWidget* button = bar->widgetForAction(action);
+    button->setObjectName(objectName);
+    button->setFocusPolicy(Qt::TabFocus);
+    return action;
+}
+
+// Buttons whose picture says it all show only the picture; the tool tip names them.
+void ReportPreview::showIconOnly(QToolBar* bar, QAction* action)
+{
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+}
+
+QLabel* ReportPreview::addLabel(QToolBar* bar, const QString& objectName, const QString& widest)
+{
+    auto* label = new QLabel(this);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(fontMetrics().horizontalAdvance(widest) + 12);
+    bar->addWidget(label);
+    return label;
+}
+
+void ReportPreview::buildWindow(const QRect& workArea)
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("BarVistaPrevia"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QStyle* s = style();
+    m_first = addCommand(bar, QStringLiteral("BtnPrimera"), QStringLiteral("Primera"),
+                         s->standardIcon(QStyle::SP_MediaSkipBackward),
+                         {Qt::Key_Home, Qt::CTRL | Qt::Key_Home}, &ReportPreview::firstPage);
+    m_previous = addCommand(bar, QStringLiteral("BtnAnterior"), QStringLiteral("Anterior"),
+                            s->standardIcon(QStyle::SP_ArrowLeft), {Qt::Key_PageUp},
+                            &ReportPreview::previousPage);
+    m_pageLabel = addLabel(bar, QStringLiteral("LblPagina"), QStringLiteral("Página 888 de 888"));
+    m_next = addCommand(bar, QStringLiteral("BtnSiguiente"), QStringLiteral("Siguiente"),
+                        s->standardIcon(QStyle::SP_ArrowRight), {Qt::Key_PageDown},
+                        &ReportPreview::nextPage);
+    m_last = addCommand(bar, QStringLiteral("BtnUltima"), QStringLiteral("Última"),
+                        s->standardIcon(QStyle::SP_MediaSkipForward),
+                        {Qt::Key_End, Qt::CTRL | Qt::Key_End}, &ReportPreview::lastPage);
+    for (QAction* navigation : {m_first, m_previous, m_next, m_last}) {
+        showIconOnly(bar, navigation);
+    }
+    bar->addSeparator();
+    QAction* zoomOutAction =
+        addCommand(bar, QStringLiteral("BtnReducir"), QStringLiteral("Reducir"),
+                   QIcon::fromTheme(QStringLiteral("zoom-out")),
+                   {Qt::Key_Minus, QKeySequence(QKeySequence::ZoomOut)}, &ReportPreview::zoomOut);
+    zoomOutAction->setIconText(QStringLiteral("−"));
+    m_zoomLabel = addLabel(bar, QStringLiteral("LblZoom"), QStringLiteral("888 %"));
+    QAction* zoomInAction =
+        addCommand(bar, QStringLiteral("BtnAmpliar"), QStringLiteral("Ampliar"),
+                   QIcon::fromTheme(QStringLiteral("zoom-in")),
+                   {Qt::Key_Plus, QKeySequence(QKeySequence::ZoomIn)}, &ReportPreview::zoomIn);
+    zoomInAction->setIconText(QStringLiteral("+"));
+    addCommand(bar, QStringLiteral("BtnAjustarAncho"), QStringLiteral("Ajustar al ancho"),
+               QIcon::fromTheme(QStringLiteral("zoom-fit-width")), {Qt::CTRL | Qt::Key_2},
+               &ReportPreview::zoomToWidth)
+        ->setIconText(QStringLiteral("Ancho"));
+    addCommand(bar, QStringLiteral("BtnPaginaCompleta"), QStringLiteral("Página completa"),
+               QIcon::fromTheme(QStringLiteral("zoom-fit-best")), {Qt::CTRL | Qt::Key_3},
+               &ReportPreview::zoomToPage)
+        ->setIconText(QStringLiteral("Página entera"));
+    addCommand(bar, QStringLiteral("BtnTamanoReal"), QStringLiteral("100 %"),
+               QIcon::fromTheme(QStringLiteral("zoom-original")), {Qt::CTRL | Qt::Key_1},
+               &ReportPreview::zoomToActualSize);
+    bar->addSeparator();
+    addCommand(bar, QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"),
+               QIcon::fromTheme(QStringLiteral("document-print")),
+               {QKeySequence(QKeySequence::Print)}, &ReportPreview::printReport);
+    addCommand(bar, QStringLiteral("BtnPdf"), QStringLiteral("Exportar a PDF"),
+               s->standardIcon(QStyle::SP_DialogSaveButton), {Qt::CTRL | Qt::Key_E},
+               &ReportPreview::exportPdf);
+    addCommand(bar, QStringLiteral("BtnCerrar"), QStringLiteral("Cerrar"),
+               s->standardIcon(QStyle::SP_DialogCloseButton), {}, &ReportPreview::reject);
+
+    m_pageView = new PageView(m_renderer);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ScrPagina"));
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setWidget(m_pageView);
+    m_scroll->viewport()->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    layout->addWidget(bar);
+    layout->addWidget(m_scroll, 1);
+
+    m_workArea = workArea.isValid() ? workArea : screen()->availableGeometry();
+    setGeometry(m_workArea);
+    m_scroll->setFocus();
+}
+
+// The window's frame, title bar included, covers the work area. The frame's size is known
+// once the window exists, so the client area is fitted inside it on the first show.
+void ReportPreview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_placed) {
+        return;
+    }
+    m_placed = true;
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins border(client.left() - frame.left(), client.top() - frame.top(),
+                          frame.right() - client.right(), frame.bottom() - client.bottom());
+    setGeometry(m_workArea.marginsRemoved(border));
+}
+
+double ReportPreview::pixelsPerTwip() const
+{
+    return m_zoom * logicalDpiX() / TwipsPerInch;
+}
+
+void ReportPreview::showPage(int page)
+{
+    m_page = qBound(0, page, m_renderer.pageCount() - 1);
+    const int count = m_renderer.pageCount();
+    m_pageLabel->setText(QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(count));
+    m_first->setEnabled(m_page > 0);
+    m_previous->setEnabled(m_page > 0);
+    m_next->setEnabled(m_page < count - 1);
+    m_last->setEnabled(m_page < count - 1);
+    static_cast<PageView*>(m_pageView)->setPage(m_page, pixelsPerTwip());
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void ReportPreview::firstPage()
+{
+    showPage(0);
+}
+void ReportPreview::previousPage()
+{
+    showPage(m_page - 1);
+}
+void ReportPreview::nextPage()
+{
+    showPage(m_page + 1);
+}
+void ReportPreview::lastPage()
+{
+    showPage(m_renderer.pageCount() - 1);
+}
+
+void ReportPreview::setZoom(double zoom, FitMode mode)
+{
+    m_fitMode = mode;
+    m_zoom = qBound(MinimumZoom, zoom, MaximumZoom);
+    m_zoomLabel->setText(QStringLiteral("%1 %").arg(qRound(m_zoom * 100)));
+    static_cast<PageView*>(m_pageView)->setPage(m_page, pixelsPerTwip());
+}
+
+void ReportPreview::zoomIn()
+{
+    setZoom(m_zoom * ZoomStep, FitMode::None);
+}
+void ReportPreview::zoomOut()
+{
+    setZoom(m_zoom / ZoomStep, FitMode::None);
+}
+void ReportPreview::zoomToActualSize()
+{
+    setZoom(1.0, FitMode::None);
+}
+
+void ReportPreview::zoomToWidth()
+{
+    m_fitMode = FitMode::Width;
+    applyFitMode();
+}
+
+void ReportPreview::zoomToPage()
+{
+    m_fitMode = FitMode::Page;
+    applyFitMode();
+}
+
+// Fitting measures the scroll area without its scroll bars; fitting the width leaves room for
+// the vertical bar, which a page taller than the window will show.
+void ReportPreview::applyFitMode()
+{
+    if (m_fitMode == FitMode::None) {
+        return;
+    }
+    const QSize room = m_scroll->maximumViewportSize();
+    const QSize page = m_renderer.pageSizeTwips();
+    const double atFullSize = logicalDpiX() / TwipsPerInch;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const double byWidth =
+        (room.width() - scrollBar - 2.0 * PageMargin) / (page.width() * atFullSize);
+    if (m_fitMode == FitMode::Width) {
+        setZoom(byWidth, FitMode::Width);
+        return;
+    }
+    const double byWidthAlone = (room.width() - 2.0 * PageMargin) / (page.width() * atFullSize);
+    const double byHeight = (room.height() - 2.0 * PageMargin) / (page.height() * atFullSize);
+    setZoom(qMin(byWidthAlone, byHeight), FitMode::Page);
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        applyFitMode();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ReportPreview::raiseError(int number, const QString& description)
+{
+    if (m_errorHook && m_errorHook(number, description)) {
+        return;
+    }
+    ModMsg::ShowError(description);
+}
+
+void ReportPreview::printReport()
+{
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        raiseError(ErrorOptionUnavailable, QStringLiteral("No hay ninguna impresora instalada."));
+        return;
+    }
+    const ReportDefinition& definition = m_renderer.definition();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(windowTitle());
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(definition.pageSize, definition.orientation, QMarginsF()));
+    if (!DialogService::printDialog(this, &printer)) {
+        return;
+    }
+    int from = 0;
+    int to = m_renderer.pageCount() - 1;
+    if (printer.printRange() == QPrinter::CurrentPage) {
+        from = to = m_page;
+    } else if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = printer.fromPage() - 1;
+        to = printer.toPage() > 0 ? printer.toPage() - 1 : to;
+    }
+    QString error;
+    bool printed = false;
+    {
+        WaitCursor wait;
+        printed = m_renderer.render(&printer, from, to, &error);
+    }
+    if (!printed) {
+        raiseError(ErrorOptionUnavailable, error);
+    }
+}
+
+QString ReportPreview::suggestedPdfPath() const
+{
+    QString name = windowTitle().simplified();
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (QChar& c : name) {
+        if (forbidden.contains(c)) {
+            c = QLatin1Char('_');
+        }
+    }
+    if (name.isEmpty()) {
+        name = QStringLiteral("informe");
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+}
+
+void ReportPreview::exportPdf()
+{
+    QString path = DialogService::fileName(this, DialogService::FileMode::Save,
+                                           QStringLiteral("Exportar a PDF"), suggestedPdfPath(),
+                                           QStringLiteral("Documento PDF|*.pdf"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".pdf");
+    }
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = m_renderer.writePdf(path, &error);
+    }
+    if (!written) {
+        raiseError(ErrorOptionUnavailable, error);
+    }
+}
+
+} // namespace desklab

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/ReportRenderer.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QKeySequence>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QScrollArea;
+class QToolBar;
+
+namespace desklab {
+
+// The modal preview every report is shown in: the pages one at a time, page navigation, zoom,
+// printing and export to PDF. The window takes the rectangle it is given (the desktop's work
+// area) and the report's caption as its title.
+class ReportPreview : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Raised when an action of the window cannot be carried out: no printer installed, a
+    // printer that fails, a PDF file that cannot be written.
+    static constexpr int ErrorOptionUnavailable = 8506;
+
+    // Called with every error of the window. It answers true when it has dealt with the error
+    // and the window's own message (the description as an error message) must not be shown.
+    using ErrorHook = std::function<bool(int number, const QString& description)>;
+
+    ReportPreview(const ReportDefinition& definition, const ReportData& data, const QRect& workArea,
+                  QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    // The hook every report installs unless told otherwise: error 8506 shows the information
+    // "Opción no disponible" instead of the window's own message.
+    static bool standardErrorHook(int number, const QString& description);
+    void setErrorHook(ErrorHook hook);
+
+    const ReportRenderer& renderer() const { return m_renderer; }
+    int currentPage() const { return m_page; } // 0-based
+    double zoom() const { return m_zoom; }     // 1.0 shows the page at its real size
+
+public slots:
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void zoomIn();
+    void zoomOut();
+    void zoomToWidth();
+    void zoomToPage();
+    void zoomToActualSize();
+    void printReport();
+    void exportPdf();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class FitMode
+    {
+        None,
+        Width,
+        Page
+    };
+
+    void buildWindow(const QRect& workArea);
+    QAction* addCommand(QToolBar* bar, const QString& objectName, const QString& text,
+                        const QIcon& icon, const QList<QKeySequence>& keys,
+                        void (ReportPreview::*slot)());
+    QLabel* addLabel(QToolBar* bar, const QString& objectName, const QString& widest);
+    static void showIconOnly(QToolBar* bar, QAction* action);
+    void showPage(int page);
+    void setZoom(double zoom, FitMode mode);
+    void applyFitMode();
+    double pixelsPerTwip() const;
+    void raiseError(int number, const QString& description);
+    QString suggestedPdfPath() const;
+
+    ReportRenderer m_renderer;
+    ErrorHook m_errorHook;
+    QRect m_workArea;
+    bool m_placed = false;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    FitMode m_fitMode = FitMode::Width;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_pageView = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    QLabel* m_zoomLabel = nullptr;
+    QAction* m_first = nullptr;
+    QAction* m_previous = nullptr;
+    QAction* m_next = nullptr;
+    QAction* m_last = nullptr;
+};
+
+} // namespace desklab

@@ -1,0 +1,476 @@
+#include "platform/ReportRenderer.h"
+
+#include "platform/ReportFormat.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <numeric>
+
+namespace desklab {
+
+namespace {
+
+constexpr double TwipsPerInch = 1440.0;
+constexpr int TwipsPerPoint = 20;
+// Text keeps this distance from the edges of its rectangle, so that it never touches the rules
+// of a table cell.
+constexpr int TextInset = 45;
+constexpr int TextInsetVertical = 15;
+// Borders are centred on a section's edges; the section's clip leaves room for their outer half.
+constexpr int EdgeAllowance = 15;
+
+// The layouts ask for Arial. Where it is not installed, a metric-compatible family is the
+// closest match, and DejaVu Sans the sans-serif family every Debian system has.
+void installFontSubstitutes()
+{
+    static const bool installed = [] {
+        const QString arial = QStringLiteral("Arial");
+        if (QFontDatabase::hasFamily(arial)) {
+            return true;
+        }
+        QStringList substitutes;
+        for (const char* family : {"Liberation Sans", "Arimo", "DejaVu Sans"}) {
+            if (QFontDatabase::hasFamily(QLatin1String(family))) {
+                substitutes << QLatin1String(family);
+            }
+        }
+        if (!substitutes.isEmpty()) {
+            QFont::insertSubstitutions(arial, substitutes);
+        }
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+// Fonts are sized in twips, the painter's unit, so that text keeps the same proportions on
+// the screen, in a PDF and on paper whatever the device's resolution.
+QFont painterFont(const ReportFont& f)
+{
+    QFont font(f.family);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(qMax(1, qRound(f.pointSize * TwipsPerPoint)));
+    font.setBold(f.bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures: a PDF of the report must give back its words letter for letter when
+    // searched or copied.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+QString plainNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error) {
+        *error = text;
+    }
+}
+
+// Breaks a text into lines at its blanks only, so that references such as "R.D.488/1997" stay
+// whole. Blanks at a break are dropped; a word wider than the line keeps a line of its own.
+QStringList wrapAtBlanks(const QString& text, const QFontMetricsF& metrics, qreal width)
+{
+    static const QRegularExpression word(QStringLiteral("( *)([^ ]+)"));
+    QStringList lines;
+    QString unixText = text;
+    unixText.remove(QLatin1Char('\r'));
+    for (const QString& paragraph : unixText.split(QLatin1Char('\n'))) {
+        QString line;
+        bool lineHasWord = false;
+        bool firstLine = true; // designed leading blanks are kept on the first line
+        auto it = word.globalMatch(paragraph);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (!lineHasWord) {
+                line = (firstLine ? m.captured(1) : QString()) + m.captured(2);
+                lineHasWord = true;
+                continue;
+            }
+            const QString candidate = line + m.captured(1) + m.captured(2);
+            if (metrics.horizontalAdvance(candidate) <= width) {
+                line = candidate;
+                continue;
+            }
+            lines << line;
+            line = m.captured(2);
+            firstLine = false;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// Centred text is wrapped as evenly as its number of lines allows, so that a heading does not
+// leave one word alone on its last line.
+QStringList layoutLines(const QString& text, const QFontMetricsF& metrics, qreal width,
+                        bool balanced)
+{
+    const QStringList lines = wrapAtBlanks(text, metrics, width);
+    if (!balanced || lines.size() < 2) {
+        return lines;
+    }
+    qreal narrow = 0;
+    qreal wide = width;
+    for (int step = 0; step < 12; ++step) {
+        const qreal middle = (narrow + wide) / 2;
+        if (wrapAtBlanks(text, metrics, middle).size() == lines.size()) {
+            wide = middle;
+        } else {
+            narrow = middle;
+        }
+    }
+    return wrapAtBlanks(text, metrics, wide);
+}
+
+void paintText(QPainter* painter, const ReportElement& e, const QString& text)
+{
+    if (e.background.isValid()) {
+        painter->fillRect(e.rect, e.background);
+    }
+    if (text.isEmpty()) {
+        return;
+    }
+    const QFont font = painterFont(e.font);
+    const QFontMetricsF metrics(font);
+    const QRectF inner =
+        QRectF(e.rect).adjusted(TextInset, TextInsetVertical, -TextInset, -TextInsetVertical);
+    const Qt::Alignment horizontal = e.alignment & Qt::AlignHorizontal_Mask
+                                         ? e.alignment & Qt::AlignHorizontal_Mask
+                                         : Qt::AlignLeft;
+    const QStringList lines =
+        layoutLines(text, metrics, inner.width(), horizontal == Qt::AlignHCenter);
+    // Lines close up, down to one em apart, to fit a cell designed for them.
+    qreal pitch = metrics.lineSpacing();
+    if (lines.size() > 1) {
+        const qreal fitting = (inner.height() - metrics.height()) / (lines.size() - 1);
+        pitch = qBound<qreal>(font.pixelSize(), fitting, pitch);
+    }
+    const qreal textHeight = (lines.size() - 1) * pitch + metrics.height();
+    qreal y = inner.top();
+    // Text taller than its rectangle shows its first lines rather than a clipped middle.
+    if (textHeight < inner.height()) {
+        if (e.alignment & Qt::AlignVCenter) {
+            y += (inner.height() - textHeight) / 2;
+        } else if (e.alignment & Qt::AlignBottom) {
+            y += inner.height() - textHeight;
+        }
+    }
+    painter->save();
+    painter->setClipRect(e.rect, Qt::IntersectClip);
+    painter->setFont(font);
+    painter->setPen(e.color);
+    for (const QString& line : lines) {
+        if (y >= e.rect.bottom()) {
+            break;
+        }
+        painter->drawText(QRectF(inner.left(), y, inner.width(), metrics.height()),
+                          int(horizontal | Qt::AlignTop | Qt::TextDontClip), line);
+        y += pitch;
+    }
+    painter->restore();
+}
+
+QPen rulePen(const ReportElement& e)
+{
+    QPen pen(e.color);
+    pen.setWidth(e.lineWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+} // namespace
+
+ReportRenderer::ReportRenderer(const ReportDefinition& definition, const ReportData& data)
+    : m_definition(definition), m_data(data), m_pageSize(definition.pageSizeTwips())
+{
+    installFontSubstitutes();
+    const QMargins& m = m_definition.margins;
+    m_bodyTop = m.top() + qMax(0, m_definition.pageHeader.height);
+    m_bodyBottom = m_pageSize.height() - m.bottom() - qMax(0, m_definition.pageFooter.height);
+
+    QList<int> rows(m_data.rowCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    QList<FlowSection> flow{FlowSection{&m_definition.reportHeader}};
+    collectGroups(0, rows, &flow);
+    flow.append(FlowSection{&m_definition.reportFooter});
+    paginate(flow);
+}
+
+QString ReportRenderer::groupKey(int level, int row) const
+{
+    QStringList parts;
+    for (const QString& field : m_definition.groups[level].fields) {
+        const QVariant v = m_data.value(row, field);
+        parts << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+    }
+    return parts.join(QChar(0x1f));
+}
+
+void ReportRenderer::collectGroups(int level, const QList<int>& rows, QList<FlowSection>* flow)
+{
+    if (level == m_definition.groups.size()) {
+        for (int row : rows) {
+            flow->append(FlowSection{&m_definition.detail, row});
+        }
+        return;
+    }
+    QHash<QString, int> indexOfKey;
+    QList<QList<int>> members;
+    for (int row : rows) {
+        const QString key = groupKey(level, row);
+        auto it = indexOfKey.constFind(key);
+        if (it == indexOfKey.constEnd()) {
+            it = indexOfKey.insert(key, int(members.size()));
+            members.append(QList<int>());
+        }
+        members[*it].append(row);
+    }
+    const ReportGroup& group = m_definition.groups[level];
+    for (const QList<int>& groupRows : members) {
+        const int index = int(m_groupRows.size());
+        m_groupRows.append(groupRows);
+        flow->append(FlowSection{&group.header, groupRows.first(), index, true});
+        collectGroups(level + 1, groupRows, flow);
+        // A footer never opens a page on its own either: the group's last row goes with it.
+        if (group.footer.height > 0) {
+            flow->last().keepWithNext = true;
+        }
+        flow->append(FlowSection{&group.footer, groupRows.first(), index, false});
+    }
+}
+
+// The height a section needs on its page: its own, plus, while sections ask to be kept with
+// the next one, the heights up to and including the first section that does not.
+int ReportRenderer::heightWithFollowers(const QList<FlowSection>& flow, int index) const
+{
+    int total = 0;
+    for (int i = index; i < flow.size(); ++i) {
+        const int h = qMax(0, flow[i].section->height);
+        total += h;
+        if (h > 0 && !flow[i].keepWithNext) {
+            break;
+        }
+    }
+    return total;
+}
+
+void ReportRenderer::paginate(const QList<FlowSection>& flow)
+{
+    const int bodyHeight = m_bodyBottom - m_bodyTop;
+    Page page;
+    int y = m_bodyTop;
+    for (int i = 0; i < flow.size(); ++i) {
+        const FlowSection& f = flow[i];
+        const int h = f.section->height;
+        if (h <= 0) {
+            continue;
+        }
+        if (!page.isEmpty()) {
+            const int needed = f.keepWithNext ? heightWithFollowers(flow, i) : h;
+            // A chain taller than a whole page cannot be kept together; then only the section
+            // itself has to fit.
+            const bool fits =
+                y + needed <= m_bodyBottom || (needed > bodyHeight && y + h <= m_bodyBottom);
+            if (!fits) {
+                m_pages.append(page);
+                page.clear();
+                y = m_bodyTop;
+            }
+        }
+        page.append(PlacedSection{f.section, y, f.row, f.group});
+        y += h;
+    }
+    m_pages.append(page);
+}
+
+int ReportRenderer::firstRowOn(int page) const
+{
+    for (const PlacedSection& placed : m_pages[page]) {
+        if (placed.row >= 0) {
+            return placed.row;
+        }
+    }
+    return -1;
+}
+
+double ReportRenderer::sum(const QString& field, int group) const
+{
+    const int column = m_data.column(field);
+    double total = 0;
+    auto add = [&](int row) { total += m_data.value(row, column).toDouble(); };
+    if (group >= 0) {
+        for (int row : m_groupRows[group]) {
+            add(row);
+        }
+    } else {
+        for (int row = 0; row < m_data.rowCount(); ++row) {
+            add(row);
+        }
+    }
+    return total;
+}
+
+QString ReportRenderer::elementText(const ReportElement& e, const PlacedSection& placed,
+                                    int page) const
+{
+    switch (e.kind) {
+    case ReportElementKind::Label: {
+        QString text = e.text;
+        text.replace(QLatin1String("%p"), QString::number(page + 1));
+        text.replace(QLatin1String("%P"), QString::number(pageCount()));
+        return text;
+    }
+    case ReportElementKind::Field:
+        return ReportFormat::apply(m_data.value(placed.row, e.text), e.format);
+    case ReportElementKind::Sum: {
+        const double total = sum(e.text, placed.group);
+        return e.format.isEmpty() ? plainNumber(total) : ReportFormat::apply(total, e.format);
+    }
+    case ReportElementKind::Box:
+    case ReportElementKind::Line:
+        break;
+    }
+    return {};
+}
+
+void ReportRenderer::paintElement(QPainter* painter, const ReportElement& e,
+                                  const PlacedSection& placed, int page) const
+{
+    switch (e.kind) {
+    case ReportElementKind::Box:
+        painter->setPen(e.lineWidth > 0 ? rulePen(e) : QPen(Qt::NoPen));
+        painter->setBrush(e.background.isValid() ? QBrush(e.background) : QBrush(Qt::NoBrush));
+        painter->drawRect(QRectF(e.rect));
+        break;
+    case ReportElementKind::Line:
+        painter->setPen(rulePen(e));
+        painter->drawLine(QPointF(e.rect.topLeft()),
+                          QPointF(e.rect.x() + e.rect.width(), e.rect.y() + e.rect.height()));
+        break;
+    default:
+        paintText(painter, e, elementText(e, placed, page));
+        break;
+    }
+}
+
+void ReportRenderer::paintSection(QPainter* painter, const PlacedSection& placed, int page) const
+{
+    const ReportSection& section = *placed.section;
+    int visible = section.height;
+    if (placed.section != &m_definition.pageFooter) {
+        // A section taller than the page stops where the page footer begins.
+        visible = qMin(visible, m_bodyBottom - placed.top);
+    }
+    if (visible <= 0) {
+        return;
+    }
+    painter->save();
+    painter->translate(m_definition.margins.left(), placed.top);
+    painter->setClipRect(QRect(-EdgeAllowance, -EdgeAllowance,
+                               m_definition.bodyWidth() + 2 * EdgeAllowance,
+                               visible + 2 * EdgeAllowance),
+                         Qt::IntersectClip);
+    for (const ReportElement& e : section.elements) {
+        paintElement(painter, e, placed, page);
+    }
+    painter->restore();
+}
+
+void ReportRenderer::paintPage(QPainter* painter, int page) const
+{
+    if (page < 0 || page >= pageCount()) {
+        return;
+    }
+    const int row = firstRowOn(page);
+    paintSection(painter, PlacedSection{&m_definition.pageHeader, m_definition.margins.top(), row},
+                 page);
+    for (const PlacedSection& placed : m_pages[page]) {
+        paintSection(painter, placed, page);
+    }
+    paintSection(painter, PlacedSection{&m_definition.pageFooter, m_bodyBottom, row}, page);
+}
+
+bool ReportRenderer::paintPage(QPaintDevice* device, int page) const
+{
+    QPainter painter;
+    if (!painter.begin(device)) {
+        return false;
+    }
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.scale(device->logicalDpiX() / TwipsPerInch, device->logicalDpiY() / TwipsPerInch);
+    paintPage(&painter, page);
+    return painter.end();
+}
+
+bool ReportRenderer::render(QPagedPaintDevice* device, int fromPage, int toPage,
+                            QString* error) const
+{
+    fromPage = qBound(0, fromPage, pageCount() - 1);
+    toPage = qBound(fromPage, toPage, pageCount() - 1);
+    QPainter painter;
+    if (!painter.begin(device)) {
+        setError(error, QStringLiteral("No se puede iniciar la impresión del informe."));
+        return false;
+    }
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.scale(device->logicalDpiX() / TwipsPerInch, device->logicalDpiY() / TwipsPerInch);
+    for (int page = fromPage; page <= toPage; ++page) {
+        if (page > fromPage && !device->newPage()) {
+            painter.end();
+            setError(error, QStringLiteral("No se puede pasar a la página siguiente."));
+            return false;
+        }
+        paintPage(&painter, page);
+    }
+    if (!painter.end()) {
+        setError(error, QStringLiteral("No se puede terminar la impresión del informe."));
+        return false;
+    }
+    return true;
+}
+
+bool ReportRenderer::writePdf(const QString& path, QString* error) const
+{
+    // The document is built in memory first: nothing touches the file system until it is
+    // complete, and then QSaveFile replaces the file in one step.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(
+            QPageLayout(m_definition.pageSize, m_definition.orientation, QMarginsF()));
+        writer.setTitle(m_definition.caption);
+        writer.setCreator(QStringLiteral("DESKLAB"));
+        if (!render(&writer, 0, pageCount() - 1, error)) {
+            return false;
+        }
+    }
+    const QString shownPath = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("No se puede crear el archivo %1: %2")
+                            .arg(shownPath, file.errorString()));
+        return false;
+    }
+    if (file.write(buffer.data()) != buffer.size() || !file.commit()) {
+        setError(error, QStringLiteral("No se puede escribir el archivo %1: %2")
+                            .arg(shownPath, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace desklab

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/ReportData.h"
+#include "platform/ReportModel.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
+
+namespace desklab {
+
+// Lays a report definition out over its rows and paints the pages on any paint device: the
+// preview's widget, an image, a PDF writer or a printer.
+//
+// Every page starts with the page header and ends with the page footer; the report header
+// follows the page header on the first page. Groups are printed as header, detail rows,
+// footer. A section that does not fit above the page footer goes to the next page; a group
+// header never stays alone at the foot of a page (it moves on with the group's first row) and
+// a group footer never stands alone at the head of one (the group's last row comes with it).
+class ReportRenderer
+{
+public:
+    ReportRenderer(const ReportDefinition& definition, const ReportData& data);
+    ReportRenderer(const ReportRenderer&) = delete;
+    ReportRenderer& operator=(const ReportRenderer&) = delete;
+
+    const ReportDefinition& definition() const { return m_definition; }
+    int pageCount() const { return int(m_pages.size()); }
+    QSize pageSizeTwips() const { return m_pageSize; }
+
+    // Paints page `page` (0-based) with the painter's coordinates taken as twips from the
+    // page's top-left corner; the caller sets up the scale.
+    void paintPage(QPainter* painter, int page) const;
+    // Paints one page on a device, scaled from twips to the device's resolution.
+    bool paintPage(QPaintDevice* device, int page) const;
+
+    // Prints pages `fromPage` to `toPage` (0-based, inclusive) on a paged device whose page
+    // covers the whole sheet.
+    bool render(QPagedPaintDevice* device, int fromPage, int toPage, QString* error) const;
+
+    // Writes all pages to a PDF file. The file is replaced only once the whole document has
+    // been written, so a failure never leaves half a file behind.
+    bool writePdf(const QString& path, QString* error) const;
+
+private:
+    struct PlacedSection
+    {
+        const ReportSection* section = nullptr;
+        int top = 0;    // twips from the page's top edge
+        int row = -1;   // the data row fields read; -1 when there is none
+        int group = -1; // index into m_groupRows for sums
+    };
+    struct FlowSection
+    {
+        const ReportSection* section = nullptr;
+        int row = -1;
+        int group = -1;
+        bool keepWithNext = false;
+    };
+    using Page = QList<PlacedSection>;
+
+    void collectGroups(int level, const QList<int>& rows, QList<FlowSection>* flow);
+    QString groupKey(int level, int row) const;
+    void paginate(const QList<FlowSection>& flow);
+    int heightWithFollowers(const QList<FlowSection>& flow, int index) const;
+    void paintSection(QPainter* painter, const PlacedSection& placed, int page) const;
+    void paintElement(QPainter* painter, const ReportElement& element, const PlacedSection& placed,
+                      int page) const;
+    QString elementText(const ReportElement& element, const PlacedSection& placed, int page) const;
+    double sum(const QString& field, int group) const;
+    int firstRowOn(int page) const;
+
+    ReportDefinition m_definition;
+    ReportData m_data;
+    QSize m_pageSize;
+    int m_bodyTop = 0;
+    int m_bodyBottom = 0;
+    QList<QList<int>> m_groupRows;
+    QList<Page> m_pages;
+};
+
+} // namespace desklab
