@@ -1,8 +1,10 @@
 #include "app/ModMain.h"
 
+#include "app/FormAyuda.h"
 #include "app/FormDesklab.h"
 #include "app/ModMsg.h"
 #include "platform/Database.h"
+#include "platform/DialogService.h"
 #include "resources/PictureStore.h"
 
 #include <QApplication>
@@ -20,6 +22,9 @@ int Main(int argc, char** argv)
                                          "archivos: la instalación de DESKLAB no es válida."));
         return 1;
     }
+    DialogService::setHelpHandler([](QWidget* parent, const DialogService::HelpRequest& r) {
+        FormAyuda::run(parent, r.command, r.context, r.searchKey);
+    });
     int result;
     {
         FormDesklab window;
