@@ -8,6 +8,7 @@
 #include "resources/PictureStore.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace desklab {
 
@@ -28,6 +29,11 @@ int Main(int argc, char** argv)
     int result;
     {
         FormDesklab window;
+        // Without a window manager a maximise request is not honoured: start with the work
+        // area's size all the same.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            window.setGeometry(screen->availableGeometry());
+        }
         window.showMaximized();
         result = app.exec();
     }
