@@ -5,7 +5,7 @@ namespace desklab::cli {
 QList<Command> allCommands()
 {
     QList<Command> all;
-    all << answersCommands() << catalogueCommands();
+    all << answersCommands() << registerCommands() << catalogueCommands();
     return all;
 }
 

@@ -19,5 +19,6 @@ QList<Command> allCommands();
 // Each area adds its commands to the table.
 QList<Command> answersCommands();
 QList<Command> catalogueCommands();
+QList<Command> registerCommands();
 
 } // namespace desklab::cli

@@ -58,6 +58,29 @@ private slots:
         QCOMPARE(cli({"list", m_dir.filePath("NADA.pue")}, "clave\n").code, 1);
     }
 
+    void registerCommands()
+    {
+        const QString file = m_dir.filePath("REG.pue");
+        QCOMPARE(cli({"create", file}, "clave\n").code, 0);
+        QCOMPARE(cli({"add", file, "--grupo", "1", "--num", "7", "--puesto", "Caja"}, "clave\n").code, 0);
+        const Result dup = cli({"add", file, "--grupo", "1", "--num", "7"}, "clave\n");
+        QCOMPARE(dup.code, 1);
+        QCOMPARE(dup.err.trimmed(), QStringLiteral("Este puesto ya está introducido"));
+        QCOMPARE(cli({"add", file, "--grupo", "1", "--num", ""}, "clave\n").err.trimmed(),
+                 QStringLiteral("Debe rellenar el número de puesto por lo menos"));
+        QCOMPARE(cli({"add", file, "--grupo", "2", "--num", "1"}, "ana\n").code, 0);
+        const QString answers = "SN" + QString(88, ' ');
+        QCOMPARE(cli({"set-answers", file, "--grupo", "1", "--num", "7", "--answers", answers,
+                      "--date", "2026-12-01"}, "clave\n").code, 0);
+        QCOMPARE(cli({"modify", file, "--grupo", "1", "--num", "7", "--new-num", "8"}, "clave\n").code, 0);
+        QCOMPARE(cli({"list", file}, "clave\n").out,
+                 "8\tCaja\t1\t\t" + answers + "\t2026-12-01\tclave\n1\t\t2\t\t" + QString(90, ' ') + "\t\tana\n");
+        QCOMPARE(cli({"list", file}, "ana\n").out.count('\n'), 1); // restricted view
+        QCOMPARE(cli({"delete", file, "--grupo", "1", "--num", "7"}, "clave\n").code, 1);
+        QCOMPARE(cli({"delete", file, "--grupo", "1", "--num", "8"}, "clave\n").code, 0);
+        QCOMPARE(cli({"list", file}, "clave\n").out.count('\n'), 1);
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");

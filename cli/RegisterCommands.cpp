@@ -1,0 +1,105 @@
+#include "answers/AnswersSession.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+#include "register/WorkstationRegister.h"
+
+#include <QDate>
+
+namespace desklab::cli {
+
+namespace {
+
+// Makes the workstation (grupo, num_p) current; the values compare as stored.
+bool findWorkstation(Context& c, AnswersSession& s, const QString& grupo, const QString& numP)
+{
+    Recordset& rs = s.Workstations;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (rs.text(QStringLiteral("grupo")) == grupo && rs.text(QStringLiteral("num_p")) == numP) {
+            return true;
+        }
+    }
+    c.refuse(QStringLiteral("No existe el puesto %1 del grupo %2").arg(numP, grupo));
+    return false;
+}
+
+int report(Context& c, const RegisterResult& result)
+{
+    return result.ok() ? Ok : c.refuse(result.message);
+}
+
+int add(Context& c)
+{
+    AnswersSession s;
+    if (!openSession(c, &s)) {
+        return Refused;
+    }
+    return report(c, WorkstationRegister::add(
+                         s, {c.option("--num"), c.option("--puesto"), c.option("--grupo"),
+                             c.option("--entidad")}));
+}
+
+int modify(Context& c)
+{
+    AnswersSession s;
+    if (!openSession(c, &s) || !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    const WorkstationFields now = WorkstationRegister::currentFields(s);
+    return report(c, WorkstationRegister::modify(
+                         s, {c.option("--new-num", now.numP), c.option("--puesto", now.puesto),
+                             c.option("--new-grupo", now.grupo),
+                             c.option("--entidad", now.entidad)}));
+}
+
+int remove(Context& c)
+{
+    AnswersSession s;
+    if (!openSession(c, &s) || !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    return report(c, WorkstationRegister::remove(s));
+}
+
+int setAnswers(Context& c)
+{
+    const QString answers = c.option("--answers");
+    if (answers.size() > 90) {
+        return c.refuse(QStringLiteral("La cadena de respuestas tiene más de 90 caracteres"));
+    }
+    const QDate date = QDate::fromString(c.option("--date"), Qt::ISODate);
+    if (c.hasOption("--date") && !date.isValid()) {
+        return c.refuse(QStringLiteral("Fecha no válida: %1").arg(c.option("--date")));
+    }
+    AnswersSession s;
+    if (!openSession(c, &s) || !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    s.Workstations.setValue(QStringLiteral("Preguntas"), answers);
+    s.Workstations.setValue(QStringLiteral("FEC_EVALUA"), date.isValid() ? QVariant(date) : QVariant());
+    DbError error;
+    if (!s.Workstations.update(&error)) {
+        return c.refuse(error.description);
+    }
+    return Ok;
+}
+
+} // namespace
+
+QList<Command> registerCommands()
+{
+    const QString stdinNote = QStringLiteral("   (contraseña o clave de usuario por la entrada)");
+    return {
+        {{"add"}, 1,
+         "add FILE.pue --grupo G --num N [--puesto P] [--entidad E]" + stdinNote, add},
+        {{"modify"}, 1,
+         "modify FILE.pue --grupo G --num N [--new-grupo G] [--new-num N] [--puesto P] "
+         "[--entidad E]" + stdinNote,
+         modify},
+        {{"delete"}, 1, "delete FILE.pue --grupo G --num N" + stdinNote, remove},
+        {{"set-answers"}, 1,
+         "set-answers FILE.pue --grupo G --num N --answers TEXT [--date YYYY-MM-DD]" + stdinNote,
+         setAnswers},
+    };
+}
+
+} // namespace desklab::cli
