@@ -38,19 +38,14 @@ FormClave::FormClave(AnswersSession* session, const QString& fileName, QString* 
     frameGrid->addWidget(confirmationLabel, 1, 0);
     frameGrid->addWidget(m_confirmation, 1, 1);
 
-    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok->setObjectName(QStringLiteral("CmdOk"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("CmdCancel"));
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* buttons = DialogKit::okCancelRow(this, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &FormClave::accept);
     connect(cancel, &QPushButton::clicked, this, &FormClave::reject);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(frame, 0, 0);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     layout->addLayout(buttons, 1, 0);
     setMinimumWidth(420);
     DialogKit::makeDataEntry(this);

@@ -22,10 +22,9 @@ FormClaveA::FormClaveA(AnswersSession* session, const QString& fileName, QString
     m_password->setObjectName(QStringLiteral("TxtClave"));
     DialogKit::makePasswordBox(m_password);
     label->setBuddy(m_password);
-    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok->setObjectName(QStringLiteral("CmdOk"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("CmdCancel"));
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* buttons = DialogKit::okCancelRow(this, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &FormClaveA::accept);
     connect(cancel, &QPushButton::clicked, this, [this] {
         *m_tag = QStringLiteral("2");
@@ -35,10 +34,6 @@ FormClaveA::FormClaveA(AnswersSession* session, const QString& fileName, QString
     auto* grid = new QGridLayout(this);
     grid->addWidget(label, 0, 0);
     grid->addWidget(m_password, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     grid->addLayout(buttons, 1, 0, 1, 2);
     setMinimumWidth(340);
     DialogKit::makeDataEntry(this);

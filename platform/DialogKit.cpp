@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -94,6 +96,19 @@ void centreOnScreen(QWidget* widget)
     const QSize size = widget->frameGeometry().size().isEmpty() ? widget->sizeHint()
                                                                 : widget->frameGeometry().size();
     widget->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel)
+{
+    *ok = new QPushButton(QStringLiteral("&Aceptar"), dialog);
+    (*ok)->setObjectName(QStringLiteral("CmdOk"));
+    *cancel = new QPushButton(QStringLiteral("&Cancelar"), dialog);
+    (*cancel)->setObjectName(QStringLiteral("CmdCancel"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    return row;
 }
 
 } // namespace DialogKit

@@ -3,6 +3,8 @@
 #include <QObject>
 
 class QDialog;
+class QHBoxLayout;
+class QPushButton;
 class QLineEdit;
 class QWidget;
 
@@ -27,6 +29,9 @@ void makeDataEntry(QDialog* dialog);
 // A password box: shows "*" for every character and takes at most 14 characters.
 void makePasswordBox(QLineEdit* box);
 void centreOnScreen(QWidget* widget);
+// The "&Aceptar" (CmdOk) and "&Cancelar" (CmdCancel) buttons of a dialog, right-aligned in a
+// row; the buttons are handed back for connecting.
+QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel);
 } // namespace DialogKit
 
 } // namespace desklab

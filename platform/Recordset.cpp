@@ -7,6 +7,16 @@ namespace desklab {
 namespace {
 const QString RowIdColumn = QStringLiteral("__rowid");
 
+bool rowChanged(DbError* error)
+{
+    if (error) {
+        error->set(DbError::RowChanged,
+                   QStringLiteral("Otro usuario ha modificado o eliminado el registro desde que "
+                                  "se leyó."));
+    }
+    return false;
+}
+
 QString quoted(const QString& identifier)
 {
     QString id = identifier;
@@ -384,12 +394,7 @@ bool Recordset::updateRow(DbError* error)
         return false;
     }
     if (m_db->changes() != 1) {
-        if (error) {
-            error->set(DbError::RowChanged,
-                       QStringLiteral("Otro usuario ha modificado o eliminado el registro desde "
-                                      "que se leyó."));
-        }
-        return false;
+        return rowChanged(error);
     }
     row->values = m_buffer;
     cancelUpdate();
@@ -416,12 +421,7 @@ bool Recordset::deleteCurrent(DbError* error)
         return false;
     }
     if (m_db->changes() != 1) {
-        if (error) {
-            error->set(DbError::RowChanged,
-                       QStringLiteral("Otro usuario ha modificado o eliminado el registro desde "
-                                      "que se leyó."));
-        }
-        return false;
+        return rowChanged(error);
     }
     m_rows.remove(index);
     m_view.remove(m_pos);

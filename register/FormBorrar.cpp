@@ -50,16 +50,11 @@ FormBorrar::FormBorrar(FormDesklab* main) : QDialog(main), m_main(main)
     addValue(grid, QStringLiteral("Grupo Nº."), QStringLiteral("Label3"), f.grupo, 1, 0, this);
     addValue(grid, QStringLiteral("Denominación del grupo"), QStringLiteral("Label4"), f.entidad,
              1, 1, this);
-    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok->setObjectName(QStringLiteral("CmdOk"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("CmdCancel"));
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* buttons = DialogKit::okCancelRow(this, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &FormBorrar::accept);
     connect(cancel, &QPushButton::clicked, this, &FormBorrar::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

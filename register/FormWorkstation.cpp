@@ -48,16 +48,11 @@ FormWorkstation::FormWorkstation(Mode mode, FormDesklab* main)
     m_grupo->setFixedWidth(110);
     m_puesto->setMinimumWidth(260);
 
-    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok->setObjectName(QStringLiteral("CmdOk"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("CmdCancel"));
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* buttons = DialogKit::okCancelRow(this, &ok, &cancel);
     connect(ok, &QPushButton::clicked, this, &FormWorkstation::accept);
     connect(cancel, &QPushButton::clicked, this, &FormWorkstation::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
