@@ -1,5 +1,6 @@
 #include "app/ModMsg.h"
 #include "platform/DialogService.h"
+#include "PdfText.h"
 #include "platform/ReportFormat.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportRenderer.h"
@@ -30,22 +31,6 @@ constexpr int PrintableHeight = 15138;
 ReportFont plain(double size = 10)
 {
     return {QStringLiteral("Arial"), size, false};
-}
-
-QString pdfToText(const QString& pdf, int page = 0)
-{
-    QStringList args{QStringLiteral("-layout")};
-    if (page > 0) {
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
-             << QString::number(page);
-    }
-    args << pdf << QStringLiteral("-");
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), args);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        return QStringLiteral("<pdftotext failed>");
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The words of the text, one blank between them, so that tests do not depend on how the PDF

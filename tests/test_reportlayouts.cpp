@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "platform/ReportFormat.h"
 #include "platform/ReportRenderer.h"
 #include "results/ReportLayouts.h"
@@ -14,22 +15,6 @@ namespace {
 
 const QStringList PvdCompletoColumns{"GRUPO", "TITULO", "TIMPRE", "TOTRD",
                                      "TOTON", "TOTAL",  "RD",     "ON"};
-
-QString pdfToText(const QString& pdf, int page = 0)
-{
-    QStringList args{QStringLiteral("-layout")};
-    if (page > 0) {
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
-             << QString::number(page);
-    }
-    args << pdf << QStringLiteral("-");
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), args);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        return QStringLiteral("<pdftotext failed>");
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The line of the extracted text that holds `text`, with its blanks made single.
 QString lineWith(const QString& page, const QString& text)
