@@ -1,0 +1,76 @@
+#pragma once
+
+#include "questionnaire/CatalogueItem.h"
+
+#include <QVariant>
+#include <QVector>
+#include <array>
+
+namespace desklab {
+
+// Failures of one workstation counted by category: slots 0..11 of the summary reports.
+using CategoryCounters = std::array<qint32, 12>;
+
+struct KindPair
+{
+    qint32 rd = 0; // against Royal Decree 488/1997
+    qint32 on = 0; // against other standards
+};
+
+// Per-position results; index 1..81 (index 0 unused).
+using ItemCounters = std::array<KindPair, 82>;
+
+// What many workstations add up to: per item, how many workstations fail it; per section
+// 1..5, how many fail at least one of its items (index 0 unused).
+struct CollectiveCounts
+{
+    ItemCounters items{};
+    std::array<KindPair, 6> sections{};
+    int workstations = 0;
+};
+
+namespace ModLista {
+
+// Counts the failed items of one answer string (Null, short or full) against the catalogue
+// rows, adding into the caller's counters; item counters are optional.
+void EvaluateWorkstation(const QVector<CatalogueItem>& catalogue, const QVariant& preguntas,
+                         CategoryCounters& rd, CategoryCounters& on, ItemCounters* items = nullptr);
+
+// Moves the row index past the consecutive rows whose CONDIC equals position.
+void SkipDependents(const QVector<CatalogueItem>& catalogue, int* row, int position);
+
+// Adds one finished workstation to the collective counts and clears its counters.
+void AccumulateWorkstation(CategoryCounters& rd, CategoryCounters& on, CollectiveCounts& counts,
+                           ItemCounters& items);
+
+template <typename Array> void ClearCounters(Array& array) { array.fill({}); }
+
+// The collective pass over workstations given in order as (grupo, num_p, preguntas):
+// consecutive rows of the same pair count as one workstation.
+struct WorkstationAnswers
+{
+    QString grupo;
+    QString numP;
+    QVariant preguntas;
+};
+
+class CollectivePass
+{
+public:
+    explicit CollectivePass(const QVector<CatalogueItem>& catalogue) : m_catalogue(catalogue) {}
+    void add(const WorkstationAnswers& row);
+    const CollectiveCounts& finish();
+
+private:
+    const QVector<CatalogueItem>& m_catalogue;
+    CategoryCounters m_rd{};
+    CategoryCounters m_on{};
+    ItemCounters m_items{};
+    CollectiveCounts m_counts;
+    QString m_grupo;
+    QString m_numP;
+    bool m_started = false;
+};
+
+} // namespace ModLista
+} // namespace desklab

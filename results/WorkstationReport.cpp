@@ -1,0 +1,135 @@
+#include "results/WorkstationReport.h"
+
+#include "platform/Database.h"
+#include "platform/Recordset.h"
+#include "platform/ReportFormat.h"
+#include "results/ReportLayouts.h"
+#include "results/WorkDatabase.h"
+
+namespace desklab::WorkstationReport {
+
+namespace {
+
+// The captions every workstation report shows above its results.
+void setHeader(ReportDefinition& report, const QString& section, const Recordset& rs,
+               const QString& currentFile)
+{
+    report.setCaption(section, QStringLiteral("rlblc1"), AnswersFileTitle(currentFile));
+    report.setCaption(section, QStringLiteral("rlblc2"), rs.text(QStringLiteral("GRUPO")));
+    report.setCaption(section, QStringLiteral("rlblc3"), rs.text(QStringLiteral("ENTIDAD")));
+    report.setCaption(section, QStringLiteral("rlblc4"), rs.text(QStringLiteral("NUM_P")));
+    report.setCaption(section, QStringLiteral("rlblc5"), rs.text(QStringLiteral("PUESTO")));
+    report.setCaption(section, QStringLiteral("rlblC6"),
+                      ReportFormat::date(rs.value(QStringLiteral("FEC_EVALUA"))));
+}
+
+} // namespace
+
+ReportDefinition summary(const QVector<CatalogueItem>& catalogue, const Recordset& workstation,
+                         const QString& currentFile)
+{
+    CategoryCounters rd{};
+    CategoryCounters on{};
+    ModLista::EvaluateWorkstation(catalogue, workstation.value(QStringLiteral("PREGUNTAS")), rd,
+                                  on);
+    ReportDefinition report = DRResumenP();
+    const QString section = QStringLiteral("SectionH");
+    setHeader(report, section, workstation, currentFile);
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QStringLiteral("rlbl") + QString::number(i);
+        report.setCaption(section, name, ReportFormat::number(rd[i]));
+        report.setCaption(section, name + QLatin1Char('t'), ReportFormat::number(on[i]));
+    }
+    report.setCaption(section, QStringLiteral("rlblP"), QString());
+    return report;
+}
+
+bool fillPvdCompleto(Database* work, const QVector<CatalogueItem>& catalogue,
+                     const ItemCounters& items, DbError* error)
+{
+    if (!work->begin(error) || !work->exec(QStringLiteral("DELETE FROM PVDCOMPLETO"), {}, error)) {
+        work->rollback();
+        return false;
+    }
+    // Two characters no heading holds: the first row always opens a heading.
+    QString previous(2, QChar(255));
+    int ordinal = 0;
+    int k = 1;
+    for (const CatalogueItem& item : catalogue) {
+        const QString heading = item.heading();
+        if (heading != previous) {
+            ++ordinal;
+            previous = heading;
+        }
+        const KindPair pair = k <= 81 ? items[k] : KindPair{};
+        const bool ok = work->exec(
+            QStringLiteral("INSERT INTO PVDCOMPLETO (GRUPO, TITULO, TIMPRE, TOTRD, TOTON, TOTAL, "
+                           "RD, \"ON\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::number(ordinal), heading, item.timpre, pair.rd, pair.on, pair.rd + pair.on,
+             pair.rd > 0 ? QVariant(QStringLiteral("X")) : QVariant(),
+             pair.on > 0 ? QVariant(QStringLiteral("X")) : QVariant()},
+            error);
+        if (!ok) {
+            work->rollback();
+            return false;
+        }
+        ++k;
+    }
+    return work->commit(error);
+}
+
+bool readTable(Database* work, const QString& table, ReportData* data, DbError* error)
+{
+    QList<DbRow> rows;
+    QStringList columns;
+    // The table name is one of the template's own, never outside input.
+    if (!work->query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table), {}, &rows,
+                     &columns, error)) {
+        return false;
+    }
+    *data = ReportData(columns);
+    for (const DbRow& row : rows) {
+        data->addRow(row);
+    }
+    return true;
+}
+
+ReportDefinition complete(const Recordset& workstation, const QString& currentFile)
+{
+    ReportDefinition report = DRComp();
+    setHeader(report, QStringLiteral("SectionP"), workstation, currentFile);
+    return report;
+}
+
+bool build(bool completeReport, const QVector<CatalogueItem>& catalogue,
+           const Recordset& workstation, const QString& currentFile, ReportDefinition* report,
+           ReportData* data, DbError* error)
+{
+    if (!completeReport) {
+        *report = summary(catalogue, workstation, currentFile);
+        *data = ReportData();
+        return true;
+    }
+    if (!WorkDatabase::EnsureWorkDatabase()) {
+        if (error) {
+            error->set(DbError::General,
+                       QStringLiteral("Error al crear archivos temporales en Listados"));
+        }
+        return false;
+    }
+    CategoryCounters rd{};
+    CategoryCounters on{};
+    ItemCounters items{};
+    ModLista::EvaluateWorkstation(catalogue, workstation.value(QStringLiteral("PREGUNTAS")), rd,
+                                  on, &items);
+    Database work;
+    if (!work.open(WorkDatabase::WorkDatabasePath(), {}, Database::Access::ReadWrite, error) ||
+        !fillPvdCompleto(&work, catalogue, items, error) ||
+        !readTable(&work, QStringLiteral("PVDCOMPLETO"), data, error)) {
+        return false;
+    }
+    *report = complete(workstation, currentFile);
+    return true;
+}
+
+} // namespace desklab::WorkstationReport

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/DbError.h"
+#include "platform/ReportData.h"
+#include "platform/ReportModel.h"
+#include "results/Evaluation.h"
+
+namespace desklab {
+
+class Database;
+class Recordset;
+
+// The summary and complete reports of one workstation: the current row of the workstation
+// recordset, evaluated against the catalogue.
+namespace WorkstationReport {
+
+// DRResumenP with its captions: file title, group, workstation, date and the twelve RD and ON
+// category counts.
+ReportDefinition summary(const QVector<CatalogueItem>& catalogue, const Recordset& workstation,
+                         const QString& currentFile);
+
+// Empties PVDCOMPLETO of the work database and writes one row per catalogue row: heading
+// ordinal, heading, printed text and the item's RD/ON failure (with an "X" to print).
+bool fillPvdCompleto(Database* work, const QVector<CatalogueItem>& catalogue,
+                     const ItemCounters& items, DbError* error);
+// A work table as the report engine reads it, rows in the order written.
+bool readTable(Database* work, const QString& table, ReportData* data, DbError* error);
+// DRComp with the captions of its page header.
+ReportDefinition complete(const Recordset& workstation, const QString& currentFile);
+
+// Builds both reports' data in one go for callers without a window (desklab-cli): the
+// definition and rows ready for the renderer.
+bool build(bool completeReport, const QVector<CatalogueItem>& catalogue,
+           const Recordset& workstation, const QString& currentFile, ReportDefinition* report,
+           ReportData* data, DbError* error);
+
+} // namespace WorkstationReport
+} // namespace desklab
