@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/DialogService.h"
 #include "resources/PictureStore.h"
+#include "results/WorkDatabase.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -36,6 +37,10 @@ int Main(int argc, char** argv)
         }
         window.showMaximized();
         result = app.exec();
+    }
+    QString error;
+    if (!WorkDatabase::DeleteWorkDatabase(&error)) {
+        ModMsg::ShowPlain(error);
     }
     return result;
 }

@@ -25,6 +25,19 @@ bool openSession(Context& c, AnswersSession* session)
     return true;
 }
 
+bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
+                     const QString& numP)
+{
+    Recordset& rs = session.Workstations;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (rs.text(QStringLiteral("grupo")) == grupo && rs.text(QStringLiteral("num_p")) == numP) {
+            return true;
+        }
+    }
+    c.refuse(QStringLiteral("No existe el puesto %1 del grupo %2").arg(numP, grupo));
+    return false;
+}
+
 void printWorkstation(Context& c, const Recordset& rs)
 {
     QStringList fields;

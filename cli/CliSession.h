@@ -12,6 +12,10 @@ namespace desklab::cli {
 // Opens the answers file named by the first positional argument with the text read from
 // standard input, as the password prompt does; reports the failure and answers false.
 bool openSession(Context& c, AnswersSession* session);
+// Makes the workstation (grupo, num_p) current, the values compared as stored; reports a
+// missing one and answers false.
+bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
+                     const QString& numP);
 // One workstation row, tab-separated: num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA,
 // USUARIO.
 void printWorkstation(Context& c, const Recordset& rs);

@@ -9,19 +9,6 @@ namespace desklab::cli {
 
 namespace {
 
-// Makes the workstation (grupo, num_p) current; the values compare as stored.
-bool findWorkstation(Context& c, AnswersSession& s, const QString& grupo, const QString& numP)
-{
-    Recordset& rs = s.Workstations;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        if (rs.text(QStringLiteral("grupo")) == grupo && rs.text(QStringLiteral("num_p")) == numP) {
-            return true;
-        }
-    }
-    c.refuse(QStringLiteral("No existe el puesto %1 del grupo %2").arg(numP, grupo));
-    return false;
-}
-
 int report(Context& c, const RegisterResult& result)
 {
     return result.ok() ? Ok : c.refuse(result.message);

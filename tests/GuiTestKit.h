@@ -59,7 +59,7 @@ inline void type(QDialog* dialog, const QString& box, const QString& text)
 
 inline void click(QDialog* dialog, const QString& button)
 {
-    auto* b = dialog->findChild<QPushButton*>(button);
+    auto* b = dialog->findChild<QAbstractButton*>(button);
     QVERIFY2(b, qPrintable(button));
     QTest::mouseClick(b, Qt::LeftButton);
 }

@@ -1,0 +1,152 @@
+#include "answers/AnswersSession.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+#include "platform/ReportRenderer.h"
+#include "questionnaire/Catalogue.h"
+#include "results/Evaluation.h"
+#include "results/WorkDatabase.h"
+#include "results/WorkstationReport.h"
+
+#include <QFileInfo>
+
+namespace desklab::cli {
+
+namespace {
+
+bool readCatalogue(Context& c, QVector<CatalogueItem>* catalogue)
+{
+    DbError error;
+    if (!Catalogue::readAll(catalogue, &error)) {
+        c.refuse(QStringLiteral("No se puede leer el catálogo de preguntas: ") + error.description);
+        return false;
+    }
+    return true;
+}
+
+template <typename Counters> QString list(const Counters& values)
+{
+    QStringList parts;
+    for (const auto& v : values) {
+        parts << QString::number(v);
+    }
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString itemList(const ItemCounters& items, bool rd)
+{
+    QStringList parts;
+    for (int p = 1; p <= 81; ++p) {
+        parts << QString::number(rd ? items[p].rd : items[p].on);
+    }
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QString jsonText(const QString& text)
+{
+    QString out;
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+        }
+        if (ch.unicode() < 0x20) {
+            out += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+            continue;
+        }
+        out += ch;
+    }
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+int evaluate(Context& c)
+{
+    QVector<CatalogueItem> catalogue;
+    AnswersSession s;
+    if (!readCatalogue(c, &catalogue) || !openSession(c, &s)) {
+        return Refused;
+    }
+    Recordset view = s.Workstations.clone();
+    if (c.hasOption("--grupo")) {
+        view.setFilter(QStringLiteral("GRUPO"), c.option("--grupo"));
+    }
+    const bool each = !c.hasOption("--collective-only");
+    for (view.moveFirst(); each && !view.eof(); view.moveNext()) {
+        CategoryCounters rd{}, on{};
+        ItemCounters items{};
+        ModLista::EvaluateWorkstation(catalogue, view.value(QStringLiteral("PREGUNTAS")), rd, on,
+                                      &items);
+        c.out << "{\"grupo\":" << jsonText(view.text(QStringLiteral("GRUPO")))
+              << ",\"num_p\":" << jsonText(view.text(QStringLiteral("NUM_P"))) << ",\"rd\":"
+              << list(rd) << ",\"on\":" << list(on) << ",\"items_rd\":" << itemList(items, true)
+              << ",\"items_on\":" << itemList(items, false) << "}\n";
+    }
+    // The collective pass reads the view in group order, as the charts do.
+    view.setSort({QStringLiteral("GRUPO")});
+    ModLista::CollectivePass pass(catalogue);
+    for (view.moveFirst(); !view.eof(); view.moveNext()) {
+        pass.add({view.text(QStringLiteral("GRUPO")), view.text(QStringLiteral("NUM_P")),
+                  view.value(QStringLiteral("PREGUNTAS"))});
+    }
+    const CollectiveCounts& counts = pass.finish();
+    QStringList sectionRd, sectionOn;
+    for (int section = 1; section <= 5; ++section) {
+        sectionRd << QString::number(counts.sections[section].rd);
+        sectionOn << QString::number(counts.sections[section].on);
+    }
+    c.out << "{\"workstations\":" << counts.workstations << ",\"section_rd\":["
+          << sectionRd.join(',') << "],\"section_on\":[" << sectionOn.join(',')
+          << "],\"item_rd\":" << itemList(counts.items, true)
+          << ",\"item_on\":" << itemList(counts.items, false) << "}\n";
+    return Ok;
+}
+
+int report(Context& c)
+{
+    const QString kind = c.positional().at(0);
+    if (kind != QLatin1String("puesto-resumen") && kind != QLatin1String("puesto-completo")) {
+        c.err << "uso: desklab-cli report puesto-resumen|puesto-completo FILE.pue --grupo G "
+                 "--num N --pdf OUT.pdf"
+              << Qt::endl;
+        return BadUsage;
+    }
+    c.args.removeOne(kind); // the file is the next positional argument
+    QVector<CatalogueItem> catalogue;
+    AnswersSession s;
+    if (!readCatalogue(c, &catalogue) || !openSession(c, &s)) {
+        return Refused;
+    }
+    if (!findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    ReportDefinition definition;
+    ReportData data;
+    DbError error;
+    const bool ok = WorkstationReport::build(kind == QLatin1String("puesto-completo"), catalogue,
+                                             s.Workstations, s.CurrentFile, &definition, &data,
+                                             &error);
+    QString deleteError;
+    WorkDatabase::DeleteWorkDatabase(&deleteError);
+    if (!ok) {
+        return c.refuse(error.description);
+    }
+    ReportRenderer renderer(definition, data);
+    QString writeError;
+    if (!renderer.writePdf(c.option("--pdf"), &writeError)) {
+        return c.refuse(writeError);
+    }
+    return Ok;
+}
+
+} // namespace
+
+QList<Command> resultsCommands()
+{
+    const QString note = QStringLiteral("   (contraseña o clave de usuario por la entrada)");
+    return {
+        {{"evaluate"}, 1, "evaluate FILE.pue [--grupo G] [--collective-only]" + note, evaluate},
+        {{"report"}, 2,
+         "report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf OUT.pdf" + note,
+         report},
+    };
+}
+
+} // namespace desklab::cli

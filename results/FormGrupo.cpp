@@ -1,0 +1,54 @@
+#include "results/FormGrupo.h"
+
+#include "app/FormDesklab.h"
+#include "platform/DialogKit.h"
+#include "results/GroupChoice.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace desklab {
+
+FormGrupo::FormGrupo(FormDesklab* main) : QDialog(main), m_main(main)
+{
+    setObjectName(QStringLiteral("FormGrupo"));
+    setWindowTitle(QStringLiteral("Introducir grupo"));
+    auto* label = new QLabel(QStringLiteral("GRUPO"), this);
+    QFont bold(QStringLiteral("MS Sans Serif"), 10, QFont::Bold);
+    label->setFont(bold);
+    m_groups = new QComboBox(this);
+    m_groups->setObjectName(QStringLiteral("CmbGrupo"));
+    m_groups->setEditable(false);
+    m_groups->setMinimumWidth(360);
+    label->setBuddy(m_groups);
+    m_groups->addItem(QStringLiteral("Todos"));
+    QStringList entries;
+    GroupChoice::groups(&main->session(), &entries, nullptr);
+    m_groups->addItems(entries);
+    m_groups->setCurrentIndex(0);
+
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* buttons = DialogKit::okCancelRow(this, &ok, &cancel);
+    ok->setObjectName(QStringLiteral("CmdOK"));
+    connect(ok, &QPushButton::clicked, this, &FormGrupo::accept);
+    connect(cancel, &QPushButton::clicked, this, &FormGrupo::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_groups);
+    layout->addLayout(buttons);
+    DialogKit::makeDataEntry(this);
+    m_main->Tag = GroupChoice::cancelledTag();
+    m_groups->setFocus();
+}
+
+void FormGrupo::accept()
+{
+    m_main->Tag = m_groups->currentIndex() > 0 ? m_groups->currentText() : QString();
+    QDialog::accept();
+}
+
+} // namespace desklab

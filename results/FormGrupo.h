@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+
+namespace desklab {
+
+class FormDesklab;
+
+// Asks for one group or for all workstations; the answer goes to the main window's Tag.
+class FormGrupo : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FormGrupo(FormDesklab* main);
+
+private:
+    void accept() override;
+
+    FormDesklab* m_main;
+    QComboBox* m_groups;
+};
+
+} // namespace desklab

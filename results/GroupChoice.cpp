@@ -1,0 +1,48 @@
+#include "results/GroupChoice.h"
+
+#include "answers/AnswersSession.h"
+
+namespace desklab::GroupChoice {
+
+QString cancelledTag() { return QString(QChar(255)); }
+
+bool groups(AnswersSession* session, QStringList* entries, DbError* error)
+{
+    // A group without denomination still shows, as "GRUPO: ". Groups come in group order.
+    QString sql = QStringLiteral(
+        "SELECT GRUPO || ': ' || COALESCE(ENTIDAD, '') AS GE FROM RESPUESTAS");
+    QVariantList params;
+    if (!session->fullAccess()) {
+        sql += QStringLiteral(" WHERE USUARIO = ? COLLATE BINARY");
+        params << session->UserKey;
+    }
+    sql += QStringLiteral(" GROUP BY GE ORDER BY MIN(GRUPO), GE");
+    QList<DbRow> rows;
+    if (!session->FileConnection.query(sql, params, &rows, nullptr, error)) {
+        return false;
+    }
+    entries->clear();
+    for (const DbRow& row : rows) {
+        *entries << row.value(0).toString();
+    }
+    return true;
+}
+
+Answer parse(const QString& tag)
+{
+    Answer answer;
+    if (tag == cancelledTag()) {
+        answer.cancelled = true;
+        return answer;
+    }
+    const int at = int(tag.lastIndexOf(QStringLiteral(": ")));
+    if (at < 0) {
+        answer.all = true;
+        return answer;
+    }
+    answer.grupo = tag.left(at);
+    answer.entidad = tag.mid(at + 2).trimmed();
+    return answer;
+}
+
+} // namespace desklab::GroupChoice

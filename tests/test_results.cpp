@@ -1,0 +1,269 @@
+#include "GuiTestKit.h"
+#include "PdfText.h"
+
+#include "answers/CrearX.h"
+#include "app/FormDesklab.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/ReportRenderer.h"
+#include "questionnaire/Catalogue.h"
+#include "register/WorkstationRegister.h"
+#include "results/FormGrupo.h"
+#include "results/GroupChoice.h"
+#include "results/WorkDatabase.h"
+#include "results/WorkstationReport.h"
+
+#include <QComboBox>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+
+using namespace desklab;
+using namespace desklab::testkit;
+
+namespace {
+
+QVector<CatalogueItem> catalogue()
+{
+    QVector<CatalogueItem> items;
+    Catalogue::readAll(&items, nullptr);
+    return items;
+}
+
+// A main window with an answers file holding three workstations; (1, 23) answered against
+// the ideal on item 31 and on every screen item, the others never answered.
+struct Fixture
+{
+    QTemporaryDir dir;
+    FormDesklab window;
+    QString path;
+
+    explicit Fixture(const QString& typed = "clave")
+    {
+        path = dir.filePath("Oficina 3.pue");
+        QString tag;
+        CrearX("clave", path, "Oficina 3.pue", &tag, nullptr);
+        AnswersSession& s = window.session();
+        s.readKey(path, "clave");
+        s.open(nullptr);
+        WorkstationRegister::add(s, {"23", "Recepción", "1", "Planta baja"});
+        QString answers(90, ' ');
+        const QVector<CatalogueItem> items = catalogue();
+        for (int p = 1; p <= 13; ++p) {
+            answers[p - 1] = items[p - 1].rideal == QString("S") ? 'N' : 'S';
+        }
+        answers[30] = 'N';
+        s.Workstations.setValue("Preguntas", answers);
+        s.Workstations.setValue("FEC_EVALUA", QDate(2026, 3, 5));
+        s.Workstations.update();
+        s.UserKey = "ana";
+        WorkstationRegister::add(s, {"3", "Archivo", "12", "Sótano"});
+        s.UserKey = "clave";
+        WorkstationRegister::add(s, {"1", "Dirección", "2", QString()});
+        s.close();
+        s.readKey(path, typed);
+        s.open(nullptr);
+        window.setMenuState(s.fullAccess() ? FormDesklab::MenuState::FullAccess
+                                           : FormDesklab::MenuState::Restricted);
+        window.refreshData();
+    }
+};
+
+} // namespace
+
+class TestResults : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_temp;
+
+private slots:
+    void initTestCase()
+    {
+        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
+        TempFolder::setPath(m_temp.path());
+    }
+    void init() { scriptSeams(); }
+    void cleanup() { WorkDatabase::DeleteWorkDatabase(nullptr); }
+
+    void fileTitle_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::addRow("windows path") << "C:\\Datos\\Oficina 3.pue" << "OFICINA 3";
+        QTest::addRow("dots") << "C:\\a.b\\fichero.2001.pue" << "FICHERO.2001";
+        QTest::addRow("unix path") << "/eval/oficina.pue" << "OFICINA";
+        QTest::addRow("no extension") << "/eval/ofi" << "OFI";
+    }
+
+    void fileTitle()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        QCOMPARE(AnswersFileTitle(file), title);
+    }
+
+    void workDatabaseLife()
+    {
+        QVERIFY(WorkDatabase::WorkDatabasePath().isEmpty());
+        QVERIFY(WorkDatabase::EnsureWorkDatabase());
+        const QString first = WorkDatabase::WorkDatabasePath();
+        QVERIFY(QFileInfo(first).fileName().startsWith("P_V"));
+        QCOMPARE(QFileInfo(first).absolutePath(), QDir(m_temp.path()).absolutePath());
+        QVERIFY(WorkDatabase::EnsureWorkDatabase()); // a second report shares the copy
+        QCOMPARE(WorkDatabase::WorkDatabasePath(), first);
+        QVERIFY(WorkDatabase::DeleteWorkDatabase(nullptr));
+        QVERIFY(!QFile::exists(first));
+        QVERIFY(WorkDatabase::WorkDatabasePath().isEmpty());
+
+        // Without the template nothing is made and nothing is left behind.
+        QTemporaryDir empty;
+        setProgramFolder(empty.path());
+        QVERIFY(!WorkDatabase::EnsureWorkDatabase());
+        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
+        QCOMPARE(QDir(m_temp.path()).entryList({"P_V*"}).size(), 0);
+        QVERIFY(WorkDatabase::WorkDatabasePath().isEmpty());
+    }
+
+    void completeReportRows()
+    {
+        Fixture f;
+        f.window.session().Workstations.moveFirst(); // (1, 23)
+        ReportDefinition report;
+        ReportData data;
+        QVERIFY(WorkstationReport::build(true, catalogue(), f.window.session().Workstations,
+                                         f.path, &report, &data, nullptr));
+        QCOMPARE(data.rowCount(), 81);
+        QStringList ordinals;
+        int crosses = 0;
+        for (int r = 0; r < 81; ++r) {
+            if (ordinals.isEmpty() || ordinals.last() != data.value(r, "GRUPO").toString()) {
+                ordinals << data.value(r, "GRUPO").toString();
+            }
+            crosses += data.value(r, "RD").toString() == "X";
+            crosses += data.value(r, "ON").toString() == "X";
+        }
+        QCOMPARE(ordinals, QStringList({"1", "2", "3", "4", "5"}));
+        QCOMPARE(data.value(25, "GRUPO").toString(), QStringLiteral("2")); // position 26
+        QCOMPARE(data.value(30, "TOTRD").toInt(), 1); // item 31: one cross, not three
+        QCOMPARE(data.value(30, "RD").toString(), QStringLiteral("X"));
+        QCOMPARE(crosses, 14); // the 13 screen items and item 31
+        QCOMPARE(report.labelCaption("SectionP", "rlblc1"), QStringLiteral("OFICINA 3"));
+        QCOMPARE(report.labelCaption("SectionP", "rlblC6"), QStringLiteral("05/03/2026"));
+
+        const QString pdf = QDir(m_temp.path()).filePath("completo.pdf");
+        QVERIFY(ReportRenderer(report, data).writePdf(pdf, nullptr));
+        const QString text = pdfToText(pdf, 1).simplified();
+        QVERIFY(text.contains("INFORME SOBRE LA SITUACION DEL PUESTO CON PVD (COMPLETO)"));
+        QVERIFY(text.contains("Recepción"));
+        const QString all = pdfToText(pdf).simplified();
+        QVERIFY(all.contains("TOTAL ITEMS INCUMPLIDOS SOBRE: Mobiliario del puesto"));
+    }
+
+    void summaryCounts()
+    {
+        Fixture f;
+        Recordset& rs = f.window.session().Workstations;
+        rs.moveFirst();
+        const ReportDefinition report = WorkstationReport::summary(catalogue(), rs, f.path);
+        // Item 31 counts three times in "Mesa y otros elementos" and in the totals.
+        QCOMPARE(report.labelCaption("SectionH", "rlbl3"), QStringLiteral("3"));
+        QCOMPARE(report.labelCaption("SectionH", "rlbl5"), QStringLiteral("3"));
+        const int screenRd = report.labelCaption("SectionH", "rlbl0").toInt();
+        const int screenOn = report.labelCaption("SectionH", "rlbl0t").toInt();
+        QCOMPARE(screenRd + screenOn, 13);
+        QCOMPARE(report.labelCaption("SectionH", "rlbl11").toInt(), screenRd + 3);
+
+        rs.moveLast(); // never answered: zeros and an empty date
+        const ReportDefinition blank = WorkstationReport::summary(catalogue(), rs, f.path);
+        QCOMPARE(blank.labelCaption("SectionH", "rlblC6"), QString());
+        QCOMPARE(blank.labelCaption("SectionH", "rlbl11t"), QStringLiteral("0"));
+    }
+
+    void commandsThroughTheWindow()
+    {
+        Fixture f;
+        f.window.session().Workstations.moveFirst();
+        bool shown = false;
+        onDialog("DRResumenP", [&](QDialog* d) {
+            shown = d->windowTitle().contains("(RESUMEN)");
+            if (QPrinterInfo::availablePrinters().isEmpty()) {
+                click(d, "BtnImprimir"); // no printer: the engine's error 8506
+            }
+            d->reject();
+        });
+        f.window.dispatch("Resumen");
+        QVERIFY(shown);
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            QCOMPARE(MessageSeam::shownTexts(), QStringList{"Opción no disponible"});
+        }
+        QCOMPARE(f.window.session().Workstations.absolutePosition(), 1);
+
+        bool complete = false;
+        onDialog("DRComp", [&](QDialog* d) {
+            complete = true;
+            d->reject();
+        });
+        f.window.dispatch("Completo");
+        QVERIFY(complete);
+    }
+
+    void emptyFileHasNoReports()
+    {
+        Fixture f("nadie");
+        f.window.dispatch("Resumen");
+        f.window.dispatch("Completo");
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"No hay datos a tratar", "No hay datos a tratar"}));
+    }
+
+    void groupChooser_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addRow("full access")
+            << "clave" << QStringList({"Todos", "1: Planta baja", "12: Sótano", "2: "});
+        QTest::addRow("restricted") << "ana" << QStringList({"Todos", "12: Sótano"});
+    }
+
+    void groupChooser()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, entries);
+        Fixture f(typed);
+        QStringList seen;
+        onDialog("FormGrupo", [&](QDialog* d) {
+            auto* combo = d->findChild<QComboBox*>("CmbGrupo");
+            for (int i = 0; i < combo->count(); ++i) seen << combo->itemText(i);
+            combo->setCurrentIndex(1);
+            click(d, "CmdOK");
+        });
+        FormGrupo(&f.window).exec();
+        QCOMPARE(seen, entries);
+        QCOMPARE(f.window.Tag, entries[1]);
+        onDialog("FormGrupo", [&](QDialog* d) { click(d, "CmdCancel"); });
+        FormGrupo(&f.window).exec();
+        QVERIFY(GroupChoice::parse(f.window.Tag).cancelled);
+    }
+
+    void groupAnswers_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("parsed");
+        QTest::addRow("cancelled") << QString(QChar(255)) << "cancelled";
+        QTest::addRow("all") << "" << "all";
+        QTest::addRow("group") << "1: Planta baja " << "1|Planta baja";
+        QTest::addRow("colon in the name") << "A: b: c" << "A: b|c";
+        QTest::addRow("no name") << "2: " << "2|";
+    }
+
+    void groupAnswers()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, parsed);
+        const GroupChoice::Answer a = GroupChoice::parse(tag);
+        const QString seen = a.cancelled ? "cancelled" : a.all ? "all" : a.grupo + "|" + a.entidad;
+        QCOMPARE(seen, parsed);
+    }
+};
+
+QTEST_MAIN(TestResults)
+#include "test_results.moc"
