@@ -3,6 +3,7 @@
 #include "cli/CliSession.h"
 #include "platform/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
+#include "results/CollectiveData.h"
 #include "results/Evaluation.h"
 #include "results/WorkDatabase.h"
 #include "results/WorkstationReport.h"
@@ -80,13 +81,13 @@ int evaluate(Context& c)
               << ",\"items_on\":" << itemList(items, false) << "}\n";
     }
     // The collective pass reads the view in group order, as the charts do.
-    view.setSort({QStringLiteral("GRUPO")});
-    ModLista::CollectivePass pass(catalogue);
-    for (view.moveFirst(); !view.eof(); view.moveNext()) {
-        pass.add({view.text(QStringLiteral("GRUPO")), view.text(QStringLiteral("NUM_P")),
-                  view.value(QStringLiteral("PREGUNTAS"))});
+    CollectiveCounts counts;
+    const QString grupo = c.option("--grupo");
+    DbError error;
+    if (!collectiveCounts(&s, catalogue, c.hasOption("--grupo") ? &grupo : nullptr, &counts,
+                          &error)) {
+        return c.refuse(error.description);
     }
-    const CollectiveCounts& counts = pass.finish();
     QStringList sectionRd, sectionOn;
     for (int section = 1; section <= 5; ++section) {
         sectionRd << QString::number(counts.sections[section].rd);

@@ -250,31 +250,16 @@ bool Database::prepare(const QString& sql, const QVariantList& params, sqlite3_s
     return true;
 }
 
-bool Database::query(const QString& sql, const QVariantList& params, QList<DbRow>* rows,
-                     QStringList* columns, DbError* error)
+bool Database::forEachRow(const QString& sql, const QVariantList& params,
+                          const std::function<void(sqlite3_stmt*)>& row, DbError* error)
 {
     StatementGuard guard;
     if (!prepare(sql, params, &guard.stmt, error)) {
         return false;
     }
-    const int count = sqlite3_column_count(guard.stmt);
-    if (columns) {
-        columns->clear();
-        for (int c = 0; c < count; ++c) {
-            *columns << QString::fromUtf8(sqlite3_column_name(guard.stmt, c));
-        }
-    }
     int rc;
     while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
-        if (!rows) {
-            continue;
-        }
-        DbRow row;
-        row.reserve(count);
-        for (int c = 0; c < count; ++c) {
-            row << columnValue(guard.stmt, c);
-        }
-        rows->append(std::move(row));
+        row(guard.stmt);
     }
     if (rc != SQLITE_DONE) {
         if (error) {
@@ -286,6 +271,40 @@ bool Database::query(const QString& sql, const QVariantList& params, QList<DbRow
         error->clear();
     }
     return true;
+}
+
+bool Database::forEach(const QString& sql, const QVariantList& params,
+                       const std::function<void(const DbRow&)>& row, DbError* error)
+{
+    DbRow values;
+    return forEachRow(sql, params, [&](sqlite3_stmt* stmt) {
+        const int count = sqlite3_column_count(stmt);
+        values.clear();
+        for (int c = 0; c < count; ++c) {
+            values << columnValue(stmt, c);
+        }
+        row(values);
+    }, error);
+}
+
+bool Database::query(const QString& sql, const QVariantList& params, QList<DbRow>* rows,
+                     QStringList* columns, DbError* error)
+{
+    if (columns) {
+        StatementGuard guard;
+        if (!prepare(sql, params, &guard.stmt, error)) {
+            return false;
+        }
+        columns->clear();
+        for (int c = 0; c < sqlite3_column_count(guard.stmt); ++c) {
+            *columns << QString::fromUtf8(sqlite3_column_name(guard.stmt, c));
+        }
+    }
+    return forEach(sql, params, [rows](const DbRow& row) {
+        if (rows) {
+            rows->append(row);
+        }
+    }, error);
 }
 
 bool Database::exec(const QString& sql, const QVariantList& params, DbError* error)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -38,6 +40,14 @@ public:
     bool exec(const QString& sql, const QVariantList& params = {}, DbError* error = nullptr);
     bool query(const QString& sql, const QVariantList& params, QList<DbRow>* rows,
                QStringList* columns, DbError* error);
+    // Runs a query and hands each row to `row` as it is read, without keeping the rows: the
+    // memory stays flat however large the result.
+    bool forEach(const QString& sql, const QVariantList& params,
+                 const std::function<void(const DbRow&)>& row, DbError* error);
+    // The same for readers that take the columns they need straight from the statement,
+    // for passes over many rows.
+    bool forEachRow(const QString& sql, const QVariantList& params,
+                    const std::function<void(sqlite3_stmt*)>& row, DbError* error);
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString& sql, const QVariantList& params = {}, DbError* error = nullptr);
 

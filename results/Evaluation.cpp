@@ -1,5 +1,6 @@
 #include "results/Evaluation.h"
 
+#include <optional>
 #include <vector>
 
 namespace desklab::ModLista {
@@ -44,16 +45,28 @@ const Rule* ruleFor(int p)
     return nullptr;
 }
 
-// The answer at position p: a blank when the string is Null, the empty text beyond the end
-// of a shorter string.
-QString answerAt(const QVariant& preguntas, int p)
+// One workstation's answers: a blank at every position when the string is Null, nothing
+// (a null character, the empty text) beyond the end of a shorter string.
+class Answers
 {
-    if (preguntas.isNull()) {
-        return QStringLiteral(" ");
+public:
+    explicit Answers(const QVariant& preguntas)
+        : m_null(preguntas.isNull()), m_text(m_null ? QString() : preguntas.toString())
+    {
     }
-    const QString s = preguntas.toString();
-    return p >= 1 && p <= s.size() ? QString(s.at(p - 1)) : QString();
-}
+    QChar at(int p) const
+    {
+        if (m_null) {
+            return QLatin1Char(' ');
+        }
+        return p >= 1 && p <= m_text.size() ? m_text.at(p - 1) : QChar();
+    }
+
+private:
+    bool m_null;
+    QString m_text;
+};
+
 
 void count(CategoryCounters& counters, const Rule& rule)
 {
@@ -64,68 +77,120 @@ void count(CategoryCounters& counters, const Rule& rule)
 
 } // namespace
 
-void SkipDependents(const QVector<CatalogueItem>& catalogue, int* row, int position)
+// The catalogue fields the evaluation reads, taken once per pass rather than once per item
+// and workstation.
+struct CompiledItem
 {
-    while (*row < catalogue.size() && catalogue[*row].condic) {
-        if (*catalogue[*row].condic != position) {
+    int position = 0;
+    std::optional<int> condic;
+    bool hasIdeal = false;
+    QChar ideal;            // the ideal answer when it is one character
+    bool idealEmpty = false; // an ideal answer of no characters
+    bool directive = false; // a requirement of the Royal Decree
+};
+
+struct CompiledCatalogue
+{
+    QVector<CompiledItem> rows;
+};
+
+namespace {
+
+CompiledCatalogue compile(const QVector<CatalogueItem>& catalogue)
+{
+    CompiledCatalogue compiled;
+    compiled.rows.reserve(catalogue.size());
+    for (const CatalogueItem& item : catalogue) {
+        CompiledItem c;
+        c.position = qint16(item.cuenta);
+        c.condic = item.condic;
+        c.hasIdeal = item.rideal.has_value();
+        if (item.rideal) {
+            // A longer ideal never equals a single answer character.
+            c.ideal = item.rideal->size() == 1 ? item.rideal->at(0) : QChar(0xFFFF);
+            c.idealEmpty = item.rideal->isEmpty();
+        }
+        c.directive = item.directiva && *item.directiva == QLatin1String("S");
+        compiled.rows << c;
+    }
+    return compiled;
+}
+
+template <typename Rows> void skipRows(const Rows& rows, int* row, int position)
+{
+    while (*row < rows.size() && rows[*row].condic) {
+        if (*rows[*row].condic != position) {
             return;
         }
         ++*row;
     }
 }
 
-void EvaluateWorkstation(const QVector<CatalogueItem>& catalogue, const QVariant& preguntas,
-                         CategoryCounters& rd, CategoryCounters& on, ItemCounters* items)
+void evaluate(const QVector<CompiledItem>& rows, const Answers& answers, CategoryCounters& rd,
+              CategoryCounters& on, ItemCounters& items)
 {
-    ItemCounters local{};
+    const QChar no = QLatin1Char('N');
+    const QChar yes = QLatin1Char('S');
     int row = 0;
-    while (row < catalogue.size()) {
-        const int p = qint16(catalogue[row].cuenta);
-        const QString a = answerAt(preguntas, p);
+    while (row < rows.size()) {
+        const CompiledItem& item = rows[row];
+        const int p = item.position;
+        const QChar a = answers.at(p);
+        ++row;
         if (p == 75) {
             // Item 67a and its dependent 67b: a "No" to 67a is a failure of other standards,
             // and then a "No" to 67b one of the Royal Decree.
-            ++row;
-            if (a == QLatin1String("N")) {
+            if (a == no) {
                 on[10] += 1;
                 on[11] += 1;
-                local[75].on += 1;
-                if (row >= catalogue.size()) {
+                items[75].on += 1;
+                if (row >= rows.size()) {
                     break;
                 }
-                if (answerAt(preguntas, 76) == QLatin1String("N")) {
+                if (answers.at(76) == no) {
                     rd[10] += 1;
                     rd[11] += 1;
-                    local[76].rd += 1;
+                    items[76].rd += 1;
                 }
             }
             ++row;
             continue;
         }
-        const CatalogueItem& item = catalogue[row];
-        ++row;
-        if (!item.rideal || a == *item.rideal) {
+        const bool compliant =
+            !item.hasIdeal || (a.isNull() ? item.idealEmpty : a == item.ideal);
+        if (compliant) {
             continue;
         }
-        if (a == QLatin1String("S") || a == QLatin1String("N")) {
+        if (a == yes || a == no) {
             if (const Rule* rule = ruleFor(p)) {
-                const bool rdKind = rule->kind == Kind::AlwaysRd || item.directiva == QString("S");
+                const bool rdKind = rule->kind == Kind::AlwaysRd || item.directive;
                 count(rdKind ? rd : on, *rule);
-                (rdKind ? local[p].rd : local[p].on) += 1;
+                (rdKind ? items[p].rd : items[p].on) += 1;
             }
         }
         // The dependents of a deciding item not answered as its ideal are not evaluated,
         // except those of item 51, which stand on their own.
         if (p != 56) {
-            SkipDependents(catalogue, &row, p);
+            skipRows(rows, &row, p);
         }
     }
-    if (items) {
-        for (int p = 1; p <= 81; ++p) {
-            (*items)[p].rd += local[p].rd;
-            (*items)[p].on += local[p].on;
-        }
+}
+
+} // namespace
+
+void SkipDependents(const QVector<CatalogueItem>& catalogue, int* row, int position)
+{
+    skipRows(catalogue, row, position);
+}
+
+void EvaluateWorkstation(const QVector<CatalogueItem>& catalogue, const QVariant& preguntas,
+                         CategoryCounters& rd, CategoryCounters& on, ItemCounters* items)
+{
+    ItemCounters scratch;
+    if (!items) {
+        scratch.fill({});
     }
+    evaluate(compile(catalogue).rows, Answers(preguntas), rd, on, items ? *items : scratch);
 }
 
 void AccumulateWorkstation(CategoryCounters& rd, CategoryCounters& on, CollectiveCounts& counts,
@@ -146,6 +211,11 @@ void AccumulateWorkstation(CategoryCounters& rd, CategoryCounters& on, Collectiv
     ClearCounters(items);
 }
 
+CollectivePass::CollectivePass(const QVector<CatalogueItem>& catalogue)
+    : m_compiled(std::make_shared<CompiledCatalogue>(compile(catalogue)))
+{
+}
+
 void CollectivePass::add(const WorkstationAnswers& row)
 {
     // Workstations are told apart by the pair, not by the two texts run together: (1, 23)
@@ -159,7 +229,7 @@ void CollectivePass::add(const WorkstationAnswers& row)
         m_numP = row.numP;
         ++m_counts.workstations;
     }
-    EvaluateWorkstation(m_catalogue, row.preguntas, m_rd, m_on, &m_items);
+    evaluate(m_compiled->rows, Answers(row.preguntas), m_rd, m_on, m_items);
 }
 
 const CollectiveCounts& CollectivePass::finish()

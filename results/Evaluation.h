@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVector>
 #include <array>
+#include <memory>
 
 namespace desklab {
 
@@ -54,15 +55,17 @@ struct WorkstationAnswers
     QVariant preguntas;
 };
 
+struct CompiledCatalogue;
+
 class CollectivePass
 {
 public:
-    explicit CollectivePass(const QVector<CatalogueItem>& catalogue) : m_catalogue(catalogue) {}
+    explicit CollectivePass(const QVector<CatalogueItem>& catalogue);
     void add(const WorkstationAnswers& row);
     const CollectiveCounts& finish();
 
 private:
-    const QVector<CatalogueItem>& m_catalogue;
+    std::shared_ptr<const CompiledCatalogue> m_compiled;
     CategoryCounters m_rd{};
     CategoryCounters m_on{};
     ItemCounters m_items{};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace desklab::bench {
+
+// Writes a new answers file of `count` workstations with random answers, spread over groups,
+// for measuring the program on files of realistic and of extreme size.
+bool generateAnswersFile(const QString& path, const QString& password, int count, quint32 seed);
+
+} // namespace desklab::bench

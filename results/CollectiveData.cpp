@@ -1,0 +1,51 @@
+#include "results/CollectiveData.h"
+
+#include "answers/AnswersSession.h"
+
+#include <sqlite3.h>
+
+namespace desklab {
+
+namespace {
+QString textColumn(sqlite3_stmt* row, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                             sqlite3_column_bytes(row, column));
+}
+} // namespace
+
+bool collectiveCounts(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
+                      const QString* grupo, CollectiveCounts* counts, DbError* error)
+{
+    QStringList where;
+    QVariantList params;
+    if (!session->fullAccess()) {
+        where << QStringLiteral("USUARIO = ? COLLATE BINARY");
+        params << session->UserKey;
+    }
+    if (grupo) {
+        where << QStringLiteral("GRUPO = ?");
+        params << *grupo;
+    }
+    QString sql = QStringLiteral("SELECT GRUPO, NUM_P, Preguntas FROM RESPUESTAS");
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    }
+    sql += QStringLiteral(" ORDER BY GRUPO, NUM_P");
+    ModLista::CollectivePass pass(catalogue);
+    const bool ok = session->FileConnection.forEachRow(
+        sql, params,
+        [&pass](sqlite3_stmt* row) {
+            pass.add({textColumn(row, 0), textColumn(row, 1),
+                      sqlite3_column_type(row, 2) == SQLITE_NULL ? QVariant()
+                                                                 : QVariant(textColumn(row, 2))});
+        },
+        error);
+    if (!ok) {
+        return false;
+    }
+    *counts = pass.finish();
+    return true;
+}
+
+} // namespace desklab
