@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,9 +12,14 @@ struct Result
     QString err;
 };
 
-Result cli(const QStringList& args, const QByteArray& input = {})
+Result cli(const QStringList& args, const QByteArray& input = {}, const QString& tmp = {})
 {
     QProcess p;
+    if (!tmp.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp);
+        p.setProcessEnvironment(env);
+    }
     p.start(QStringLiteral(DESKLAB_BIN_DIR "/desklab-cli"), args);
     p.waitForStarted();
     p.write(input);
@@ -79,6 +85,37 @@ private slots:
         QCOMPARE(cli({"delete", file, "--grupo", "1", "--num", "7"}, "clave\n").code, 1);
         QCOMPARE(cli({"delete", file, "--grupo", "1", "--num", "8"}, "clave\n").code, 0);
         QCOMPARE(cli({"list", file}, "clave\n").out.count('\n'), 1);
+    }
+
+    void evaluateAndReport()
+    {
+        const QString file = m_dir.filePath("EVAL.pue");
+        QCOMPARE(cli({"create", file}, "clave\n").code, 0);
+        QCOMPARE(cli({"add", file, "--grupo", "1", "--num", "23"}, "clave\n").code, 0);
+        QCOMPARE(cli({"add", file, "--grupo", "12", "--num", "3"}, "clave\n").code, 0);
+        QCOMPARE(cli({"set-answers", file, "--grupo", "12", "--num", "3", "--answers",
+                      QString(30, ' ') + "N"}, "clave\n").code, 0);
+        const Result all = cli({"evaluate", file}, "clave\n");
+        QCOMPARE(all.code, 0);
+        const QStringList lines = all.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].startsWith("{\"grupo\":\"1\",\"num_p\":\"23\",\"rd\":[0,0,0,0"));
+        QVERIFY(lines[1].contains("\"rd\":[0,0,0,3,0,3,0,0,0,0,0,3]")); // item 31 counts 3
+        QVERIFY(lines[2].startsWith("{\"workstations\":2,\"section_rd\":[0,1,0,0,0]"));
+        const Result collective = cli({"evaluate", file, "--collective-only"}, "clave\n");
+        QCOMPARE(collective.out.trimmed(), lines[2]);
+
+        QTemporaryDir tmp;
+        const QString pdf = m_dir.filePath("completo.pdf");
+        const Result report = cli({"report", "puesto-completo", file, "--grupo", "12", "--num",
+                                   "3", "--pdf", pdf},
+                                  "clave\n", tmp.path());
+        QCOMPARE(report.code, 0);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY(QDir(tmp.path()).entryList({"P_V*"}).isEmpty()); // no work database left
+        QCOMPARE(cli({"report", "puesto-resumen", file, "--grupo", "9", "--num", "9", "--pdf",
+                      pdf}, "clave\n").code, 1);
+        QCOMPARE(cli({"report", "otro", file, "--pdf", pdf}, "clave\n").code, 2);
     }
 
     void usage_data()
