@@ -151,6 +151,11 @@ void FormDesklab::buildCentre()
                          {QStringLiteral("GRUPO "), QStringLiteral("GRUPO")},
                          {QStringLiteral("DENOMINACIÓN DEL GRUPO"), QStringLiteral("ENTIDAD")}});
     m_grid->setModel(m_model);
+    // Widths for the longest values the fields take: 9, 30, 3 and 30 characters.
+    const int character = m_grid->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    for (const auto& [column, characters] : {std::pair{0, 10}, {1, 26}, {2, 8}}) {
+        m_grid->horizontalHeader()->resizeSection(column, characters * character);
+    }
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &FormDesklab::onGridSelection);
     connect(m_grid, &QTableView::doubleClicked, this,
