@@ -3,8 +3,11 @@
 #include "app/ModMsg.h"
 #include "platform/CommandBar.h"
 #include "platform/DialogService.h"
+#include "questionnaire/Catalogue.h"
+#include "questionnaire/FormCuestionario.h"
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
+#include "results/ReportCommands.h"
 
 #include <QPrinter>
 
@@ -40,15 +43,20 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Utili"),
                [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
     for (const char* key :
-         {"Equipo", "Mobiliario", "Entorno", "Programa",
-          "Organiza", "Resumen", "Completo", "ResuCole", "ComCole", "Graficos", "IncuUnItem",
+         {"ResuCole", "ComCole", "Graficos", "IncuUnItem",
           "IncuItems", "Todos", "Grupos", "Texto", "Access", "Importar", "Combinar"}) {
         setCommand(QLatin1String(key), notYetAvailable);
     }
     setCommand(QString::fromUtf8("seña"), notYetAvailable);
+    for (const Section& section : Catalogue::sections()) {
+        const int number = section.number;
+        setCommand(section.commandKey, [this, number] { showFormCuestionario(this, number); });
+    }
     setCommand(QStringLiteral("Anyadir"), [this] { showFormAnyadir(this); });
     setCommand(QStringLiteral("Modificar"), [this] { showFormModificar(this); });
     setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
+    setCommand(QStringLiteral("Resumen"), [this] { reportResumen(this); });
+    setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });

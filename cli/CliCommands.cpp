@@ -5,7 +5,8 @@ namespace desklab::cli {
 QList<Command> allCommands()
 {
     QList<Command> all;
-    all << answersCommands() << registerCommands() << catalogueCommands();
+    all << answersCommands() << registerCommands() << catalogueCommands()
+        << resultsCommands() << questionnaireCommands();
     return all;
 }
 

@@ -20,5 +20,7 @@ QList<Command> allCommands();
 QList<Command> answersCommands();
 QList<Command> catalogueCommands();
 QList<Command> registerCommands();
+QList<Command> questionnaireCommands();
+QList<Command> resultsCommands();
 
 } // namespace desklab::cli

@@ -1,0 +1,409 @@
+#include "questionnaire/FormCuestionario.h"
+
+#include "app/CommandError.h"
+#include "app/FormDesklab.h"
+#include "app/ModMsg.h"
+#include "platform/DialogService.h"
+#include "platform/Pictures.h"
+#include "questionnaire/FormIra.h"
+#include "questionnaire/VariablesCuestionario.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+
+namespace desklab {
+
+namespace {
+
+// The window is designed in twips, fifteen to a pixel.
+constexpr int TwipsPerPixel = 15;
+
+constexpr QSize PictureTwips(4890, 4245);
+constexpr QSize NumberTwips(3135, 375);
+constexpr QSize NoteTwips(4215, 2055);
+constexpr QSize QuestionTwips(4095, 1695);
+constexpr QSize NoTwips(2175, 735);
+constexpr QSize SiTwips(2535, 735);
+constexpr QSize PatternTwips(1215, 855);
+constexpr QSize PatternTopRightTwips(1215, 735);
+constexpr int RowHeightTwips = 735;
+// Widths of the row buttons from left to right: help, first, previous, next, last, go to,
+// Salir.
+constexpr int RowWidthsTwips[] = {735, 735, 735, 1455, 735, 735, 855};
+
+int px(int twips)
+{
+    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+}
+QSize px(QSize twips)
+{
+    return {px(twips.width()), px(twips.height())};
+}
+
+QRect pixelRect(int leftTwips, int topTwips, QSize sizeTwips)
+{
+    return {QPoint(px(leftTwips), px(topTwips)), px(sizeTwips)};
+}
+
+// The fonts are named as designed; where MS Sans Serif is missing a metric-alike takes its
+// place.
+QFont designFont(double pointSize, bool bold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+// The keys of a button, shown after the button's own tooltip.
+QString withKeys(const QString& toolTip, const QString& keys)
+{
+    return QStringLiteral("%1 (%2)").arg(toolTip, keys);
+}
+
+} // namespace
+
+FormCuestionario::FormCuestionario(FormDesklab* main, VariablesCuestionario& variables)
+    : QDialog(main), m_main(main), m_vars(variables),
+      m_questionnaire(main->session(), variables, *this)
+{
+    setObjectName(QStringLiteral("FormCuestionario"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    buildControls();
+    addShortcuts();
+}
+
+QLabel* FormCuestionario::addLabel(const QString& name, double pointSize, bool bold)
+{
+    auto* label = new QLabel(this);
+    label->setObjectName(name);
+    if (pointSize > 0) {
+        label->setFont(designFont(pointSize, bold));
+    }
+    return label;
+}
+
+QPushButton* FormCuestionario::addButton(const QString& name, const QString& picture,
+                                         const QString& toolTip)
+{
+    auto* button = new QPushButton(this);
+    button->setObjectName(name);
+    button->setToolTip(toolTip);
+    button->setAutoDefault(false);
+    if (!picture.isEmpty()) {
+        const QPixmap face = picturePixmap(picture);
+        button->setIcon(face);
+        button->setIconSize(face.size());
+    }
+    return button;
+}
+
+void FormCuestionario::buildControls()
+{
+    m_picture = addLabel(QStringLiteral("Image1"), 0, false);
+    m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_number = addLabel(QStringLiteral("Label1"), 12, true);
+    m_note = addLabel(QStringLiteral("Label4"), 9.75, true);
+    m_note->setWordWrap(true);
+    m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_note->setMargin(4);
+    m_note->setAutoFillBackground(true);
+    QPalette redOnGrey = m_note->palette();
+    redOnGrey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    redOnGrey.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+    m_note->setPalette(redOnGrey);
+    m_note->hide();
+    m_question = addLabel(QStringLiteral("Label2"), 9.75, true);
+    m_question->setWordWrap(true);
+    m_question->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_centre = addLabel(QStringLiteral("Label3"), 0, false);
+    for (const char* name : {"Label5", "Label6", "Label7", "Label8"}) {
+        m_corners << addLabel(QLatin1String(name), 0, false);
+    }
+    const QList<QLabel*> pattern = QList<QLabel*>(m_corners) << m_centre;
+    for (QLabel* sample : pattern) {
+        sample->setAlignment(Qt::AlignCenter);
+        sample->setText(Questionnaire::TestPatternText);
+        sample->hide();
+    }
+
+    m_no = addButton(QStringLiteral("Command6"), QStringLiteral("nosin"),
+                     withKeys(QStringLiteral("No"), QStringLiteral("N")));
+    m_si = addButton(QStringLiteral("Command7"), QStringLiteral("sisin"),
+                     withKeys(QStringLiteral("Sí"), QStringLiteral("S")));
+    connect(m_no, &QPushButton::clicked, this, [this] { run(&Questionnaire::clickNo); });
+    connect(m_si, &QPushButton::clicked, this, [this] { run(&Questionnaire::clickSi); });
+
+    struct RowButton
+    {
+        const char* name;
+        const char* picture;
+        QString toolTip;
+    };
+    const RowButton row[] = {
+        {"CSCmdBtn1", "Q_AYUDA", withKeys(QStringLiteral("Recomendaciones"), "F1")},
+        {"command3", "Q_PRIMERO",
+         withKeys(QStringLiteral("Inicio de esta parte del cuestionario"), "Inicio")},
+        {"command2", "Q_ANTERIOR", withKeys(QStringLiteral("Pregunta anterior"), "Re Pág o ←")},
+        {"command1", "Q_SIGUIENTE", withKeys(QStringLiteral("Siguiente pregunta"), "Av Pág o →")},
+        {"Command4", "Q_ULTIMO",
+         withKeys(QStringLiteral("Fin de esta parte del cuestionario"), "Fin")},
+        {"CSCmdBtn2", "Q_IRA", withKeys(QStringLiteral("Ir a la pregunta"), "Ctrl+G")},
+        {"command5", "", withKeys(QStringLiteral("Salir del cuestionario"), "Alt+S")},
+    };
+    for (const RowButton& b : row) {
+        m_row << addButton(QLatin1String(b.name), QLatin1String(b.picture), b.toolTip);
+    }
+    m_row[6]->setText(QStringLiteral("&Salir"));
+    connect(m_row[0], &QPushButton::clicked, this,
+            [this] { showHelp(m_questionnaire.helpTopic()); });
+    connect(m_row[1], &QPushButton::clicked, this, [this] { run(&Questionnaire::first); });
+    connect(m_row[2], &QPushButton::clicked, this, [this] { run(&Questionnaire::previous); });
+    connect(m_row[3], &QPushButton::clicked, this, [this] { run(&Questionnaire::next); });
+    connect(m_row[4], &QPushButton::clicked, this, [this] { run(&Questionnaire::last); });
+    connect(m_row[5], &QPushButton::clicked, this, [this] { run(&Questionnaire::goTo); });
+    connect(m_row[6], &QPushButton::clicked, this, &FormCuestionario::salir);
+}
+
+void FormCuestionario::addShortcut(const QKeySequence& key, QPushButton* button)
+{
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+}
+
+// The whole questionnaire can be answered from the keyboard: S and N answer, the page and
+// arrow keys step, Home and End go to the ends of the section, Ctrl+G asks for a number, F1
+// opens the item's help and Alt+S leaves.
+void FormCuestionario::addShortcuts()
+{
+    addShortcut(Qt::Key_S, m_si);
+    addShortcut(Qt::Key_N, m_no);
+    addShortcut(Qt::Key_Home, m_row[1]);
+    addShortcut(Qt::Key_PageUp, m_row[2]);
+    addShortcut(Qt::Key_Left, m_row[2]);
+    addShortcut(Qt::Key_PageDown, m_row[3]);
+    addShortcut(Qt::Key_Right, m_row[3]);
+    addShortcut(Qt::Key_End, m_row[4]);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), m_row[5]);
+    auto* f1 = new QShortcut(Qt::Key_F1, this);
+    connect(f1, &QShortcut::activated, this, [this] {
+        // Until an item has set it, the help context is that of the item the row set is on.
+        const int context = m_questionnaire.view().helpContext;
+        showHelp(context ? context : m_questionnaire.helpTopic());
+    });
+}
+
+bool FormCuestionario::load(DbError* error)
+{
+    setWindowIcon(windowIcon());
+    placeControls();
+    const bool loaded = m_questionnaire.load(error);
+    if (loaded) {
+        showView();
+    }
+    return loaded;
+}
+
+// The picture with the number, note and question to its right stands in the middle of the
+// screen, the No and Sí buttons under it and the row of buttons under them.
+void FormCuestionario::placeControls()
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize screenTwips = (s ? s->geometry().size() : QSize(800, 600)) * TwipsPerPixel;
+    const int width = screenTwips.width();
+
+    const int columnHeight = PictureTwips.height() + NoTwips.height() + RowHeightTwips + 200;
+    const int pictureTop = (screenTwips.height() - columnHeight) / 2;
+    const int pictureLeft = (width - (PictureTwips.width() + QuestionTwips.width() + 270)) / 2;
+    m_picture->setGeometry(pixelRect(pictureLeft, pictureTop, PictureTwips));
+
+    const int numberTop = pictureTop - NumberTwips.height();
+    const int textLeft = pictureLeft + PictureTwips.width() + 325;
+    m_number->setGeometry(pixelRect(textLeft, numberTop, NumberTwips));
+    const int noteTop = numberTop + NumberTwips.height() + 80;
+    m_note->setGeometry(pixelRect(textLeft, noteTop, NoteTwips));
+    const int questionTop = noteTop + NoteTwips.height();
+    m_question->setGeometry(pixelRect(textLeft, questionTop, QuestionTwips));
+    m_vars.questionTop = px(questionTop);
+    m_vars.noteTop = px(noteTop);
+
+    const int noTop = pictureTop + PictureTwips.height() + 60;
+    const int noLeft = (width - (NoTwips.width() + SiTwips.width()) + 300) / 2;
+    m_no->setGeometry(pixelRect(noLeft, noTop, NoTwips));
+    m_si->setGeometry(pixelRect(noLeft + NoTwips.width() + 300, noTop, SiTwips));
+
+    int rowWidth = 0;
+    for (int w : RowWidthsTwips) {
+        rowWidth += w;
+    }
+    const int rowTop = noTop + NoTwips.height() + 30;
+    int left = (width - rowWidth + 120) / 2;
+    for (int i = 0; i < m_row.size(); ++i) {
+        m_row[i]->setGeometry(pixelRect(left, rowTop, {RowWidthsTwips[i], RowHeightTwips}));
+        // A small gap after the help button only; the navigation buttons touch.
+        left += RowWidthsTwips[i] + (i == 0 ? 40 : 0);
+    }
+}
+
+// The character test pattern: one sample in the middle of the client area and, for the whole
+// pattern, one in each corner.
+void FormCuestionario::placeTestPattern()
+{
+    const QSize label = px(PatternTwips);
+    const int w = width();
+    const int h = height();
+    const int top = px(10);
+    m_centre->setGeometry(w / 2 - label.width() / 2, h / 2 - label.height() / 2, label.width(),
+                          label.height());
+    const QSize topRight = px(PatternTopRightTwips);
+    m_corners[0]->setGeometry(0, top, label.width(), label.height());
+    m_corners[1]->setGeometry(w - topRight.width(), top, topRight.width(), topRight.height());
+    m_corners[2]->setGeometry(0, h - label.height(), label.width(), label.height());
+    m_corners[3]->setGeometry(w - label.width(), h - label.height(), label.width(), label.height());
+    m_centre->raise();
+    for (QLabel* corner : m_corners) {
+        corner->raise();
+    }
+}
+
+void FormCuestionario::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placeTestPattern();
+}
+
+void FormCuestionario::run(void (Questionnaire::*operation)())
+{
+    (m_questionnaire.*operation)();
+    showView();
+}
+
+void FormCuestionario::showView()
+{
+    const QuestionnaireView& v = m_questionnaire.view();
+    setWindowTitle(v.caption);
+    m_number->setText(v.numberLabel);
+    m_question->setText(v.question);
+    m_question->move(m_question->x(), m_vars.questionTop);
+    m_note->setText(v.note);
+    m_note->move(m_note->x(), m_vars.noteTop);
+    m_note->setVisible(v.noteShown);
+    if (v.picture != m_shownPicture) {
+        m_picture->setPixmap(picturePixmap(v.picture));
+        m_shownPicture = v.picture;
+    }
+    m_picture->setVisible(v.pictureShown);
+    m_si->setIcon(picturePixmap(v.siFace));
+    m_no->setIcon(picturePixmap(v.noFace));
+    placeTestPattern();
+    m_centre->setVisible(v.centreShown);
+    for (QLabel* corner : m_corners) {
+        corner->setVisible(v.cornersShown);
+    }
+}
+
+void FormCuestionario::showHelp(int context)
+{
+    DialogService::showHelp(this, {1, context, {}});
+}
+
+void FormCuestionario::salir()
+{
+    m_questionnaire.salir();
+    done(Accepted);
+}
+
+void FormCuestionario::reject()
+{
+    if (m_questionnaire.isOpen()) {
+        m_questionnaire.closeFromTitleBar();
+    }
+    QDialog::reject();
+}
+
+// Escape does not close the window: that would throw away every answer of the visit.
+void FormCuestionario::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool FormCuestionario::askYesNo(const QString& text)
+{
+    return ModMsg::AskYesNo(text);
+}
+
+void FormCuestionario::info(const QString& text)
+{
+    ModMsg::ShowPlain(text, MsgIcon::Information);
+}
+
+void FormCuestionario::error(const QString& text)
+{
+    ModMsg::ShowError(text);
+}
+
+void FormCuestionario::runGoToDialog()
+{
+    FormIra dialog(m_vars, this);
+    dialog.exec();
+    // The keys of the window must work again at once, also where no window manager hands
+    // the activation back.
+    activateWindow();
+}
+
+void FormCuestionario::workstationsChanged()
+{
+    m_main->refreshData();
+}
+
+void FormCuestionario::processEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void FormCuestionario::setBusy(bool busy)
+{
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void showFormCuestionario(FormDesklab* main, int section)
+{
+    VariablesCuestionario& variables = VariablesCuestionario::shared();
+    variables.selectSection(section);
+    if (main->session().Workstations.recordCount() == 0) {
+        ModMsg::ShowError(Questionnaire::NoWorkstationMessage);
+        return;
+    }
+    FormCuestionario window(main, variables);
+    DbError error;
+    if (!window.load(&error)) {
+        throw CommandError{error.number, error.description};
+    }
+    // Without a window manager a maximise request is not honoured: the work area all the same.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        window.setGeometry(screen->availableGeometry());
+    }
+    window.setWindowState(Qt::WindowMaximized);
+    window.exec();
+    main->refreshData();
+}
+
+} // namespace desklab

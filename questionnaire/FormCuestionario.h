@@ -1,0 +1,77 @@
+#pragma once
+
+#include "questionnaire/Questionnaire.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace desklab {
+
+class FormDesklab;
+class VariablesCuestionario;
+
+// The questionnaire window: one item at a time with its picture, number, note and question,
+// the No and Sí face buttons and the row of navigation buttons. What it shows and what a
+// click does are decided by the Questionnaire it drives; the window only lays out its
+// controls, copies the Questionnaire's view onto them and answers its questions with the
+// program's message boxes and the go-to dialog.
+class FormCuestionario : public QDialog, private Questionnaire::Host
+{
+    Q_OBJECT
+public:
+    FormCuestionario(FormDesklab* main, VariablesCuestionario& variables);
+
+    // Places the controls and opens the section of the shared state for the main window's
+    // current workstation; false, with the engine's error, when the catalogue cannot be read.
+    bool load(DbError* error);
+    const Questionnaire& questionnaire() const { return m_questionnaire; }
+
+protected:
+    // The title bar's close: the questionnaire is closed without storing or committing.
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool askYesNo(const QString& text) override;
+    void info(const QString& text) override;
+    void error(const QString& text) override;
+    void runGoToDialog() override;
+    void workstationsChanged() override;
+    void processEvents() override;
+    void setBusy(bool busy) override;
+
+    void buildControls();
+    QLabel* addLabel(const QString& name, double pointSize, bool bold);
+    QPushButton* addButton(const QString& name, const QString& picture, const QString& toolTip);
+    void addShortcut(const QKeySequence& key, QPushButton* button);
+    void addShortcuts();
+    void placeControls();
+    void placeTestPattern();
+    void run(void (Questionnaire::*operation)());
+    void showView();
+    void showHelp(int context);
+    void salir();
+
+    FormDesklab* m_main;
+    VariablesCuestionario& m_vars;
+    Questionnaire m_questionnaire;
+    QString m_shownPicture;
+
+    QLabel* m_picture = nullptr;  // Image1
+    QLabel* m_number = nullptr;   // Label1
+    QLabel* m_question = nullptr; // Label2
+    QLabel* m_note = nullptr;     // Label4
+    QLabel* m_centre = nullptr;   // Label3
+    QList<QLabel*> m_corners;     // Label5..Label8
+    QPushButton* m_no = nullptr;  // Command6
+    QPushButton* m_si = nullptr;  // Command7
+    QList<QPushButton*> m_row;    // help, first, previous, next, last, go to, Salir
+};
+
+// The section commands of the main window: section 1 to 5 for the current workstation.
+void showFormCuestionario(FormDesklab* main, int section);
+
+} // namespace desklab
