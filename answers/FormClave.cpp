@@ -2,7 +2,7 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/CrearX.h"
-#include "app/ModMsg.h"
+#include "platform/ModMsg.h"
 #include "platform/DialogKit.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/FormAbout.h"
 #include "app/FormDesklab.h"
-#include "app/ModMsg.h"
+#include "platform/ModMsg.h"
 #include "platform/CommandBar.h"
 #include "platform/DialogService.h"
 #include "questionnaire/Catalogue.h"

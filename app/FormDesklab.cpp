@@ -2,10 +2,10 @@
 
 #include "answers/FormClave.h"
 #include "answers/FormClaveA.h"
-#include "app/CommandError.h"
-#include "app/ModMsg.h"
 #include "platform/CommandBar.h"
+#include "platform/CommandError.h"
 #include "platform/DialogService.h"
+#include "platform/ModMsg.h"
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
 #include "platform/RecordsetModel.h"
@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -55,7 +56,16 @@ FormDesklab::FormDesklab(QWidget* parent) : QMainWindow(parent)
     MessageSeam::setParentWindow(this);
 }
 
-FormDesklab::~FormDesklab() { MessageSeam::setParentWindow(nullptr); }
+FormDesklab::~FormDesklab()
+{
+    MessageSeam::setParentWindow(nullptr);
+}
+
+QRect FormDesklab::workArea() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
 
 void FormDesklab::buildBands()
 {
@@ -65,24 +75,23 @@ void FormDesklab::buildBands()
                       {T{"Archivo", "&Archivo", "mnuArchivo"}, T{"Datos", "&Datos", "mnuDatos"},
                        T{"Utilidades", "&Utilidades", "mnuUtil"},
                        T{"Ayuda", "A&yuda", "mnuAyuda"}});
-    m_bar->addPopup(QStringLiteral("mnuArchivo"),
-                    {T{"Abrir", "&Abrir/Crear Archivo", {}, false, "TB_ABRIR", {},
-                       "Opens or finds a file"},
-                     T{"CerrarArchivo", "&Cerrar Archivo", {}, false, {}, {}, "Closes active file"},
-                     T{"Salir", "&Salir", {}, true}});
+    m_bar->addPopup(
+        QStringLiteral("mnuArchivo"),
+        {T{"Abrir", "&Abrir/Crear Archivo", {}, false, "TB_ABRIR", {}, "Opens or finds a file"},
+         T{"CerrarArchivo", "&Cerrar Archivo", {}, false, {}, {}, "Closes active file"},
+         T{"Salir", "&Salir", {}, true}});
     m_bar->addPopup(QStringLiteral("mnuDatos"),
                     {T{"Anyadir", "&Añadir"}, T{"Borrar", "&Borrar"}, T{"Modificar", "&Modificar"},
                      T{"Cuestionario", "&Cuestionario", "mnuCues"},
                      T{"Resultados", "&Resultados", "mnuLista"}});
-    m_bar->addToolBar(
-        QStringLiteral("Primera Barra"),
-        {T{"Salir2", "C&errar \nArchivo", {}, false, "TB_SALIR2", "Cerrar Archivo"},
-         T{"Anyadir", "&Añadir", {}, false, "TB_ANYADIR"},
-         T{"Borrar", "&Borrar", {}, false, "TB_BORRAR"},
-         T{"Modificar", "&Modificar", {}, false, "TB_MODIFICAR"},
-         T{"Cuestionario", "&Cuestionario", "mnuCues", false, "TB_CUESTIONARIO"},
-         T{"Resultados", "&Resultados", "mnuLista", false, "TB_RESULTADOS"},
-         T{"Utili", "&Utilidades", "mnuUtil", false, "TB_UTILI"}});
+    m_bar->addToolBar(QStringLiteral("Primera Barra"),
+                      {T{"Salir2", "C&errar \nArchivo", {}, false, "TB_SALIR2", "Cerrar Archivo"},
+                       T{"Anyadir", "&Añadir", {}, false, "TB_ANYADIR"},
+                       T{"Borrar", "&Borrar", {}, false, "TB_BORRAR"},
+                       T{"Modificar", "&Modificar", {}, false, "TB_MODIFICAR"},
+                       T{"Cuestionario", "&Cuestionario", "mnuCues", false, "TB_CUESTIONARIO"},
+                       T{"Resultados", "&Resultados", "mnuLista", false, "TB_RESULTADOS"},
+                       T{"Utili", "&Utilidades", "mnuUtil", false, "TB_UTILI"}});
     m_bar->addPopup(QStringLiteral("mnuCues"),
                     {T{"Equipo", "&Equipo informático"}, T{"Mobiliario", "&Mobiliario del puesto"},
                      T{"Entorno", "&Entorno de trabajo"}, T{"Programa", "&Programa de ordenador"},
@@ -96,15 +105,13 @@ void FormDesklab::buildBands()
                     {T{"Resumen", "&Resumen"}, T{"Completo", "&Completo"}});
     m_bar->addPopup(QStringLiteral("mnuInfCole"),
                     {T{"ResuCole", "&Resumen"}, T{"ComCole", "&Completo"},
-                     T{"Graficos", "&Gráficos"},
-                     T{"IncuUnItem", "&Puestos que incumplen un ítem"},
+                     T{"Graficos", "&Gráficos"}, T{"IncuUnItem", "&Puestos que incumplen un ítem"},
                      T{"IncuItems", "P&uestos que incumplen ítems"}});
     m_bar->addPopup(QStringLiteral("mnuListados"),
                     {T{"Todos", "&Todos"}, T{"Grupos", "&Por Grupos"}});
     m_bar->addPopup(QStringLiteral("mnuUtil"),
                     {T{"Importar", "&Importar Archivos v. 1.0"},
-                     T{"Exportar", "&Exportar", "mnuExport"},
-                     T{"Combinar", "C&ombinar Archivos"},
+                     T{"Exportar", "&Exportar", "mnuExport"}, T{"Combinar", "C&ombinar Archivos"},
                      T{"seña", "Cambiar contra&seña", {}, true},
                      T{"confimp", "Configurar Im&presora", {}, true}});
     m_bar->addPopup(QStringLiteral("mnuExport"),
@@ -292,9 +299,9 @@ void FormDesklab::selectCurrentRow()
     const Recordset& rs = m_session.Workstations;
     if (rs.hasCurrent()) {
         const int row = rs.absolutePosition() - 1;
-        m_grid->selectionModel()->setCurrentIndex(
-            m_model->index(row, 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
         m_grid->scrollTo(m_model->index(row, 0));
     } else {
         m_grid->selectionModel()->clearSelection();
@@ -329,11 +336,20 @@ void FormDesklab::moveComplete()
                        QStringLiteral(" %1/ %2").arg(position).arg(count));
 }
 
-void FormDesklab::setGridCaption(const QString& caption) { m_caption->setText(caption); }
+void FormDesklab::setGridCaption(const QString& caption)
+{
+    m_caption->setText(caption);
+}
 
-QString FormDesklab::gridCaption() const { return m_caption->text(); }
+QString FormDesklab::gridCaption() const
+{
+    return m_caption->text();
+}
 
-bool FormDesklab::isGridShown() const { return m_centre->currentIndex() == 1; }
+bool FormDesklab::isGridShown() const
+{
+    return m_centre->currentIndex() == 1;
+}
 
 void FormDesklab::closeEvent(QCloseEvent* event)
 {

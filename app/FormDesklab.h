@@ -1,6 +1,7 @@
 #pragma once
 
 #include "answers/AnswersSession.h"
+#include "answers/MainWindowAccess.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -16,18 +17,30 @@ namespace desklab {
 class CommandBar;
 class RecordsetModel;
 
+// Layer: app. May include every folder.
+//
 // The main window: menus and toolbar, the command dispatcher, the grid of the workstations of
 // the open answers file, and the opening, creation and closing of answers files.
-class FormDesklab : public QMainWindow
+class FormDesklab : public QMainWindow, public MainWindowAccess
 {
     Q_OBJECT
 public:
-    enum class MenuState { NoFile, OpenFailed, FullAccess, Restricted };
+    enum class MenuState
+    {
+        NoFile,
+        OpenFailed,
+        FullAccess,
+        Restricted
+    };
 
     explicit FormDesklab(QWidget* parent = nullptr);
     ~FormDesklab() override;
 
-    AnswersSession& session() { return m_session; }
+    AnswersSession& session() override { return m_session; }
+    QString tag() const override { return Tag; }
+    void setTag(const QString& tag) override { Tag = tag; }
+    QRect workArea() const override;
+    QWidget* ownerWidget() override { return this; }
     CommandBar* bar() const { return m_bar; }
     QTableView* grid() const { return m_grid; }
     QTimer* timer() const { return m_timer; }
@@ -46,11 +59,11 @@ public:
     void setMenuState(MenuState state);
 
     // Re-shows the rows after the recordset changed and keeps its current row selected.
-    void refreshData();
+    void refreshData() override;
     // Sets the position caption from the recordset's current row.
     void moveComplete();
     // Sets the grid caption directly (used when the last row was deleted).
-    void setGridCaption(const QString& caption);
+    void setGridCaption(const QString& caption) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,7 +2,7 @@
 
 #include "app/FormAyuda.h"
 #include "app/FormDesklab.h"
-#include "app/ModMsg.h"
+#include "platform/ModMsg.h"
 #include "platform/Database.h"
 #include "platform/DialogService.h"
 #include "resources/PictureStore.h"

@@ -1,6 +1,6 @@
 #include "platform/DialogService.h"
 
-#include "app/ModMsg.h"
+#include "platform/ModMsg.h"
 
 #include <QFileDialog>
 #include <QPageSetupDialog>

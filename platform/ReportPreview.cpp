@@ -1,6 +1,6 @@
 #include "platform/ReportPreview.h"
 
-#include "app/ModMsg.h"
+#include "platform/ModMsg.h"
 #include "platform/DialogService.h"
 
 #include <QAction>

@@ -1,9 +1,10 @@
 #include "questionnaire/FormCuestionario.h"
 
-#include "app/CommandError.h"
-#include "app/FormDesklab.h"
-#include "app/ModMsg.h"
+#include "answers/AnswersSession.h"
+#include "answers/MainWindowAccess.h"
+#include "platform/CommandError.h"
 #include "platform/DialogService.h"
+#include "platform/ModMsg.h"
 #include "platform/Pictures.h"
 #include "questionnaire/FormIra.h"
 #include "questionnaire/VariablesCuestionario.h"
@@ -70,8 +71,8 @@ QString withKeys(const QString& toolTip, const QString& keys)
 
 } // namespace
 
-FormCuestionario::FormCuestionario(FormDesklab* main, VariablesCuestionario& variables)
-    : QDialog(main), m_main(main), m_vars(variables),
+FormCuestionario::FormCuestionario(MainWindowAccess* main, VariablesCuestionario& variables)
+    : QDialog(main->ownerWidget()), m_main(main), m_vars(variables),
       m_questionnaire(main->session(), variables, *this)
 {
     setObjectName(QStringLiteral("FormCuestionario"));
@@ -384,7 +385,7 @@ void FormCuestionario::setBusy(bool busy)
     }
 }
 
-void showFormCuestionario(FormDesklab* main, int section)
+void showFormCuestionario(MainWindowAccess* main, int section)
 {
     VariablesCuestionario& variables = VariablesCuestionario::shared();
     variables.selectSection(section);

@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace desklab {
 
-class FormDesklab;
+class MainWindowAccess;
 class VariablesCuestionario;
 
 // The questionnaire window: one item at a time with its picture, number, note and question,
@@ -21,7 +21,7 @@ class FormCuestionario : public QDialog, private Questionnaire::Host
 {
     Q_OBJECT
 public:
-    FormCuestionario(FormDesklab* main, VariablesCuestionario& variables);
+    FormCuestionario(MainWindowAccess* main, VariablesCuestionario& variables);
 
     // Places the controls and opens the section of the shared state for the main window's
     // current workstation; false, with the engine's error, when the catalogue cannot be read.
@@ -55,7 +55,7 @@ private:
     void showHelp(int context);
     void salir();
 
-    FormDesklab* m_main;
+    MainWindowAccess* m_main;
     VariablesCuestionario& m_vars;
     Questionnaire m_questionnaire;
     QString m_shownPicture;
@@ -72,6 +72,6 @@ private:
 };
 
 // The section commands of the main window: section 1 to 5 for the current workstation.
-void showFormCuestionario(FormDesklab* main, int section);
+void showFormCuestionario(MainWindowAccess* main, int section);
 
 } // namespace desklab

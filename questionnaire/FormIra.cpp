@@ -1,6 +1,6 @@
 #include "questionnaire/FormIra.h"
 
-#include "app/ModMsg.h"
+#include "platform/ModMsg.h"
 #include "platform/DialogKit.h"
 #include "questionnaire/Questionnaire.h"
 #include "questionnaire/VariablesCuestionario.h"

@@ -1,8 +1,9 @@
 #include "register/FormBorrar.h"
 
-#include "app/FormDesklab.h"
-#include "app/ModMsg.h"
+#include "answers/AnswersSession.h"
+#include "answers/MainWindowAccess.h"
 #include "platform/DialogKit.h"
+#include "platform/ModMsg.h"
 #include "register/WorkstationRegister.h"
 
 #include <QGridLayout>
@@ -31,7 +32,7 @@ QLabel* addValue(QGridLayout* grid, const QString& caption, const QString& name,
 
 } // namespace
 
-FormBorrar::FormBorrar(FormDesklab* main) : QDialog(main), m_main(main)
+FormBorrar::FormBorrar(MainWindowAccess* main) : QDialog(main->ownerWidget()), m_main(main)
 {
     setObjectName(QStringLiteral("FormBorrar"));
     setWindowTitle(QStringLiteral("Borrar un puesto"));
@@ -48,8 +49,8 @@ FormBorrar::FormBorrar(FormDesklab* main) : QDialog(main), m_main(main)
              1, this)
         ->setMinimumWidth(260);
     addValue(grid, QStringLiteral("Grupo Nº."), QStringLiteral("Label3"), f.grupo, 1, 0, this);
-    addValue(grid, QStringLiteral("Denominación del grupo"), QStringLiteral("Label4"), f.entidad,
-             1, 1, this);
+    addValue(grid, QStringLiteral("Denominación del grupo"), QStringLiteral("Label4"), f.entidad, 1,
+             1, this);
     QPushButton* ok;
     QPushButton* cancel;
     QHBoxLayout* buttons = DialogKit::okCancelRow(this, &ok, &cancel);
@@ -79,7 +80,7 @@ void FormBorrar::accept()
     QDialog::accept();
 }
 
-void showFormBorrar(FormDesklab* main)
+void showFormBorrar(MainWindowAccess* main)
 {
     if (main->session().Workstations.recordCount() == 0) {
         ModMsg::ShowError(QStringLiteral("No hay ningún registro en el archivo"));

@@ -4,20 +4,20 @@
 
 namespace desklab {
 
-class FormDesklab;
+class MainWindowAccess;
 
 // Shows the current workstation read-only and deletes it after a confirmation.
 class FormBorrar : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FormBorrar(FormDesklab* main);
+    explicit FormBorrar(MainWindowAccess* main);
 
 private:
     void accept() override;
-    FormDesklab* m_main;
+    MainWindowAccess* m_main;
 };
 
-void showFormBorrar(FormDesklab* main);
+void showFormBorrar(MainWindowAccess* main);
 
 } // namespace desklab

@@ -1,8 +1,9 @@
 #include "register/FormWorkstation.h"
 
-#include "app/FormDesklab.h"
-#include "app/ModMsg.h"
+#include "answers/AnswersSession.h"
+#include "answers/MainWindowAccess.h"
 #include "platform/DialogKit.h"
+#include "platform/ModMsg.h"
 #include "register/WorkstationRegister.h"
 
 #include <QApplication>
@@ -31,12 +32,13 @@ QLineEdit* addBox(QGridLayout* grid, const QString& caption, const QString& name
 
 } // namespace
 
-FormWorkstation::FormWorkstation(Mode mode, FormDesklab* main)
-    : QDialog(main), m_mode(mode), m_main(main)
+FormWorkstation::FormWorkstation(Mode mode, MainWindowAccess* main)
+    : QDialog(main->ownerWidget()), m_mode(mode), m_main(main)
 {
     const bool add = mode == Mode::Add;
     setObjectName(add ? QStringLiteral("FormAnyadir") : QStringLiteral("FormModificar"));
-    setWindowTitle(add ? QStringLiteral("Añadir un puesto") : QStringLiteral("Modificar un puesto"));
+    setWindowTitle(add ? QStringLiteral("Añadir un puesto")
+                       : QStringLiteral("Modificar un puesto"));
     auto* grid = new QGridLayout;
     m_numP = addBox(grid, QStringLiteral("Puesto Nº."), QStringLiteral("Text1"), 9, 0, 0, this);
     m_puesto = addBox(grid, QStringLiteral("Denominación de puesto"), QStringLiteral("Text2"), 30,
@@ -102,13 +104,13 @@ void FormWorkstation::accept()
     }
 }
 
-void showFormAnyadir(FormDesklab* main)
+void showFormAnyadir(MainWindowAccess* main)
 {
     FormWorkstation dialog(FormWorkstation::Mode::Add, main);
     dialog.exec();
 }
 
-void showFormModificar(FormDesklab* main)
+void showFormModificar(MainWindowAccess* main)
 {
     if (main->session().Workstations.recordCount() == 0) {
         ModMsg::ShowError(QStringLiteral("No hay ningún registro en el archivo"));

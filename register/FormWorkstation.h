@@ -6,7 +6,7 @@ class QLineEdit;
 
 namespace desklab {
 
-class FormDesklab;
+class MainWindowAccess;
 struct WorkstationFields;
 
 // The add and modify dialogs: workstation number and name above, group number and name
@@ -15,15 +15,19 @@ class FormWorkstation : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Mode { Add, Modify };
-    FormWorkstation(Mode mode, FormDesklab* main);
+    enum class Mode
+    {
+        Add,
+        Modify
+    };
+    FormWorkstation(Mode mode, MainWindowAccess* main);
 
 private:
     void accept() override;
     WorkstationFields fields() const;
 
     Mode m_mode;
-    FormDesklab* m_main;
+    MainWindowAccess* m_main;
     QLineEdit* m_numP;
     QLineEdit* m_puesto;
     QLineEdit* m_grupo;
@@ -31,7 +35,7 @@ private:
 };
 
 // "Añadir" and "Modificar" of the main window (also a double-click on the grid).
-void showFormAnyadir(FormDesklab* main);
-void showFormModificar(FormDesklab* main);
+void showFormAnyadir(MainWindowAccess* main);
+void showFormModificar(MainWindowAccess* main);
 
 } // namespace desklab

@@ -1,6 +1,7 @@
 #include "results/FormGrupo.h"
 
-#include "app/FormDesklab.h"
+#include "answers/AnswersSession.h"
+#include "answers/MainWindowAccess.h"
 #include "platform/DialogKit.h"
 #include "results/GroupChoice.h"
 
@@ -12,7 +13,7 @@
 
 namespace desklab {
 
-FormGrupo::FormGrupo(FormDesklab* main) : QDialog(main), m_main(main)
+FormGrupo::FormGrupo(MainWindowAccess* main) : QDialog(main->ownerWidget()), m_main(main)
 {
     setObjectName(QStringLiteral("FormGrupo"));
     setWindowTitle(QStringLiteral("Introducir grupo"));
@@ -41,13 +42,13 @@ FormGrupo::FormGrupo(FormDesklab* main) : QDialog(main), m_main(main)
     layout->addWidget(m_groups);
     layout->addLayout(buttons);
     DialogKit::makeDataEntry(this);
-    m_main->Tag = GroupChoice::cancelledTag();
+    m_main->setTag(GroupChoice::cancelledTag());
     m_groups->setFocus();
 }
 
 void FormGrupo::accept()
 {
-    m_main->Tag = m_groups->currentIndex() > 0 ? m_groups->currentText() : QString();
+    m_main->setTag(m_groups->currentIndex() > 0 ? m_groups->currentText() : QString());
     QDialog::accept();
 }
 

@@ -6,19 +6,19 @@ class QComboBox;
 
 namespace desklab {
 
-class FormDesklab;
+class MainWindowAccess;
 
 // Asks for one group or for all workstations; the answer goes to the main window's Tag.
 class FormGrupo : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FormGrupo(FormDesklab* main);
+    explicit FormGrupo(MainWindowAccess* main);
 
 private:
     void accept() override;
 
-    FormDesklab* m_main;
+    MainWindowAccess* m_main;
     QComboBox* m_groups;
 };
 

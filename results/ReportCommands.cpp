@@ -1,29 +1,21 @@
 #include "results/ReportCommands.h"
 
-#include "app/CommandError.h"
-#include "app/FormDesklab.h"
-#include "app/ModMsg.h"
+#include "answers/AnswersSession.h"
+#include "answers/MainWindowAccess.h"
+#include "platform/CommandError.h"
+#include "platform/ModMsg.h"
 #include "platform/ReportPreview.h"
 #include "questionnaire/Catalogue.h"
 #include "results/WorkDatabase.h"
 #include "results/WorkstationReport.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace desklab {
 
 namespace {
 
-// The desktop without the task bar.
-QRect GetWorkArea()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-bool hasRows(FormDesklab* main)
+bool hasRows(MainWindowAccess* main)
 {
     if (main->session().Workstations.recordCount() > 0) {
         return true;
@@ -50,14 +42,14 @@ struct WaitCursor
 
 } // namespace
 
-void showReport(const ReportDefinition& report, const ReportData& data, QWidget* parent)
+void showReport(const ReportDefinition& report, const ReportData& data, MainWindowAccess* main)
 {
-    ReportPreview preview(report, data, GetWorkArea(), parent);
+    ReportPreview preview(report, data, main->workArea(), main->ownerWidget());
     preview.setErrorHook(&ReportPreview::standardErrorHook);
     preview.exec();
 }
 
-void reportResumen(FormDesklab* main)
+void reportResumen(MainWindowAccess* main)
 {
     if (!hasRows(main)) {
         return;
@@ -66,13 +58,13 @@ void reportResumen(FormDesklab* main)
     ReportDefinition report;
     {
         WaitCursor wait;
-        report = WorkstationReport::summary(readCatalogue(), session.Workstations,
-                                            session.CurrentFile);
+        report =
+            WorkstationReport::summary(readCatalogue(), session.Workstations, session.CurrentFile);
     }
     showReport(report, ReportData(), main);
 }
 
-void reportCompleto(FormDesklab* main)
+void reportCompleto(MainWindowAccess* main)
 {
     if (!hasRows(main)) {
         return;

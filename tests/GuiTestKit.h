@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ModMsg.h"
+#include "platform/ModMsg.h"
 #include "platform/DialogService.h"
 
 #include <QApplication>

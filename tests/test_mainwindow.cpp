@@ -2,7 +2,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
-#include "app/CommandError.h"
+#include "platform/CommandError.h"
 #include "app/FormDesklab.h"
 #include "platform/CommandBar.h"
 

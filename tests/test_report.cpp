@@ -1,4 +1,4 @@
-#include "app/ModMsg.h"
+#include "platform/ModMsg.h"
 #include "platform/DialogService.h"
 #include "PdfText.h"
 #include "platform/ReportFormat.h"

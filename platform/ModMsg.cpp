@@ -1,4 +1,4 @@
-#include "app/ModMsg.h"
+#include "platform/ModMsg.h"
 
 #include <QApplication>
 #include <QMessageBox>
