@@ -19,17 +19,17 @@ QString Context::option(const QString& name, const QString& fallback) const
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
 }
 
-bool Context::hasOption(const QString& name) const { return args.contains(name); }
-
-// Options that stand alone, without a value.
-static bool isFlag(const QString& arg) { return arg == QLatin1String("--collective-only"); }
+bool Context::hasOption(const QString& name) const
+{
+    return args.contains(name);
+}
 
 QStringList Context::positional() const
 {
     QStringList result;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i].startsWith(QLatin1String("--"))) {
-            if (!isFlag(args[i])) {
+            if (!flags.contains(args[i])) {
                 ++i;
             }
             continue;
@@ -45,14 +45,47 @@ int Context::refuse(const QString& message)
     return Refused;
 }
 
+namespace {
+
+// True when every "--" argument is one the command knows, each value option has its value
+// and the required options are there.
+bool optionsValid(const Command& command, const QStringList& args)
+{
+    QStringList seen;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (!arg.startsWith(QLatin1String("--"))) {
+            continue;
+        }
+        if (command.flags.contains(arg)) {
+            seen << arg;
+            continue;
+        }
+        if (!command.options.contains(arg) || i + 1 >= args.size() || seen.contains(arg)) {
+            return false;
+        }
+        seen << arg;
+        ++i;
+    }
+    for (const QString& name : command.required) {
+        if (!seen.contains(name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 int run(const QStringList& arguments, QTextStream& in, QTextStream& out, QTextStream& err)
 {
     const QList<Command> commands = allCommands();
     for (const Command& command : commands) {
         const int words = int(command.words.size());
         if (arguments.size() >= words && arguments.mid(0, words) == command.words) {
-            Context context{arguments.mid(words), in, out, err};
-            if (context.positional().size() != command.files) {
+            Context context{arguments.mid(words), in, out, err, command.flags};
+            if (!optionsValid(command, context.args) ||
+                context.positional().size() != command.files) {
                 err << "uso: desklab-cli " << command.usage << Qt::endl;
                 return BadUsage;
             }

@@ -18,6 +18,7 @@ struct Context
     QTextStream& in;
     QTextStream& out;
     QTextStream& err;
+    QStringList flags = {}; // the command's options that take no value
 
     // The next line of standard input, without its line end: passwords and user keys are
     // never taken from the command line.

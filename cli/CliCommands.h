@@ -12,6 +12,12 @@ struct Command
     int files;         // how many positional arguments it takes
     QString usage;
     std::function<int(Context&)> run;
+    // The options the command accepts: "--name value" options, standalone flags, and the
+    // options that must be given. Anything else starting with "--" is a usage error, so a
+    // misspelt option never passes silently.
+    QStringList options = {};
+    QStringList flags = {};
+    QStringList required = {};
 };
 
 QList<Command> allCommands();

@@ -193,7 +193,10 @@ QList<Command> questionnaireCommands()
          "questionnaire FILE.pue --grupo G --num N --section S --steps LIST   (LIST: S, N, next, "
          "prev, first, last, goto:TEXT, goto-cancel, yes, no, salir, close separated by commas; "
          "contraseña o clave de usuario por la entrada)",
-         questionnaire},
+         questionnaire,
+         {"--grupo", "--num", "--section", "--steps"},
+         {},
+         {"--grupo", "--num", "--section", "--steps"}},
     };
 }
 

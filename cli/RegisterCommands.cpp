@@ -77,15 +77,23 @@ QList<Command> registerCommands()
     const QString stdinNote = QStringLiteral("   (contraseña o clave de usuario por la entrada)");
     return {
         {{"add"}, 1,
-         "add FILE.pue --grupo G --num N [--puesto P] [--entidad E]" + stdinNote, add},
+         "add FILE.pue --grupo G --num N [--puesto P] [--entidad E]" + stdinNote, add,
+         {"--grupo", "--num", "--puesto", "--entidad"}, {}, {"--grupo", "--num"}},
         {{"modify"}, 1,
          "modify FILE.pue --grupo G --num N [--new-grupo G] [--new-num N] [--puesto P] "
          "[--entidad E]" + stdinNote,
-         modify},
-        {{"delete"}, 1, "delete FILE.pue --grupo G --num N" + stdinNote, remove},
+         modify,
+         {"--grupo", "--num", "--new-grupo", "--new-num", "--puesto", "--entidad"},
+         {},
+         {"--grupo", "--num"}},
+        {{"delete"}, 1, "delete FILE.pue --grupo G --num N" + stdinNote, remove,
+         {"--grupo", "--num"}, {}, {"--grupo", "--num"}},
         {{"set-answers"}, 1,
          "set-answers FILE.pue --grupo G --num N --answers TEXT [--date YYYY-MM-DD]" + stdinNote,
-         setAnswers},
+         setAnswers,
+         {"--grupo", "--num", "--answers", "--date"},
+         {},
+         {"--grupo", "--num", "--answers"}},
     };
 }
 

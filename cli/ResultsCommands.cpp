@@ -143,10 +143,14 @@ QList<Command> resultsCommands()
 {
     const QString note = QStringLiteral("   (contraseña o clave de usuario por la entrada)");
     return {
-        {{"evaluate"}, 1, "evaluate FILE.pue [--grupo G] [--collective-only]" + note, evaluate},
+        {{"evaluate"}, 1, "evaluate FILE.pue [--grupo G] [--collective-only]" + note, evaluate,
+         {"--grupo"}, {"--collective-only"}},
         {{"report"}, 2,
          "report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf OUT.pdf" + note,
-         report},
+         report,
+         {"--grupo", "--num", "--pdf"},
+         {},
+         {"--pdf"}},
     };
 }
 
