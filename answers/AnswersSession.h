@@ -1,5 +1,8 @@
 #pragma once
 
+// Layer: answers/ — core (files, key file, session) and its dialogs (gui). May include
+// platform/ only.
+
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Layer: cli/ — the command-line companion. Links the core only: may include platform/ core
+// headers and the core of every subsystem, never a GUI header or app/.
+
 #include <QStringList>
 #include <QTextStream>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Layer: platform/ — the lowest layer: database, recordset, report engine (core) and the
+// message and dialog seam, command bar and preview (gui). Includes no other folder.
+
 #include "platform/DbError.h"
 
 #include <QList>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Layer: questionnaire/ — core (catalogue, navigation) and its windows (gui). May include
+// platform/ and the core of answers/.
+
 #include "platform/DbError.h"
 #include "questionnaire/CatalogueItem.h"
 

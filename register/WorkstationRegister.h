@@ -1,5 +1,8 @@
 #pragma once
 
+// Layer: register/ — core (this file) and its dialogs (gui). May include platform/ and the
+// core of answers/.
+
 #include "platform/DbError.h"
 
 #include <QString>

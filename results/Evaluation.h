@@ -1,5 +1,8 @@
 #pragma once
 
+// Layer: results/ — core (evaluation, report data and layouts) and its choosers and commands
+// (gui). May include platform/ and the core of answers/ and questionnaire/.
+
 #include "questionnaire/CatalogueItem.h"
 
 #include <QVariant>
