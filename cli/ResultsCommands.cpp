@@ -1,4 +1,5 @@
 #include "answers/AnswersSession.h"
+#include "cli/BatchReportCommands.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
 #include "platform/ReportRenderer.h"
@@ -110,6 +111,15 @@ int report(Context& c)
         return BadUsage;
     }
     c.args.removeOne(kind); // the file is the next positional argument
+    if (c.hasOption("--all")) {
+        return reportAll(c, kind == QLatin1String("puesto-completo"));
+    }
+    if (!c.hasOption("--pdf")) {
+        c.err << "uso: desklab-cli report puesto-resumen|puesto-completo FILE.pue --grupo G "
+                 "--num N --pdf OUT.pdf"
+              << Qt::endl;
+        return BadUsage;
+    }
     QVector<CatalogueItem> catalogue;
     AnswersSession s;
     if (!readCatalogue(c, &catalogue) || !openSession(c, &s)) {
@@ -146,11 +156,12 @@ QList<Command> resultsCommands()
         {{"evaluate"}, 1, "evaluate FILE.pue [--grupo G] [--collective-only]" + note, evaluate,
          {"--grupo"}, {"--collective-only"}},
         {{"report"}, 2,
-         "report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf OUT.pdf" + note,
+         "report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf OUT.pdf" + note +
+             "\n  report puesto-resumen|puesto-completo FILE.pue --all [--grupo G] --pdf OUT.pdf "
+             "| --pdf-dir DIR [--replace]",
          report,
-         {"--grupo", "--num", "--pdf"},
-         {},
-         {"--pdf"}},
+         {"--grupo", "--num", "--pdf", "--pdf-dir"},
+         {"--all", "--replace"}},
     };
 }
 

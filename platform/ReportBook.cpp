@@ -1,0 +1,208 @@
+#include "platform/ReportBook.h"
+
+#include <QDir>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace desklab {
+
+namespace {
+
+constexpr double TwipsPerInch = 1440.0;
+
+void setError(QString* error, const QString& text)
+{
+    if (error) {
+        *error = text;
+    }
+}
+
+void beginTwips(QPainter* painter, QPaintDevice* device)
+{
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter->scale(device->logicalDpiX() / TwipsPerInch, device->logicalDpiY() / TwipsPerInch);
+}
+
+} // namespace
+
+ReportBook::ReportBook(int partCount, PartBuilder builder)
+    : m_partCount(std::max(0, partCount)), m_builder(std::move(builder))
+{
+}
+
+ReportRenderer* ReportBook::rendererFor(int part, QString* error)
+{
+    if (part == m_cachedPart && m_cached) {
+        return m_cached.get();
+    }
+    ReportDefinition definition;
+    ReportData data;
+    QString message;
+    if (!m_builder(part, &definition, &data, &message)) {
+        setError(error, message);
+        return nullptr;
+    }
+    m_cached = std::make_unique<ReportRenderer>(definition, data);
+    m_cachedPart = part;
+    return m_cached.get();
+}
+
+bool ReportBook::paginate(const Progress& progress, QString* error)
+{
+    m_paginated = false;
+    m_firstPage.clear();
+    QList<int> first;
+    int pages = 0;
+    for (int part = 0; part < m_partCount; ++part) {
+        if (progress && !progress(part)) {
+            setError(error, QString());
+            return false;
+        }
+        const ReportRenderer* renderer = rendererFor(part, error);
+        if (!renderer) {
+            return false;
+        }
+        first << pages;
+        pages += std::max(1, renderer->pageCount());
+    }
+    if (progress) {
+        progress(m_partCount);
+    }
+    first << pages;
+    m_firstPage = first;
+    m_paginated = true;
+    return true;
+}
+
+int ReportBook::partOfPage(int page) const
+{
+    if (m_firstPage.size() < 2 || page < 0 || page >= pageCount()) {
+        return -1;
+    }
+    const auto end = m_firstPage.cend() - 1;
+    const auto it = std::upper_bound(m_firstPage.cbegin(), end, page);
+    return int(it - m_firstPage.cbegin()) - 1;
+}
+
+QSize ReportBook::pageSizeTwips(int page)
+{
+    const ReportRenderer* renderer = rendererFor(std::max(0, partOfPage(page)), nullptr);
+    return renderer ? renderer->pageSizeTwips() : QSize();
+}
+
+void ReportBook::paintPage(QPainter* painter, int page)
+{
+    const int part = partOfPage(page);
+    const ReportRenderer* renderer = part >= 0 ? rendererFor(part, nullptr) : nullptr;
+    if (renderer && renderer->pageCount() > 0) {
+        renderer->paintPage(painter, page - m_firstPage[part]);
+    }
+}
+
+bool ReportBook::render(QPagedPaintDevice* device, int fromPage, int toPage, QString* error)
+{
+    if (pageCount() == 0) {
+        setError(error, QStringLiteral("El informe no tiene páginas."));
+        return false;
+    }
+    fromPage = qBound(0, fromPage, pageCount() - 1);
+    toPage = qBound(fromPage, toPage, pageCount() - 1);
+    QPainter painter;
+    if (!painter.begin(device)) {
+        setError(error, QStringLiteral("No se puede iniciar la impresión del informe."));
+        return false;
+    }
+    beginTwips(&painter, device);
+    for (int page = fromPage; page <= toPage; ++page) {
+        if (page > fromPage && !device->newPage()) {
+            painter.end();
+            setError(error, QStringLiteral("No se puede pasar a la página siguiente."));
+            return false;
+        }
+        paintPage(&painter, page);
+    }
+    if (!painter.end()) {
+        setError(error, QStringLiteral("No se puede terminar la impresión del informe."));
+        return false;
+    }
+    return true;
+}
+
+bool ReportBook::writePdf(const QString& path, const QString& title, const Progress& progress,
+                          QString* error)
+{
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (m_partCount == 0) {
+        setError(error, QStringLiteral("No hay datos a tratar"));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("No se puede crear el archivo %1: %2")
+                            .arg(shownPath, file.errorString()));
+        return false;
+    }
+    bool ok = true;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("DESKLAB"));
+        QPainter painter;
+        bool started = false;
+        for (int part = 0; ok && part < m_partCount; ++part) {
+            if (progress && !progress(part)) {
+                setError(error, QString());
+                ok = false;
+                break;
+            }
+            const ReportRenderer* renderer = rendererFor(part, error);
+            if (!renderer) {
+                ok = false;
+                break;
+            }
+            const ReportDefinition& d = renderer->definition();
+            const QPageLayout layout(d.pageSize, d.orientation, QMarginsF());
+            for (int page = 0; ok && page < renderer->pageCount(); ++page) {
+                writer.setPageLayout(layout);
+                if (!started) {
+                    ok = painter.begin(&writer);
+                    if (ok) {
+                        beginTwips(&painter, &writer);
+                    }
+                    started = true;
+                } else {
+                    ok = writer.newPage();
+                }
+                if (ok) {
+                    renderer->paintPage(&painter, page);
+                } else {
+                    setError(error,
+                             QStringLiteral("No se puede escribir el archivo %1.").arg(shownPath));
+                }
+            }
+        }
+        if (started && !painter.end() && ok) {
+            ok = false;
+            setError(error, QStringLiteral("No se puede escribir el archivo %1.").arg(shownPath));
+        }
+    }
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    if (progress) {
+        progress(m_partCount);
+    }
+    if (!file.commit()) {
+        setError(error, QStringLiteral("No se puede escribir el archivo %1: %2")
+                            .arg(shownPath, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace desklab

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/ReportRenderer.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace desklab {
+
+// Several reports printed one after the other as one document: each part starts on a new page
+// and numbers its pages from 1. The parts are built on demand by the caller's builder, so a
+// book of a thousand workstations holds one laid-out part at a time, whatever its length.
+class ReportBook
+{
+public:
+    // Builds part `part` (0-based): its definition and rows; false with a message when the
+    // part cannot be built.
+    using PartBuilder = std::function<bool(int part, ReportDefinition* definition, ReportData* data,
+                                           QString* error)>;
+    // Told the number of parts done so far; answering false cancels the work.
+    using Progress = std::function<bool(int done)>;
+
+    ReportBook(int partCount, PartBuilder builder);
+    ReportBook(const ReportBook&) = delete;
+    ReportBook& operator=(const ReportBook&) = delete;
+
+    int partCount() const { return m_partCount; }
+
+    // Lays every part out once to learn where each starts. False when a part fails (with its
+    // message) or the progress callback cancels; the book then has no pages.
+    bool paginate(const Progress& progress, QString* error);
+    bool isPaginated() const { return m_paginated; }
+    int pageCount() const { return m_firstPage.isEmpty() ? 0 : m_firstPage.last(); }
+    int firstPageOf(int part) const { return m_firstPage.value(part, -1); }
+    int partOfPage(int page) const;
+    // The page size of the part that holds `page` (after paginate()).
+    QSize pageSizeTwips(int page);
+
+    // Paints one page of the paginated book, in twips from the page's top-left corner.
+    void paintPage(QPainter* painter, int page);
+    // Prints pages `fromPage` to `toPage` (0-based, inclusive) of the paginated book.
+    bool render(QPagedPaintDevice* device, int fromPage, int toPage, QString* error);
+
+    // Writes every part to one PDF, part after part, without paginating first. The file is
+    // written beside its destination and put in place only once complete, so a failure or a
+    // cancel never leaves half a document behind. An empty book writes nothing and fails.
+    bool writePdf(const QString& path, const QString& title, const Progress& progress,
+                  QString* error);
+
+private:
+    ReportRenderer* rendererFor(int part, QString* error);
+
+    int m_partCount = 0;
+    PartBuilder m_builder;
+    QList<int> m_firstPage; // first page of each part, then the total
+    bool m_paginated = false;
+    int m_cachedPart = -1;
+    std::unique_ptr<ReportRenderer> m_cached;
+};
+
+} // namespace desklab

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Recordset.h"
+#include "platform/ReportBook.h"
+#include "questionnaire/CatalogueItem.h"
+
+#include <QVector>
+#include <memory>
+
+namespace desklab {
+
+class AnswersSession;
+
+// The workstation reports of many workstations at once: every workstation of the user's view,
+// or of one group, in the grid's order, one report after the other.
+namespace BatchReports {
+
+// A recordset of its own over the session's view (the grid's rows and order), narrowed to one
+// group when `grupo` is given; the main window's current row does not move.
+Recordset selection(AnswersSession& session, const QString* grupo);
+
+// A book of the summary (or complete) report of every row of `selection` (taken over, with its
+// filter), each part built when it is needed.
+std::unique_ptr<ReportBook> book(bool complete, const QVector<CatalogueItem>& catalogue,
+                                 Recordset selection, const QString& currentFile);
+
+// Builds the report of row `row` (0-based) of `selection`.
+bool buildOne(bool complete, const QVector<CatalogueItem>& catalogue, Recordset* selection, int row,
+              const QString& currentFile, ReportDefinition* definition, ReportData* data,
+              QString* error);
+
+// "Resumen grupo G puesto N.pdf" or "Completo grupo G puesto N.pdf", with every character a
+// file name cannot hold on the usual file systems replaced by "_".
+QString fileName(bool complete, const QString& grupo, const QString& numP);
+
+} // namespace BatchReports
+} // namespace desklab

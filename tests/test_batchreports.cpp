@@ -1,0 +1,188 @@
+#include "CliRunner.h"
+#include "PdfText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray password()
+{
+    return QByteArrayLiteral("clave\n");
+}
+
+// Three workstations in two groups: 1/7 fails items 1 and 2, 12/3 fails item 1 only and 1/9
+// was never answered.
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString file;
+
+    Fixture()
+    {
+        file = dir.filePath(QStringLiteral("Oficina.pue"));
+        runCli({"create", file}, password());
+        add("1", "7", "Recepción", "Planta baja");
+        add("12", "3", "Archivo", "Sótano");
+        add("1", "9", "Almacén", "Planta baja");
+        answer("1", "7", QStringLiteral("NN"));
+        answer("12", "3", QStringLiteral("NS"));
+    }
+    void add(const QString& grupo, const QString& num, const QString& puesto,
+             const QString& entidad) const
+    {
+        QCOMPARE(runCli({"add", file, "--grupo", grupo, "--num", num, "--puesto", puesto,
+                         "--entidad", entidad},
+                        password())
+                     .code,
+                 0);
+    }
+    void answer(const QString& grupo, const QString& num, const QString& answers) const
+    {
+        QCOMPARE(runCli({"set-answers", file, "--grupo", grupo, "--num", num, "--answers", answers,
+                         "--date", "2026-03-05"},
+                        password())
+                     .code,
+                 0);
+    }
+    CliResult report(const QStringList& extra, const QString& kind = "puesto-resumen") const
+    {
+        return runCli(QStringList{"report", kind, file, "--all"} + extra, password(), dir.path());
+    }
+};
+
+int count(const QString& text, const QString& what)
+{
+    return int(text.count(what));
+}
+
+} // namespace
+
+class TestBatchReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneDocumentHoldsEveryWorkstation();
+    void oneDocumentPerGroup();
+    void completeReportsRestartPageNumbers();
+    void oneFilePerWorkstation();
+    void existingFilesAreKeptUnlessReplaced();
+    void badUsage_data();
+    void badUsage();
+};
+
+void TestBatchReports::oneDocumentHoldsEveryWorkstation()
+{
+    Fixture f;
+    const QString pdf = f.dir.filePath("todos.pdf");
+    const CliResult r = f.report({"--pdf", pdf});
+    QCOMPARE(r.code, 0);
+    // One page each, in the grid's order: group then workstation number as texts.
+    const QString first = pdfToText(pdf, 1);
+    const QString second = pdfToText(pdf, 2);
+    const QString third = pdfToText(pdf, 3);
+    QVERIFY(first.contains("Recepción"));
+    QVERIFY(second.contains("Almacén"));
+    QVERIFY(third.contains("Archivo"));
+    QVERIFY(!first.contains("Almacén") && !second.contains("Recepción"));
+    QCOMPARE(pdfToText(pdf, 4), QStringLiteral("<pdftotext failed>"));
+    for (const QString& page : {first, second, third}) {
+        QCOMPARE(count(page, "INFORME SOBRE LA SITUACION DEL PUESTO"), 1);
+    }
+    // Nothing is left in the temporary folder but what the test put there.
+    const QStringList left = QDir(f.dir.path()).entryList({"P_V*"}, QDir::Files);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(',')));
+}
+
+void TestBatchReports::oneDocumentPerGroup()
+{
+    Fixture f;
+    const QString pdf = f.dir.filePath("grupo1.pdf");
+    QCOMPARE(f.report({"--grupo", "1", "--pdf", pdf}).code, 0);
+    const QString text = pdfToText(pdf);
+    QCOMPARE(count(text, "INFORME SOBRE LA SITUACION DEL PUESTO"), 2);
+    QVERIFY(text.contains("Recepción") && text.contains("Almacén"));
+    QVERIFY(!text.contains("Archivo"));
+
+    QCOMPARE(f.report({"--grupo", "5", "--pdf", f.dir.filePath("nada.pdf")}).code, 1);
+    QVERIFY(!QFile::exists(f.dir.filePath("nada.pdf")));
+}
+
+void TestBatchReports::completeReportsRestartPageNumbers()
+{
+    Fixture f;
+    const QString pdf = f.dir.filePath("completo.pdf");
+    QCOMPARE(f.report({"--pdf", pdf}, "puesto-completo").code, 0);
+    const QString text = pdfToText(pdf);
+    // Each workstation's complete report starts again at page 1.
+    QCOMPARE(count(text, "Página 1\n") + count(text, "Página 1 "), 3);
+    QVERIFY(text.contains("Recepción") && text.contains("Almacén") && text.contains("Archivo"));
+}
+
+void TestBatchReports::oneFilePerWorkstation()
+{
+    Fixture f;
+    const QString out = f.dir.filePath("informes");
+    QCOMPARE(f.report({"--pdf-dir", out}).code, 0);
+    QStringList names = QDir(out).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names, QStringList({"Resumen grupo 1 puesto 7.pdf", "Resumen grupo 1 puesto 9.pdf",
+                                 "Resumen grupo 12 puesto 3.pdf"}));
+    QVERIFY(pdfToText(QDir(out).filePath(names[2])).contains("Archivo"));
+
+    QCOMPARE(f.report({"--pdf-dir", out, "--grupo", "12"}, "puesto-completo").code, 0);
+    QVERIFY(QFile::exists(QDir(out).filePath("Completo grupo 12 puesto 3.pdf")));
+    QVERIFY(!QFile::exists(QDir(out).filePath("Completo grupo 1 puesto 7.pdf")));
+}
+
+void TestBatchReports::existingFilesAreKeptUnlessReplaced()
+{
+    Fixture f;
+    const QString out = f.dir.filePath("informes");
+    QDir().mkpath(out);
+    const QString existing = QDir(out).filePath("Resumen grupo 1 puesto 9.pdf");
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a report");
+    file.close();
+
+    CliResult r = f.report({"--pdf-dir", out});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains("--replace"));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 1);
+
+    // Even with --replace, a file that is not a PDF is not written over.
+    r = f.report({"--pdf-dir", out, "--replace"});
+    QCOMPARE(r.code, 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("not a report"));
+    file.close();
+
+    QVERIFY(QFile::remove(existing));
+    QCOMPARE(f.report({"--pdf-dir", out}).code, 0);
+    QCOMPARE(f.report({"--pdf-dir", out}).code, 1);
+    QCOMPARE(f.report({"--pdf-dir", out, "--replace"}).code, 0);
+}
+
+void TestBatchReports::badUsage_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::newRow("no output") << QStringList{};
+    QTest::newRow("both outputs") << QStringList{"--pdf", "a.pdf", "--pdf-dir", "d"};
+    QTest::newRow("a workstation number") << QStringList{"--num", "7", "--pdf", "a.pdf"};
+    QTest::newRow("misspelt option") << QStringList{"--grup", "1", "--pdf", "a.pdf"};
+}
+
+void TestBatchReports::badUsage()
+{
+    QFETCH(QStringList, extra);
+    Fixture f;
+    const CliResult r = f.report(extra);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains("uso: desklab-cli report"), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TestBatchReports)
+#include "test_batchreports.moc"
