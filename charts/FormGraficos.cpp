@@ -209,8 +209,14 @@ void FormGraficos::setChart(const ChartData& data)
     series->append(on);
     chart->addSeries(series);
 
+    series->setBarWidth(0.8);
+
     auto* x = new QBarCategoryAxis;
     x->append(categories);
+    // Twenty-five item numbers must fit under the chart at its smallest size.
+    QFont labels = x->labelsFont();
+    labels.setPointSize(categories.size() > 12 ? 7 : 9);
+    x->setLabelsFont(labels);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
