@@ -1,5 +1,6 @@
 #include "app/FormAbout.h"
 #include "app/FormDesklab.h"
+#include "charts/FormGraficos.h"
 #include "platform/ModMsg.h"
 #include "platform/CommandBar.h"
 #include "platform/DialogService.h"
@@ -43,7 +44,7 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Utili"),
                [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
     for (const char* key :
-         {"ResuCole", "ComCole", "Graficos", "IncuUnItem",
+         {"ResuCole", "ComCole", "IncuUnItem",
           "IncuItems", "Todos", "Grupos", "Texto", "Access", "Importar", "Combinar"}) {
         setCommand(QLatin1String(key), notYetAvailable);
     }
@@ -57,6 +58,7 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
     setCommand(QStringLiteral("Resumen"), [this] { reportResumen(this); });
     setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
+    setCommand(QStringLiteral("Graficos"), [this] { showFormGraficos(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });
