@@ -7,6 +7,7 @@
 #include "questionnaire/FormCuestionario.h"
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
+#include "results/ListCommands.h"
 #include "results/ReportCommands.h"
 
 #include <QPrinter>
@@ -43,8 +44,8 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Utili"),
                [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
     for (const char* key :
-         {"ResuCole", "ComCole", "Graficos", "IncuUnItem",
-          "IncuItems", "Todos", "Grupos", "Texto", "Access", "Importar", "Combinar"}) {
+         {"Graficos", "IncuUnItem", "IncuItems", "Todos", "Grupos", "Texto", "Access",
+          "Importar", "Combinar"}) {
         setCommand(QLatin1String(key), notYetAvailable);
     }
     setCommand(QString::fromUtf8("seña"), notYetAvailable);
@@ -57,6 +58,8 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
     setCommand(QStringLiteral("Resumen"), [this] { reportResumen(this); });
     setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
+    setCommand(QStringLiteral("ResuCole"), [this] { reportResuCole(this); });
+    setCommand(QStringLiteral("ComCole"), [this] { reportComCole(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });
