@@ -44,8 +44,7 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Utili"),
                [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
     for (const char* key :
-         {"Graficos", "IncuUnItem", "IncuItems", "Todos", "Grupos", "Texto", "Access",
-          "Importar", "Combinar"}) {
+         {"Graficos", "Texto", "Access", "Importar", "Combinar"}) {
         setCommand(QLatin1String(key), notYetAvailable);
     }
     setCommand(QString::fromUtf8("seña"), notYetAvailable);
@@ -60,6 +59,10 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
     setCommand(QStringLiteral("ResuCole"), [this] { reportResuCole(this); });
     setCommand(QStringLiteral("ComCole"), [this] { reportComCole(this); });
+    setCommand(QStringLiteral("IncuUnItem"), [this] { reportIncuUnItem(this); });
+    setCommand(QStringLiteral("IncuItems"), [this] { reportIncuItems(this); });
+    setCommand(QStringLiteral("Todos"), [this] { listingTodos(this); });
+    setCommand(QStringLiteral("Grupos"), [this] { listingGrupos(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });

@@ -6,8 +6,11 @@
 #include "platform/ModMsg.h"
 #include "questionnaire/Catalogue.h"
 #include "results/CollectiveReport.h"
+#include "results/FormGrIt.h"
 #include "results/FormGrupo.h"
 #include "results/GroupChoice.h"
+#include "results/ItemLists.h"
+#include "results/Listings.h"
 #include "results/ReportCommands.h"
 #include "results/WorkDatabase.h"
 
@@ -133,6 +136,123 @@ void reportComCole(MainWindowAccess* main)
     }
     if (outcomeReady(outcome, error)) {
         showReport(report, data, main);
+    }
+}
+
+void reportIncuUnItem(MainWindowAccess* main)
+{
+    if (!hasRows(main)) {
+        return;
+    }
+    {
+        FormGrIt chooser(main);
+        chooser.exec();
+    }
+    const ItemLists::ItemChoice choice = ItemLists::parseItemTag(main->tag());
+    if (choice.cancelled) {
+        return;
+    }
+    if (!WorkDatabase::EnsureWorkDatabase()) {
+        ModMsg::ShowError(NoWorkDatabase);
+        return;
+    }
+    ReportDefinition report;
+    ReportData data;
+    DbError error;
+    ReportOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome =
+            ItemLists::oneItem(&main->session(), readCatalogue(), choice, &report, &data, &error);
+    }
+    if (outcomeReady(outcome, error)) {
+        showReport(report, data, main);
+    }
+}
+
+void reportIncuItems(MainWindowAccess* main)
+{
+    if (!hasRows(main)) {
+        return;
+    }
+    const std::optional<GroupChoice::Answer> choice = chooseGroup(main);
+    if (!choice) {
+        return;
+    }
+    if (!WorkDatabase::EnsureWorkDatabase()) {
+        ModMsg::ShowError(NoWorkDatabase);
+        return;
+    }
+    ReportDefinition report;
+    ReportData data;
+    DbError error;
+    ReportOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = ItemLists::severalItems(&main->session(), readCatalogue(), *choice, &report,
+                                          &data, &error);
+    }
+    if (!outcomeReady(outcome, error)) {
+        return;
+    }
+    showReport(report, data, main);
+    data = ReportData(); // the first list's rows are not needed any more
+    if (!ModMsg::AskYesNo(
+            QStringLiteral("¿Desea ver el Listado General de Puestos que incumplen Items?"))) {
+        return;
+    }
+    {
+        WaitCursor wait;
+        if (!ItemLists::general(&report, &data, &error)) {
+            throw CommandError{error.number, error.description};
+        }
+    }
+    showReport(report, data, main);
+}
+
+namespace {
+
+void showListing(MainWindowAccess* main, const QString& title, const QString& grupo)
+{
+    ReportDefinition report;
+    ReportData data;
+    DbError error;
+    ReportOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = Listings::build(&main->session(), title, grupo, &report, &data, &error);
+    }
+    if (outcomeReady(outcome, error)) {
+        showReport(report, data, main);
+    }
+}
+
+} // namespace
+
+void listingTodos(MainWindowAccess* main)
+{
+    if (hasRows(main)) {
+        showListing(main, Listings::AllTitle, QString());
+    }
+}
+
+void listingGrupos(MainWindowAccess* main)
+{
+    if (!hasRows(main)) {
+        return;
+    }
+    {
+        FormGrupo chooser(main);
+        chooser.exec();
+    }
+    const GroupChoice::Answer answer = GroupChoice::parse(main->tag());
+    if (answer.cancelled) {
+        return;
+    }
+    if (answer.all) {
+        showListing(main, Listings::GroupsTitle, QString());
+    } else {
+        showListing(main, Listings::groupTitle(answer.grupo), answer.grupo);
     }
 }
 
