@@ -118,6 +118,11 @@ QStringList wrapAtBlanks(const QString& text, const QFontMetricsF& metrics, qrea
 QStringList layoutLines(const QString& text, const QFontMetricsF& metrics, qreal width,
                         bool balanced)
 {
+    // Most texts are one short line: they print as they are, without the word-by-word pass.
+    if (!text.endsWith(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')) && metrics.horizontalAdvance(text) <= width) {
+        return {text};
+    }
     const QStringList lines = wrapAtBlanks(text, metrics, width);
     if (!balanced || lines.size() < 2) {
         return lines;
