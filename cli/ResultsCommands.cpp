@@ -1,6 +1,7 @@
 #include "answers/AnswersSession.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/ListReports.h"
 #include "platform/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
 #include "results/CollectiveData.h"
@@ -103,6 +104,9 @@ int evaluate(Context& c)
 int report(Context& c)
 {
     const QString kind = c.positional().at(0);
+    if (isListReport(kind)) {
+        return listReport(c, kind);
+    }
     if (kind != QLatin1String("puesto-resumen") && kind != QLatin1String("puesto-completo")) {
         c.err << "uso: desklab-cli report puesto-resumen|puesto-completo FILE.pue --grupo G "
                  "--num N --pdf OUT.pdf"
@@ -146,9 +150,14 @@ QList<Command> resultsCommands()
         {{"evaluate"}, 1, "evaluate FILE.pue [--grupo G] [--collective-only]" + note, evaluate,
          {"--grupo"}, {"--collective-only"}},
         {{"report"}, 2,
-         "report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf OUT.pdf" + note,
+         "report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf OUT.pdf" + note +
+             "\n  report colectivo-resumen|colectivo-completo|listado-grupos FILE.pue [--grupo G] "
+             "--pdf OUT.pdf"
+             "\n  report incumplen-item FILE.pue --item N [--grupo G] --pdf OUT.pdf"
+             "\n  report incumplen-items FILE.pue [--grupo G] --pdf OUT.pdf [--general OUT2.pdf]"
+             "\n  report listado-todos FILE.pue --pdf OUT.pdf",
          report,
-         {"--grupo", "--num", "--pdf"},
+         {"--grupo", "--num", "--pdf", "--item", "--general"},
          {},
          {"--pdf"}},
     };
