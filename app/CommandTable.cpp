@@ -1,5 +1,6 @@
 #include "app/FormAbout.h"
 #include "app/FormDesklab.h"
+#include "charts/FormGraficos.h"
 #include "platform/ModMsg.h"
 #include "platform/CommandBar.h"
 #include "platform/DialogService.h"
@@ -7,6 +8,7 @@
 #include "questionnaire/FormCuestionario.h"
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
+#include "results/ListCommands.h"
 #include "results/ReportCommands.h"
 
 #include <QPrinter>
@@ -43,8 +45,7 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Utili"),
                [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
     for (const char* key :
-         {"ResuCole", "ComCole", "Graficos", "IncuUnItem",
-          "IncuItems", "Todos", "Grupos", "Texto", "Access", "Importar", "Combinar"}) {
+         {"Texto", "Access", "Importar", "Combinar"}) {
         setCommand(QLatin1String(key), notYetAvailable);
     }
     setCommand(QString::fromUtf8("seña"), notYetAvailable);
@@ -57,6 +58,13 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
     setCommand(QStringLiteral("Resumen"), [this] { reportResumen(this); });
     setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
+    setCommand(QStringLiteral("Graficos"), [this] { showFormGraficos(this); });
+    setCommand(QStringLiteral("ResuCole"), [this] { reportResuCole(this); });
+    setCommand(QStringLiteral("ComCole"), [this] { reportComCole(this); });
+    setCommand(QStringLiteral("IncuUnItem"), [this] { reportIncuUnItem(this); });
+    setCommand(QStringLiteral("IncuItems"), [this] { reportIncuItems(this); });
+    setCommand(QStringLiteral("Todos"), [this] { listingTodos(this); });
+    setCommand(QStringLiteral("Grupos"), [this] { listingGrupos(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });

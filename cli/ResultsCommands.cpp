@@ -2,6 +2,7 @@
 #include "cli/BatchReportCommands.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/ListReports.h"
 #include "platform/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
 #include "results/CollectiveData.h"
@@ -104,6 +105,9 @@ int evaluate(Context& c)
 int report(Context& c)
 {
     const QString kind = c.positional().at(0);
+    if (isListReport(kind)) {
+        return listReport(c, kind);
+    }
     if (kind != QLatin1String("puesto-resumen") && kind != QLatin1String("puesto-completo")) {
         c.err << "uso: desklab-cli report puesto-resumen|puesto-completo FILE.pue --grupo G "
                  "--num N --pdf OUT.pdf"
@@ -158,9 +162,14 @@ QList<Command> resultsCommands()
         {{"report"}, 2,
          "report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf OUT.pdf" + note +
              "\n  report puesto-resumen|puesto-completo FILE.pue --all [--grupo G] --pdf OUT.pdf "
-             "| --pdf-dir DIR [--replace]",
+             "| --pdf-dir DIR [--replace]"
+             "\n  report colectivo-resumen|colectivo-completo|listado-grupos FILE.pue [--grupo G] "
+             "--pdf OUT.pdf"
+             "\n  report incumplen-item FILE.pue --item N [--grupo G] --pdf OUT.pdf"
+             "\n  report incumplen-items FILE.pue [--grupo G] --pdf OUT.pdf [--general OUT2.pdf]"
+             "\n  report listado-todos FILE.pue --pdf OUT.pdf",
          report,
-         {"--grupo", "--num", "--pdf", "--pdf-dir"},
+         {"--grupo", "--num", "--pdf", "--pdf-dir", "--item", "--general"},
          {"--all", "--replace"}},
     };
 }

@@ -8,7 +8,8 @@ int main(int argc, char** argv)
 {
     // Reports are painted with fonts, which needs a GUI application; the command line never
     // shows a window, so it paints offscreen.
-    const bool paints = argc > 1 && QByteArray(argv[1]) == "report";
+    const bool paints =
+        argc > 1 && (QByteArray(argv[1]) == "report" || QByteArray(argv[1]) == "chart");
     std::unique_ptr<QCoreApplication> app;
     if (paints) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -1,7 +1,7 @@
 #include "platform/ReportPreview.h"
 
-#include "platform/ModMsg.h"
 #include "platform/DialogService.h"
+#include "platform/ModMsg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +30,10 @@ constexpr double ZoomStep = 1.25;
 constexpr double MinimumZoom = 0.1;
 constexpr double MaximumZoom = 8.0;
 constexpr int PageMargin = 12; // pixels of grey around the page
+// Pages are laid out this far ahead of the page shown; the rest of a long report is laid out
+// in steps of this size while the window waits for the user, so that it opens on its first
+// page at once and stays responsive.
+constexpr int PagesAhead = 50;
 
 // The sheet of paper inside the scroll area: one page of the report, drawn at the preview's
 // scale, with a grey margin around it.
@@ -98,6 +103,9 @@ ReportPreview::ReportPreview(const ReportDefinition& definition, const ReportDat
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(true);
     buildWindow(workArea);
+    m_layout = new QTimer(this);
+    m_layout->setInterval(0);
+    connect(m_layout, &QTimer::timeout, this, &ReportPreview::layOutMore);
     showPage(0);
     setZoom(1.0, FitMode::Width); // the first resize of the window fits the page's width
 }
@@ -255,15 +263,36 @@ double ReportPreview::pixelsPerTwip() const
 
 void ReportPreview::showPage(int page)
 {
-    m_page = qBound(0, page, m_renderer.pageCount() - 1);
-    const int count = m_renderer.pageCount();
-    m_pageLabel->setText(QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(count));
-    m_first->setEnabled(m_page > 0);
-    m_previous->setEnabled(m_page > 0);
-    m_next->setEnabled(m_page < count - 1);
-    m_last->setEnabled(m_page < count - 1);
+    const int known = m_renderer.layOutPages(qMax(0, page) + PagesAhead);
+    m_page = qBound(0, page, known - 1);
+    updateNavigation();
     static_cast<PageView*>(m_pageView)->setPage(m_page, pixelsPerTwip());
     m_scroll->verticalScrollBar()->setValue(0);
+}
+
+// While the report is still being laid out the page count shows what is known so far.
+void ReportPreview::updateNavigation()
+{
+    const bool complete = m_renderer.laidOut();
+    const int known = m_renderer.pagesLaidOut();
+    m_pageLabel->setText(complete ? QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(known)
+                                  : QStringLiteral("Página %1 de %2+").arg(m_page + 1).arg(known));
+    m_first->setEnabled(m_page > 0);
+    m_previous->setEnabled(m_page > 0);
+    const bool more = !complete || m_page < known - 1;
+    m_next->setEnabled(more);
+    m_last->setEnabled(more);
+    if (complete) {
+        m_layout->stop();
+    } else if (!m_layout->isActive()) {
+        m_layout->start();
+    }
+}
+
+void ReportPreview::layOutMore()
+{
+    m_renderer.layOutPages(m_renderer.pagesLaidOut() + PagesAhead);
+    updateNavigation();
 }
 
 void ReportPreview::firstPage()
@@ -280,7 +309,12 @@ void ReportPreview::nextPage()
 }
 void ReportPreview::lastPage()
 {
-    showPage(m_renderer.pageCount() - 1);
+    int last = 0;
+    {
+        WaitCursor wait;
+        last = m_renderer.pageCount() - 1;
+    }
+    showPage(last);
 }
 
 void ReportPreview::setZoom(double zoom, FitMode mode)

@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QToolBar;
 
 namespace desklab {
@@ -75,6 +76,8 @@ private:
     QLabel* addLabel(QToolBar* bar, const QString& objectName, const QString& widest);
     static void showIconOnly(QToolBar* bar, QAction* action);
     void showPage(int page);
+    void updateNavigation();
+    void layOutMore();
     void setZoom(double zoom, FitMode mode);
     void applyFitMode();
     double pixelsPerTwip() const;
@@ -91,6 +94,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_pageView = nullptr;
     QLabel* m_pageLabel = nullptr;
+    QTimer* m_layout = nullptr; // lays out the rest of a long report in steps
     QLabel* m_zoomLabel = nullptr;
     QAction* m_first = nullptr;
     QAction* m_previous = nullptr;

@@ -2,7 +2,6 @@
 
 #include "platform/ReportFormat.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -14,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <limits>
 #include <numeric>
 
 namespace desklab {
@@ -118,6 +118,11 @@ QStringList wrapAtBlanks(const QString& text, const QFontMetricsF& metrics, qrea
 QStringList layoutLines(const QString& text, const QFontMetricsF& metrics, qreal width,
                         bool balanced)
 {
+    // Most texts are one short line: they print as they are, without the word-by-word pass.
+    if (!text.endsWith(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')) && metrics.horizontalAdvance(text) <= width) {
+        return {text};
+    }
     const QStringList lines = wrapAtBlanks(text, metrics, width);
     if (!balanced || lines.size() < 2) {
         return lines;
@@ -203,10 +208,11 @@ ReportRenderer::ReportRenderer(const ReportDefinition& definition, const ReportD
 
     QList<int> rows(m_data.rowCount());
     std::iota(rows.begin(), rows.end(), 0);
-    QList<FlowSection> flow{FlowSection{&m_definition.reportHeader}};
-    collectGroups(0, rows, &flow);
-    flow.append(FlowSection{&m_definition.reportFooter});
-    paginate(flow);
+    m_flow.append(FlowSection{&m_definition.reportHeader});
+    collectGroups(0, rows, &m_flow);
+    m_flow.append(FlowSection{&m_definition.reportFooter});
+    m_y = m_bodyTop;
+    layOutPages(1);
 }
 
 QString ReportRenderer::groupKey(int level, int row) const
@@ -254,46 +260,53 @@ void ReportRenderer::collectGroups(int level, const QList<int>& rows, QList<Flow
 
 // The height a section needs on its page: its own, plus, while sections ask to be kept with
 // the next one, the heights up to and including the first section that does not.
-int ReportRenderer::heightWithFollowers(const QList<FlowSection>& flow, int index) const
+int ReportRenderer::heightWithFollowers(int index) const
 {
     int total = 0;
-    for (int i = index; i < flow.size(); ++i) {
-        const int h = qMax(0, flow[i].section->height);
+    for (qsizetype i = index; i < m_flow.size(); ++i) {
+        const int h = qMax(0, m_flow[i].section->height);
         total += h;
-        if (h > 0 && !flow[i].keepWithNext) {
+        if (h > 0 && !m_flow[i].keepWithNext) {
             break;
         }
     }
     return total;
 }
 
-void ReportRenderer::paginate(const QList<FlowSection>& flow)
+int ReportRenderer::layOutPages(int count) const
 {
     const int bodyHeight = m_bodyBottom - m_bodyTop;
-    Page page;
-    int y = m_bodyTop;
-    for (int i = 0; i < flow.size(); ++i) {
-        const FlowSection& f = flow[i];
+    while (m_pages.size() < count && !laidOut()) {
+        const FlowSection& f = m_flow[m_flowIndex];
         const int h = f.section->height;
-        if (h <= 0) {
-            continue;
-        }
-        if (!page.isEmpty()) {
-            const int needed = f.keepWithNext ? heightWithFollowers(flow, i) : h;
-            // A chain taller than a whole page cannot be kept together; then only the section
-            // itself has to fit.
-            const bool fits =
-                y + needed <= m_bodyBottom || (needed > bodyHeight && y + h <= m_bodyBottom);
-            if (!fits) {
-                m_pages.append(page);
-                page.clear();
-                y = m_bodyTop;
+        if (h > 0) {
+            if (!m_open.isEmpty()) {
+                const int needed = f.keepWithNext ? heightWithFollowers(int(m_flowIndex)) : h;
+                // A chain taller than a whole page cannot be kept together; then only the
+                // section itself has to fit.
+                const bool fits = m_y + needed <= m_bodyBottom ||
+                                  (needed > bodyHeight && m_y + h <= m_bodyBottom);
+                if (!fits) {
+                    m_pages.append(m_open);
+                    m_open.clear();
+                    m_y = m_bodyTop;
+                }
             }
+            m_open.append(PlacedSection{f.section, m_y, f.row, f.group});
+            m_y += h;
         }
-        page.append(PlacedSection{f.section, y, f.row, f.group});
-        y += h;
+        ++m_flowIndex;
+        if (laidOut()) {
+            m_pages.append(m_open); // the last page, even an empty one
+            m_open.clear();
+        }
     }
-    m_pages.append(page);
+    return int(m_pages.size());
+}
+
+int ReportRenderer::pageCount() const
+{
+    return layOutPages(std::numeric_limits<int>::max());
 }
 
 int ReportRenderer::firstRowOn(int page) const
@@ -330,7 +343,9 @@ QString ReportRenderer::elementText(const ReportElement& e, const PlacedSection&
     case ReportElementKind::Label: {
         QString text = e.text;
         text.replace(QLatin1String("%p"), QString::number(page + 1));
-        text.replace(QLatin1String("%P"), QString::number(pageCount()));
+        if (text.contains(QLatin1String("%P"))) {
+            text.replace(QLatin1String("%P"), QString::number(pageCount()));
+        }
         return text;
     }
     case ReportElementKind::Field:
@@ -391,13 +406,15 @@ void ReportRenderer::paintSection(QPainter* painter, const PlacedSection& placed
 
 void ReportRenderer::paintPage(QPainter* painter, int page) const
 {
-    if (page < 0 || page >= pageCount()) {
+    if (page < 0 || page >= layOutPages(page + 1)) {
         return;
     }
     const int row = firstRowOn(page);
     paintSection(painter, PlacedSection{&m_definition.pageHeader, m_definition.margins.top(), row},
                  page);
-    for (const PlacedSection& placed : m_pages[page]) {
+    // A copy: a page count asked for while painting lays out more pages into m_pages.
+    const Page sections = m_pages[page];
+    for (const PlacedSection& placed : sections) {
         paintSection(painter, placed, page);
     }
     paintSection(painter, PlacedSection{&m_definition.pageFooter, m_bodyBottom, row}, page);
@@ -418,8 +435,9 @@ bool ReportRenderer::paintPage(QPaintDevice* device, int page) const
 bool ReportRenderer::render(QPagedPaintDevice* device, int fromPage, int toPage,
                             QString* error) const
 {
-    fromPage = qBound(0, fromPage, pageCount() - 1);
-    toPage = qBound(fromPage, toPage, pageCount() - 1);
+    // Pages are laid out as they are printed: nothing is held for the pages already done.
+    fromPage = qBound(0, fromPage, layOutPages(fromPage + 1) - 1);
+    toPage = qMax(fromPage, toPage);
     QPainter painter;
     if (!painter.begin(device)) {
         setError(error, QStringLiteral("No se puede iniciar la impresión del informe."));
@@ -427,7 +445,7 @@ bool ReportRenderer::render(QPagedPaintDevice* device, int fromPage, int toPage,
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.scale(device->logicalDpiX() / TwipsPerInch, device->logicalDpiY() / TwipsPerInch);
-    for (int page = fromPage; page <= toPage; ++page) {
+    for (int page = fromPage; page <= toPage && page < layOutPages(page + 1); ++page) {
         if (page > fromPage && !device->newPage()) {
             painter.end();
             setError(error, QStringLiteral("No se puede pasar a la página siguiente."));
@@ -444,20 +462,10 @@ bool ReportRenderer::render(QPagedPaintDevice* device, int fromPage, int toPage,
 
 bool ReportRenderer::writePdf(const QString& path, QString* error) const
 {
-    // The document is built in memory first: nothing touches the file system until it is
-    // complete, and then QSaveFile replaces the file in one step.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(
-            QPageLayout(m_definition.pageSize, m_definition.orientation, QMarginsF()));
-        writer.setTitle(m_definition.caption);
-        writer.setCreator(QStringLiteral("DESKLAB"));
-        if (!render(&writer, 0, pageCount() - 1, error)) {
-            return false;
-        }
-    }
+    // The pages go straight to a temporary file beside the destination, one after the other,
+    // so the memory does not grow with the number of pages; QSaveFile puts the file in place
+    // only once the whole document has been written, and removes it on any failure, so a
+    // failure never leaves half a file behind.
     const QString shownPath = QDir::toNativeSeparators(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -465,7 +473,18 @@ bool ReportRenderer::writePdf(const QString& path, QString* error) const
                             .arg(shownPath, file.errorString()));
         return false;
     }
-    if (file.write(buffer.data()) != buffer.size() || !file.commit()) {
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(
+            QPageLayout(m_definition.pageSize, m_definition.orientation, QMarginsF()));
+        writer.setTitle(m_definition.caption);
+        writer.setCreator(QStringLiteral("DESKLAB"));
+        if (!render(&writer, 0, std::numeric_limits<int>::max(), error)) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (file.error() != QFileDevice::NoError || !file.commit()) {
         setError(error, QStringLiteral("No se puede escribir el archivo %1: %2")
                             .arg(shownPath, file.errorString()));
         return false;

@@ -29,7 +29,14 @@ public:
     ReportRenderer& operator=(const ReportRenderer&) = delete;
 
     const ReportDefinition& definition() const { return m_definition; }
-    int pageCount() const { return int(m_pages.size()); }
+    // The number of pages; the first call lays out the rest of the report.
+    int pageCount() const;
+    // Pages are laid out when first asked for, so the first page of a long report shows
+    // without waiting for the others. Lays out up to `count` pages (fewer when the report is
+    // shorter) and answers how many are laid out.
+    int layOutPages(int count) const;
+    int pagesLaidOut() const { return int(m_pages.size()); }
+    bool laidOut() const { return m_flowIndex >= m_flow.size(); }
     QSize pageSizeTwips() const { return m_pageSize; }
 
     // Paints page `page` (0-based) with the painter's coordinates taken as twips from the
@@ -65,8 +72,7 @@ private:
 
     void collectGroups(int level, const QList<int>& rows, QList<FlowSection>* flow);
     QString groupKey(int level, int row) const;
-    void paginate(const QList<FlowSection>& flow);
-    int heightWithFollowers(const QList<FlowSection>& flow, int index) const;
+    int heightWithFollowers(int index) const;
     void paintSection(QPainter* painter, const PlacedSection& placed, int page) const;
     void paintElement(QPainter* painter, const ReportElement& element, const PlacedSection& placed,
                       int page) const;
@@ -80,7 +86,13 @@ private:
     int m_bodyTop = 0;
     int m_bodyBottom = 0;
     QList<QList<int>> m_groupRows;
-    QList<Page> m_pages;
+    QList<FlowSection> m_flow;
+    // The pagination so far: the pages laid out, the next flow section to place, the page
+    // being filled and its next free position.
+    mutable QList<Page> m_pages;
+    mutable qsizetype m_flowIndex = 0;
+    mutable Page m_open;
+    mutable int m_y = 0;
 };
 
 } // namespace desklab

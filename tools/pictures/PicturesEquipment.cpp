@@ -138,7 +138,7 @@ void drawP16(QPainter& p)
     const QLineF glass = monitorSide(p, QPoint(274, 200), 110);
     pen(p, ink::Grey, 2, Qt::DashLine);
     p.drawLine(QLineF(QPointF(88, 120), glass.center()));
-    dimensionLine(p, QPoint(52, 176), QPoint(int(glass.x1()), 176), QStringLiteral("> 40 cm"));
+    dimensionLine(p, QPoint(52, 176), QPoint(int(glass.x1()), 176), QStringLiteral("≥ 40 cm"));
 }
 
 void drawP17(QPainter& p)

@@ -93,6 +93,9 @@ void drawP34(QPainter& p)
 void drawP36(QPainter& p)
 {
     bigChair(p);
+    // The seat turns on its column and the castors roll: freedom of movement.
+    arcArrow(p, QRectF(118, 184, 88, 20), 200, 300, ink::Blue, 3);
+    arrow(p, QPoint(96, 272), QPoint(228, 272), ink::Blue, 3, true);
     tick(p, QRect(246, 26, 56, 52));
 }
 
@@ -189,7 +192,15 @@ void drawP3F(QPainter& p)
     rightAngle(p, pose.knee, pose.hip, pose.ankle);
     boxedLabel(p, QPoint(146, 114), QStringLiteral("90°"), 14, ink::Red);
     boxedLabel(p, QPoint(130, 156), QStringLiteral("90°"), 14, ink::Red);
-    boxedLabel(p, QPoint(146, 206), QStringLiteral("90°"), 14, ink::Red);
+    boxedLabel(p, QPoint(130, 218), QStringLiteral("90°"), 14, ink::Red);
+    // Seat depth: the back rests on the backrest and a gap is left between the seat's front
+    // edge and the back of the knee.
+    const int front = ChairSide().seatFront + 1;
+    const int calf = pose.knee.x() - 6;
+    pen(p, ink::DarkGreen, 3);
+    p.drawLine(front, 193, front, 207);
+    p.drawLine(calf, 193, calf, 207);
+    p.drawLine(front, 200, calf, 200);
 }
 
 } // namespace

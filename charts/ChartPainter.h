@@ -1,0 +1,53 @@
+#pragma once
+
+#include "charts/ModGra.h"
+
+#include <QImage>
+#include <QRectF>
+
+class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
+
+namespace desklab {
+
+// Draws a chart with QPainter alone, so desklab-cli (no widgets) and the chart window's
+// print, save and copy actions give the same picture: the title above, one group of two bars
+// per row label, the value axis on the left and the legend below the plot.
+namespace ChartPainter {
+
+enum class Format
+{
+    Png,
+    Svg,
+    Pdf
+};
+
+// The picture's own coordinate space; it keeps the proportions of the chart on the window's
+// design (9495 x 5655 twips).
+QSizeF logicalSize();
+
+// Paints the chart scaled into target.
+void paint(QPainter* painter, const QRectF& target, const ChartData& data);
+// The chart as a bitmap of logicalSize() times scale.
+QImage image(const ChartData& data, qreal scale = 2);
+
+// The chart as an SVG document, for the clipboard.
+QByteArray svg(const ChartData& data);
+
+// Prints the chart on one page of device at the size it has on the window's design, a little
+// above and to the left of the page centre (by half the printed size of its width and height
+// written as numbers of twips); shrunk to fit a smaller page. False when the page could not be
+// painted.
+bool printPage(QPagedPaintDevice* device, const ChartData& data);
+// Where printPage puts the chart, in the device's units.
+QRectF printedRect(QPaintDevice* device);
+
+// The format a file name asks for by its extension (case ignored); false for any other.
+bool formatOf(const QString& path, Format* format);
+// Writes the chart whole to path or leaves the file as it was; on failure answers false
+// with a Spanish description.
+bool write(const QString& path, Format format, const ChartData& data, QString* error);
+
+} // namespace ChartPainter
+} // namespace desklab

@@ -1,0 +1,301 @@
+#include "charts/FormGraficos.h"
+
+#include "answers/AnswersSession.h"
+#include "answers/MainWindowAccess.h"
+#include "charts/ChartPainter.h"
+#include "platform/DialogService.h"
+#include "platform/ModMsg.h"
+#include "platform/Pictures.h"
+#include "questionnaire/Catalogue.h"
+#include "results/FormGrupo.h"
+#include "results/GroupChoice.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace desklab {
+
+namespace {
+
+// The chart on the window's design is 9495 x 5655 twips and the buttons 1095 x 495.
+constexpr QSize ChartDesignSize(633, 377);
+constexpr QSize ButtonDesignSize(73, 33);
+
+const QColor RdColour(0x20, 0x9f, 0xdf);
+const QColor OnColour(0x99, 0xca, 0x53);
+
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// An error the counting does not expect is reported as the command dispatcher reports one.
+void showEngineError(const DbError& error)
+{
+    ModMsg::ShowPlain(QStringLiteral(" %1 %2").arg(error.number).arg(error.description),
+                      MsgIcon::Warning);
+}
+
+} // namespace
+
+FormGraficos::FormGraficos(MainWindowAccess* main) : QDialog(main->ownerWidget()), m_main(main)
+{
+    setObjectName(QStringLiteral("FormGraficos"));
+    setWindowTitle(QStringLiteral("Gráficos"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setWindowIcon(windowIcon());
+    setModal(true);
+
+    auto* chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    m_view = new QChartView(chart, this);
+    m_view->setObjectName(QStringLiteral("MSChart1"));
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setMinimumSize(ChartDesignSize);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+
+    const QStringList captions = {"&Porcentajes", "&Equipo",       "&Mobiliario", "&Entorno",
+                                  "&Programas",   "&Organización", "&Imprimir",   "&Salir"};
+    for (int i = 0; i < captions.size(); ++i) {
+        addButton(QStringLiteral("CSCmdBtn%1").arg(i + 1), captions[i]);
+    }
+    connect(m_buttons[0], &QPushButton::clicked, this, &FormGraficos::ShowPercentChart);
+    for (int section = 1; section <= 5; ++section) {
+        connect(m_buttons[section], &QPushButton::clicked, this,
+                [this, section] { ShowSectionChart(section); });
+    }
+    connect(m_buttons[6], &QPushButton::clicked, this, &FormGraficos::print);
+    connect(m_buttons[7], &QPushButton::clicked, this, &FormGraficos::reject);
+
+    // Saving and copying sit on the chart's context menu (and the keyboard), so the row of
+    // buttons stays as evaluators know it.
+    auto* save = new QAction(QStringLiteral("&Guardar como imagen..."), m_view);
+    save->setObjectName(QStringLiteral("ActGuardar"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &FormGraficos::saveAs);
+    auto* copyAction = new QAction(QStringLiteral("&Copiar gráfico"), m_view);
+    copyAction->setObjectName(QStringLiteral("ActCopiar"));
+    copyAction->setShortcut(QKeySequence::Copy);
+    connect(copyAction, &QAction::triggered, this, &FormGraficos::copy);
+    m_view->addActions({save, copyAction});
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_view->setToolTip(QStringLiteral("Botón derecho: guardar como imagen (Ctrl+S) o copiar "
+                                      "(Ctrl+C)"));
+
+    layOut();
+    setChart(ModGra::initialChart());
+}
+
+QPushButton* FormGraficos::addButton(const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setMinimumSize(ButtonDesignSize);
+    button->setAutoDefault(false);
+    m_buttons << button;
+    return button;
+}
+
+void FormGraficos::layOut()
+{
+    // The buttons stand in a row under the chart's left edge, with a slightly wider gap
+    // before "Imprimir".
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    for (QPushButton* button : std::as_const(m_buttons)) {
+        if (button->objectName() == QLatin1String("CSCmdBtn7")) {
+            row->addSpacing(4);
+        }
+        row->addWidget(button);
+    }
+    row->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_view, 1);
+    layout->addSpacing(8);
+    layout->addLayout(row);
+}
+
+void FormGraficos::ShowPercentChart()
+{
+    showChart(ChartKind::Porcentajes);
+}
+
+void FormGraficos::ShowSectionChart(int section)
+{
+    if (section >= 1 && section <= 5) {
+        showChart(ChartKind(section));
+    }
+}
+
+void FormGraficos::showChart(ChartKind kind)
+{
+    CollectiveCounts counts;
+    if (countChosenGroup(&counts)) {
+        setChart(ModGra::chart(kind, counts));
+    }
+}
+
+bool FormGraficos::countChosenGroup(CollectiveCounts* counts)
+{
+    FormGrupo chooser(m_main);
+    chooser.exec();
+    const GroupChoice::Answer answer = GroupChoice::parse(m_main->tag());
+    if (answer.cancelled) {
+        return false;
+    }
+    WaitCursor wait;
+    QVector<CatalogueItem> catalogue;
+    DbError error;
+    if (!Catalogue::readAll(&catalogue, &error) ||
+        !ModGra::count(&m_main->session(), catalogue, answer.all ? nullptr : &answer.grupo, counts,
+                       &error)) {
+        showEngineError(error);
+        return false;
+    }
+    if (counts->workstations == 0) {
+        ModMsg::ShowAlert(QStringLiteral("No hay datos a tratar"));
+        return false;
+    }
+    return true;
+}
+
+void FormGraficos::setChart(const ChartData& data)
+{
+    m_data = data;
+    QChart* chart = m_view->chart();
+    chart->removeAllSeries();
+    const auto axes = chart->axes();
+    for (QAbstractAxis* axis : axes) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    chart->setTitle(data.title);
+    QFont titleFont = chart->titleFont();
+    titleFont.setBold(true);
+    titleFont.setPointSize(12);
+    chart->setTitleFont(titleFont);
+
+    auto* rd = new QBarSet(data.rdSeries);
+    auto* on = new QBarSet(data.onSeries);
+    rd->setColor(RdColour);
+    on->setColor(OnColour);
+    QStringList categories;
+    for (const ChartRow& row : data.rows) {
+        rd->append(ModGra::ValueOf(row.rd));
+        on->append(ModGra::ValueOf(row.on));
+        // The labels' leading blanks right-align them in the data table; under a bar group
+        // they are centred.
+        categories << row.label.trimmed();
+    }
+    auto* series = new QBarSeries;
+    series->append(rd);
+    series->append(on);
+    chart->addSeries(series);
+
+    series->setBarWidth(0.8);
+
+    auto* x = new QBarCategoryAxis;
+    x->append(categories);
+    // Twenty-five item numbers must fit under the chart at its smallest size.
+    QFont labels = x->labelsFont();
+    labels.setPointSize(categories.size() > 12 ? 7 : 9);
+    x->setLabelsFont(labels);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto* y = new QValueAxis;
+    const ChartAxis& axis = data.axis;
+    y->setRange(axis.minimum, axis.maximum);
+    y->setTickCount(int(std::lround((axis.maximum - axis.minimum) / axis.major)) + 1);
+    y->setMinorTickCount(std::max(0, int(std::lround(axis.major / axis.minor)) - 1));
+    y->setMinorGridLineVisible(false);
+    y->setLabelFormat(QStringLiteral("%g"));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+}
+
+void FormGraficos::print()
+{
+    const QString problems = QStringLiteral("Hay problemas para imprimir en tu impresora");
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        ModMsg::ShowPlain(problems);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_data.title);
+    if (!DialogService::printDialog(this, &printer)) {
+        return;
+    }
+    bool printed = false;
+    {
+        WaitCursor wait;
+        printed = ChartPainter::printPage(&printer, m_data);
+    }
+    ModMsg::ShowPlain(printed ? QStringLiteral("Gráfico enviado a la impresora") : problems);
+}
+
+void FormGraficos::saveAs()
+{
+    const QString folder = QFileInfo(m_main->session().CurrentFile).absolutePath();
+    const QString path = DialogService::fileName(
+        this, DialogService::FileMode::Save, QStringLiteral("Guardar gráfico"),
+        folder + QStringLiteral("/grafico.png"),
+        QStringLiteral("Imagen PNG|*.png|Imagen SVG|*.svg|Documento PDF|*.pdf"));
+    if (path.isEmpty()) {
+        return;
+    }
+    ChartPainter::Format format;
+    if (!ChartPainter::formatOf(path, &format)) {
+        ModMsg::ShowError(QStringLiteral("El gráfico se guarda como imagen PNG o SVG o como "
+                                         "documento PDF: escriba el nombre con la extensión "
+                                         ".png, .svg o .pdf."));
+        return;
+    }
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = ChartPainter::write(path, format, m_data, &error);
+    }
+    if (!written) {
+        ModMsg::ShowError(error);
+    }
+}
+
+void FormGraficos::copy()
+{
+    auto* mime = new QMimeData;
+    mime->setImageData(ChartPainter::image(m_data));
+    mime->setData(QStringLiteral("image/svg+xml"), ChartPainter::svg(m_data));
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void showFormGraficos(MainWindowAccess* main)
+{
+    if (main->session().Workstations.recordCount() == 0) {
+        ModMsg::ShowAlert(QStringLiteral("No hay datos a tratar"));
+        return;
+    }
+    FormGraficos window(main);
+    window.ShowPercentChart();
+    window.setWindowState(Qt::WindowMaximized);
+    window.exec();
+}
+
+} // namespace desklab

@@ -1,0 +1,131 @@
+#include "answers/AnswersSession.h"
+#include "charts/ChartPainter.h"
+#include "charts/ModGra.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+#include "questionnaire/Catalogue.h"
+
+namespace desklab::cli {
+
+namespace {
+
+const QString KindWords = QStringLiteral("porcentajes|equipo|mobiliario|entorno|programas|"
+                                         "organizacion");
+
+// Takes the chart kind, the first positional argument, out of the arguments so that the
+// answers file becomes the first; an option value that happens to read like a kind stays.
+bool takeKind(Context& c, ChartKind* kind, const QString& usage)
+{
+    for (int i = 0; i < c.args.size(); ++i) {
+        if (c.args[i].startsWith(QLatin1String("--"))) {
+            i += c.flags.contains(c.args[i]) ? 0 : 1;
+            continue;
+        }
+        const std::optional<ChartKind> found = ModGra::kindFromName(c.args[i]);
+        if (!found) {
+            break;
+        }
+        *kind = *found;
+        c.args.removeAt(i);
+        return true;
+    }
+    c.err << "uso: desklab-cli " << usage << Qt::endl;
+    return false;
+}
+
+// Counts the chart of the given kind over the file's view or one group of it, as the chart
+// window does after its group chooser.
+int countChart(Context& c, ChartKind kind, ChartData* data)
+{
+    QVector<CatalogueItem> catalogue;
+    DbError error;
+    if (!Catalogue::readAll(&catalogue, &error)) {
+        return c.refuse(QStringLiteral("No se puede leer el catálogo de preguntas: ") +
+                        error.description);
+    }
+    AnswersSession s;
+    if (!openSession(c, &s)) {
+        return Refused;
+    }
+    const QString grupo = c.option("--grupo");
+    CollectiveCounts counts;
+    if (!ModGra::count(&s, catalogue, c.hasOption("--grupo") ? &grupo : nullptr, &counts, &error)) {
+        return c.refuse(error.description);
+    }
+    if (counts.workstations == 0) {
+        return c.refuse(QStringLiteral("No hay datos a tratar"));
+    }
+    *data = ModGra::chart(kind, counts);
+    return Ok;
+}
+
+const QString ChartDataUsage = QStringLiteral("chart-data ") + KindWords + " FILE.pue [--grupo G]";
+const QString ChartUsage = QStringLiteral("chart ") + KindWords +
+                           " FILE.pue [--grupo G] --png OUT.png | --svg OUT.svg | --pdf OUT.pdf";
+
+int chartData(Context& c)
+{
+    ChartKind kind;
+    if (!takeKind(c, &kind, ChartDataUsage)) {
+        return BadUsage;
+    }
+    ChartData data;
+    if (const int code = countChart(c, kind, &data); code != Ok) {
+        return code;
+    }
+    c.out << "title\t" << data.title << '\n';
+    for (const ChartRow& row : data.rows) {
+        c.out << row.label << '\t' << row.rd << '\t' << row.on << '\n';
+    }
+    c.out << "axis\t" << data.axis.minimum << '\t' << data.axis.maximum << '\t' << data.axis.major
+          << '\n';
+    return Ok;
+}
+
+int chart(Context& c)
+{
+    ChartKind kind;
+    if (!takeKind(c, &kind, ChartUsage)) {
+        return BadUsage;
+    }
+    const QList<std::pair<QString, ChartPainter::Format>> outputs = {
+        {QStringLiteral("--png"), ChartPainter::Format::Png},
+        {QStringLiteral("--svg"), ChartPainter::Format::Svg},
+        {QStringLiteral("--pdf"), ChartPainter::Format::Pdf}};
+    QString path;
+    ChartPainter::Format format = ChartPainter::Format::Png;
+    int given = 0;
+    for (const auto& [option, kindOfFile] : outputs) {
+        if (c.hasOption(option)) {
+            ++given;
+            path = c.option(option);
+            format = kindOfFile;
+        }
+    }
+    if (given != 1) {
+        c.err << "uso: desklab-cli " << ChartUsage << Qt::endl;
+        return BadUsage;
+    }
+    ChartData data;
+    if (const int code = countChart(c, kind, &data); code != Ok) {
+        return code;
+    }
+    QString error;
+    if (!ChartPainter::write(path, format, data, &error)) {
+        return c.refuse(error);
+    }
+    return Ok;
+}
+
+} // namespace
+
+QList<Command> chartCommands()
+{
+    const QString note = QStringLiteral("   (contraseña o clave de usuario por la entrada)");
+    return {
+        {{"chart-data"}, 2, ChartDataUsage + note, chartData, {"--grupo"}},
+        {{"chart"}, 2, ChartUsage + note, chart, {"--grupo", "--png", "--svg", "--pdf"}},
+    };
+}
+
+} // namespace desklab::cli

@@ -1,0 +1,158 @@
+#include "cli/ListReports.h"
+
+#include "answers/AnswersSession.h"
+#include "cli/CliSession.h"
+#include "platform/ReportRenderer.h"
+#include "questionnaire/Catalogue.h"
+#include "results/CollectiveReport.h"
+#include "results/ItemLists.h"
+#include "results/Listings.h"
+#include "results/WorkDatabase.h"
+
+namespace desklab::cli {
+
+namespace {
+
+const QString NoData = QStringLiteral("No hay datos a tratar");
+
+// The group chooser's entry of the group named by --grupo, or "Todos" without it; nothing
+// when the view holds no workstation of that group.
+std::optional<GroupChoice::Answer> groupChoice(Context& c, AnswersSession* session)
+{
+    if (!c.hasOption(QStringLiteral("--grupo"))) {
+        return GroupChoice::parse(QString());
+    }
+    const QString grupo = c.option(QStringLiteral("--grupo"));
+    QStringList entries;
+    DbError error;
+    if (!GroupChoice::groups(session, &entries, &error)) {
+        c.refuse(error.description);
+        return std::nullopt;
+    }
+    for (const QString& entry : entries) {
+        if (entry.startsWith(grupo + QStringLiteral(": "), Qt::CaseInsensitive)) {
+            GroupChoice::Answer answer;
+            answer.grupo = entry.left(grupo.size());
+            answer.entidad = entry.mid(grupo.size() + 2).trimmed();
+            return answer;
+        }
+    }
+    c.refuse(NoData);
+    return std::nullopt;
+}
+
+int write(Context& c, const ReportDefinition& report, const ReportData& data, const QString& pdf)
+{
+    QString error;
+    if (!ReportRenderer(report, data).writePdf(pdf, &error)) {
+        return c.refuse(error);
+    }
+    return Ok;
+}
+
+int prepare(Context& c, const QString& kind, AnswersSession* session,
+            const QVector<CatalogueItem>& catalogue)
+{
+    const std::optional<GroupChoice::Answer> choice = groupChoice(c, session);
+    if (!choice) {
+        return Refused;
+    }
+    ReportDefinition report;
+    ReportData data;
+    DbError error;
+    ReportOutcome outcome = ReportOutcome::Failed;
+    if (kind == QLatin1String("colectivo-resumen")) {
+        outcome = CollectiveReport::summary(session, catalogue, *choice, &report, &error);
+    } else if (kind == QLatin1String("colectivo-completo")) {
+        outcome = CollectiveReport::complete(session, catalogue, *choice, &report, &data, &error);
+    } else if (kind == QLatin1String("incumplen-item")) {
+        ItemLists::ItemChoice item;
+        item.grupo = choice->all ? QString() : choice->grupo;
+        item.entidad = choice->entidad;
+        item.item = c.option(QStringLiteral("--item"));
+        outcome = ItemLists::oneItem(session, catalogue, item, &report, &data, &error);
+    } else if (kind == QLatin1String("incumplen-items")) {
+        outcome = ItemLists::severalItems(session, catalogue, *choice, &report, &data, &error);
+    } else if (kind == QLatin1String("listado-todos")) {
+        outcome = Listings::build(session, Listings::AllTitle, QString(), &report, &data, &error);
+    } else {
+        const QString title =
+            choice->all ? Listings::GroupsTitle : Listings::groupTitle(choice->grupo);
+        outcome = Listings::build(session, title, choice->all ? QString() : choice->grupo, &report,
+                                  &data, &error);
+    }
+    switch (outcome) {
+    case ReportOutcome::Ready:
+        break;
+    case ReportOutcome::NoData:
+        return c.refuse(NoData);
+    case ReportOutcome::NoWorkDatabase:
+        return c.refuse(QStringLiteral("Error al crear archivos temporales en Listados"));
+    case ReportOutcome::Failed:
+        return c.refuse(error.description);
+    }
+    if (write(c, report, data, c.option(QStringLiteral("--pdf"))) != Ok) {
+        return Refused;
+    }
+    if (kind == QLatin1String("incumplen-items") && c.hasOption(QStringLiteral("--general"))) {
+        data = ReportData();
+        if (!ItemLists::general(&report, &data, &error)) {
+            return c.refuse(error.description);
+        }
+        return write(c, report, data, c.option(QStringLiteral("--general")));
+    }
+    return Ok;
+}
+
+} // namespace
+
+bool isListReport(const QString& kind)
+{
+    static const QStringList kinds{
+        QStringLiteral("colectivo-resumen"), QStringLiteral("colectivo-completo"),
+        QStringLiteral("incumplen-item"),    QStringLiteral("incumplen-items"),
+        QStringLiteral("listado-todos"),     QStringLiteral("listado-grupos")};
+    return kinds.contains(kind);
+}
+
+int listReport(Context& c, const QString& kind)
+{
+    const bool item = kind == QLatin1String("incumplen-item");
+    const bool usageOk =
+        c.hasOption(QStringLiteral("--pdf")) && !c.hasOption(QStringLiteral("--all")) &&
+        !c.hasOption(QStringLiteral("--pdf-dir")) && !c.hasOption(QStringLiteral("--replace")) &&
+        !c.hasOption(QStringLiteral("--num")) && item == c.hasOption(QStringLiteral("--item")) &&
+        (kind != QLatin1String("listado-todos") || !c.hasOption(QStringLiteral("--grupo"))) &&
+        (kind == QLatin1String("incumplen-items") || !c.hasOption(QStringLiteral("--general")));
+    if (!usageOk) {
+        c.err << "uso: desklab-cli report " << kind
+              << (item ? " FILE.pue --item N [--grupo G] --pdf OUT.pdf"
+                  : kind == QLatin1String("incumplen-items")
+                      ? " FILE.pue [--grupo G] --pdf OUT.pdf [--general OUT2.pdf]"
+                  : kind == QLatin1String("listado-todos") ? " FILE.pue --pdf OUT.pdf"
+                                                           : " FILE.pue [--grupo G] --pdf OUT.pdf")
+              << Qt::endl;
+        return BadUsage;
+    }
+    c.args.removeOne(kind); // the file is the next positional argument
+    QVector<CatalogueItem> catalogue;
+    DbError error;
+    if (!Catalogue::readAll(&catalogue, &error)) {
+        return c.refuse(QStringLiteral("No se puede leer el catálogo de preguntas: ") +
+                        error.description);
+    }
+    AnswersSession session;
+    if (!openSession(c, &session)) {
+        return Refused;
+    }
+    if (session.Workstations.recordCount() == 0) {
+        return c.refuse(NoData);
+    }
+    const int code = prepare(c, kind, &session, catalogue);
+    // The work database is the run's own: nothing of it stays behind.
+    QString deleteError;
+    WorkDatabase::DeleteWorkDatabase(&deleteError);
+    return code;
+}
+
+} // namespace desklab::cli

@@ -1,0 +1,93 @@
+#include "results/FormGrIt.h"
+
+#include "answers/AnswersSession.h"
+#include "answers/MainWindowAccess.h"
+#include "platform/DialogKit.h"
+#include "questionnaire/Catalogue.h"
+#include "results/GroupChoice.h"
+#include "results/ItemLists.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace desklab {
+
+FormGrIt::FormGrIt(MainWindowAccess* main) : QDialog(main->ownerWidget()), m_main(main)
+{
+    setObjectName(QStringLiteral("FormGrIt"));
+    setWindowTitle(QStringLiteral("Introducir grupo"));
+    const QFont plain(QStringLiteral("MS Sans Serif"), 10);
+    QFont bold = plain;
+    bold.setBold(true);
+
+    auto* groupLabel = new QLabel(QStringLiteral("&GRUPO"), this);
+    groupLabel->setFont(bold);
+    m_groups = new QComboBox(this);
+    m_groups->setObjectName(QStringLiteral("CmbGrupo"));
+    m_groups->setEditable(false);
+    m_groups->setFont(plain);
+    m_groups->setMinimumWidth(360);
+    groupLabel->setBuddy(m_groups);
+    m_groups->addItem(QStringLiteral("Todos"));
+    QStringList entries;
+    GroupChoice::groups(&main->session(), &entries, nullptr);
+    m_groups->addItems(entries);
+    m_groups->setCurrentIndex(0);
+
+    auto* itemLabel = new QLabel(QStringLiteral("&ITEM Nº:"), this);
+    itemLabel->setFont(bold);
+    m_items = new QComboBox(this);
+    m_items->setObjectName(QStringLiteral("CmbItem"));
+    m_items->setEditable(false);
+    m_items->setFont(bold);
+    m_items->setMinimumWidth(90);
+    itemLabel->setBuddy(m_items);
+    QVector<CatalogueItem> catalogue;
+    Catalogue::readAll(&catalogue, nullptr);
+    for (const CatalogueItem& item : catalogue) {
+        m_items->addItem(item.numero);
+    }
+    m_items->setCurrentIndex(catalogue.isEmpty() ? -1 : 0);
+
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* buttons = DialogKit::okCancelRow(this, &ok, &cancel);
+    ok->setObjectName(QStringLiteral("CmdOK"));
+    connect(ok, &QPushButton::clicked, this, &FormGrIt::accept);
+    connect(cancel, &QPushButton::clicked, this, &FormGrIt::reject);
+
+    auto* itemRow = new QHBoxLayout;
+    itemRow->addWidget(itemLabel);
+    itemRow->addWidget(m_items);
+    itemRow->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(groupLabel);
+    layout->addWidget(m_groups);
+    layout->addLayout(itemRow);
+    layout->addLayout(buttons);
+    DialogKit::makeDataEntry(this);
+    m_main->setTag(GroupChoice::cancelledTag());
+    m_groups->setFocus();
+}
+
+void FormGrIt::accept()
+{
+    QString grupo;
+    QString entidad;
+    if (m_groups->currentIndex() > 0) {
+        const QString entry = m_groups->currentText();
+        const int colon = int(entry.lastIndexOf(QLatin1Char(':')));
+        if (colon >= 0) {
+            grupo = entry.left(colon);
+            entidad = entry.mid(colon + 1).trimmed();
+        }
+    }
+    const QString item = m_items->currentIndex() >= 0 ? m_items->currentText() : QString();
+    m_main->setTag(ItemLists::itemTag(grupo, entidad, item));
+    QDialog::accept();
+}
+
+} // namespace desklab

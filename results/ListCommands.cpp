@@ -1,0 +1,259 @@
+#include "results/ListCommands.h"
+
+#include "answers/AnswersSession.h"
+#include "answers/MainWindowAccess.h"
+#include "platform/CommandError.h"
+#include "platform/ModMsg.h"
+#include "questionnaire/Catalogue.h"
+#include "results/CollectiveReport.h"
+#include "results/FormGrIt.h"
+#include "results/FormGrupo.h"
+#include "results/GroupChoice.h"
+#include "results/ItemLists.h"
+#include "results/Listings.h"
+#include "results/ReportCommands.h"
+#include "results/WorkDatabase.h"
+
+#include <QApplication>
+
+#include <optional>
+
+namespace desklab {
+
+namespace {
+
+const QString NoData = QStringLiteral("No hay datos a tratar");
+const QString NoWorkDatabase = QStringLiteral("Error al crear archivos temporales en Listados");
+
+bool hasRows(MainWindowAccess* main)
+{
+    if (main->session().Workstations.recordCount() > 0) {
+        return true;
+    }
+    ModMsg::ShowAlert(NoData);
+    return false;
+}
+
+QVector<CatalogueItem> readCatalogue()
+{
+    QVector<CatalogueItem> catalogue;
+    DbError error;
+    if (!Catalogue::readAll(&catalogue, &error)) {
+        throw CommandError{error.number, error.description};
+    }
+    return catalogue;
+}
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The group chooser's answer; nothing when it was cancelled.
+std::optional<GroupChoice::Answer> chooseGroup(MainWindowAccess* main)
+{
+    {
+        FormGrupo chooser(main);
+        chooser.exec();
+    }
+    const GroupChoice::Answer answer = GroupChoice::parse(main->tag());
+    if (answer.cancelled) {
+        return std::nullopt;
+    }
+    // The closed chooser is drawn away before the work starts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return answer;
+}
+
+// Ready: show the report. The other outcomes end the command with their message; a database
+// failure goes to the dispatcher.
+bool outcomeReady(ReportOutcome outcome, const DbError& error)
+{
+    switch (outcome) {
+    case ReportOutcome::Ready:
+        return true;
+    case ReportOutcome::NoData:
+        ModMsg::ShowAlert(NoData);
+        return false;
+    case ReportOutcome::NoWorkDatabase:
+        ModMsg::ShowError(NoWorkDatabase);
+        return false;
+    case ReportOutcome::Failed:
+        break;
+    }
+    throw CommandError{error.number, error.description};
+}
+
+} // namespace
+
+void reportResuCole(MainWindowAccess* main)
+{
+    if (!hasRows(main)) {
+        return;
+    }
+    const std::optional<GroupChoice::Answer> choice = chooseGroup(main);
+    if (!choice) {
+        return;
+    }
+    ReportDefinition report;
+    DbError error;
+    ReportOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome =
+            CollectiveReport::summary(&main->session(), readCatalogue(), *choice, &report, &error);
+    }
+    if (outcomeReady(outcome, error)) {
+        showReport(report, ReportData(), main);
+    }
+}
+
+void reportComCole(MainWindowAccess* main)
+{
+    if (!hasRows(main)) {
+        return;
+    }
+    if (!WorkDatabase::EnsureWorkDatabase()) {
+        ModMsg::ShowError(NoWorkDatabase);
+        return;
+    }
+    const std::optional<GroupChoice::Answer> choice = chooseGroup(main);
+    if (!choice) {
+        return;
+    }
+    ReportDefinition report;
+    ReportData data;
+    DbError error;
+    ReportOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = CollectiveReport::complete(&main->session(), readCatalogue(), *choice, &report,
+                                             &data, &error);
+    }
+    if (outcomeReady(outcome, error)) {
+        showReport(report, data, main);
+    }
+}
+
+void reportIncuUnItem(MainWindowAccess* main)
+{
+    if (!hasRows(main)) {
+        return;
+    }
+    {
+        FormGrIt chooser(main);
+        chooser.exec();
+    }
+    const ItemLists::ItemChoice choice = ItemLists::parseItemTag(main->tag());
+    if (choice.cancelled) {
+        return;
+    }
+    if (!WorkDatabase::EnsureWorkDatabase()) {
+        ModMsg::ShowError(NoWorkDatabase);
+        return;
+    }
+    ReportDefinition report;
+    ReportData data;
+    DbError error;
+    ReportOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome =
+            ItemLists::oneItem(&main->session(), readCatalogue(), choice, &report, &data, &error);
+    }
+    if (outcomeReady(outcome, error)) {
+        showReport(report, data, main);
+    }
+}
+
+void reportIncuItems(MainWindowAccess* main)
+{
+    if (!hasRows(main)) {
+        return;
+    }
+    const std::optional<GroupChoice::Answer> choice = chooseGroup(main);
+    if (!choice) {
+        return;
+    }
+    if (!WorkDatabase::EnsureWorkDatabase()) {
+        ModMsg::ShowError(NoWorkDatabase);
+        return;
+    }
+    ReportDefinition report;
+    ReportData data;
+    DbError error;
+    ReportOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = ItemLists::severalItems(&main->session(), readCatalogue(), *choice, &report,
+                                          &data, &error);
+    }
+    if (!outcomeReady(outcome, error)) {
+        return;
+    }
+    showReport(report, data, main);
+    data = ReportData(); // the first list's rows are not needed any more
+    if (!ModMsg::AskYesNo(
+            QStringLiteral("¿Desea ver el Listado General de Puestos que incumplen Items?"))) {
+        return;
+    }
+    {
+        WaitCursor wait;
+        if (!ItemLists::general(&report, &data, &error)) {
+            throw CommandError{error.number, error.description};
+        }
+    }
+    showReport(report, data, main);
+}
+
+namespace {
+
+void showListing(MainWindowAccess* main, const QString& title, const QString& grupo)
+{
+    ReportDefinition report;
+    ReportData data;
+    DbError error;
+    ReportOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = Listings::build(&main->session(), title, grupo, &report, &data, &error);
+    }
+    if (outcomeReady(outcome, error)) {
+        showReport(report, data, main);
+    }
+}
+
+} // namespace
+
+void listingTodos(MainWindowAccess* main)
+{
+    if (hasRows(main)) {
+        showListing(main, Listings::AllTitle, QString());
+    }
+}
+
+void listingGrupos(MainWindowAccess* main)
+{
+    if (!hasRows(main)) {
+        return;
+    }
+    {
+        FormGrupo chooser(main);
+        chooser.exec();
+    }
+    const GroupChoice::Answer answer = GroupChoice::parse(main->tag());
+    if (answer.cancelled) {
+        return;
+    }
+    if (answer.all) {
+        showListing(main, Listings::GroupsTitle, QString());
+    } else {
+        showListing(main, Listings::groupTitle(answer.grupo), answer.grupo);
+    }
+}
+
+} // namespace desklab

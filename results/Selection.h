@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/DbError.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace desklab {
+
+class AnswersSession;
+
+// The workstations a collective report, an item list or a listing covers: the user's view of
+// the open file (every row in full access, the user's own rows otherwise), or one group of
+// it. The rows are read straight from the file with the user key and the group as bound
+// values, one at a time, so the main window's recordset and its current row are never
+// touched and the memory does not grow with the number of workstations.
+struct WorkstationRow
+{
+    QString grupo;
+    QString numP;
+    QString puesto;
+    QString entidad;
+    QVariant preguntas; // Null when never answered
+};
+
+class WorkstationSelection
+{
+public:
+    enum class Order
+    {
+        GroupNumber, // GRUPO, NUM_P as texts
+        NumberGroup  // NUM_P, GRUPO as texts
+    };
+
+    // `grupo` empty: all workstations of the view.
+    WorkstationSelection(AnswersSession* session, std::optional<QString> grupo);
+
+    // The number of rows and the earliest and latest evaluation date among them; rows never
+    // evaluated leave the dates alone (Null when no row has a date).
+    bool span(int* rows, QVariant* firstDate, QVariant* lastDate, DbError* error) const;
+    bool forEach(Order order, const std::function<void(const WorkstationRow&)>& row,
+                 DbError* error) const;
+
+private:
+    QString where(QVariantList* params) const;
+
+    AnswersSession* m_session;
+    std::optional<QString> m_grupo;
+};
+
+} // namespace desklab

@@ -1,0 +1,402 @@
+#include "GuiTestKit.h"
+#include "ListFixture.h"
+#include "PdfText.h"
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/ReportPreview.h"
+#include "results/Evaluation.h"
+#include "results/ItemLists.h"
+#include "results/WorkDatabase.h"
+
+#include <QComboBox>
+
+using namespace desklab;
+using namespace desklab::testkit;
+
+namespace {
+
+// The answer string with the given answers at the given positions, blank elsewhere.
+QString answered(const QList<QPair<int, char>>& answers)
+{
+    QString text(90, QLatin1Char(' '));
+    for (const auto& [position, answer] : answers) {
+        text[position - 1] = QLatin1Char(answer);
+    }
+    return text;
+}
+
+CatalogueItem itemAt(int position)
+{
+    for (const CatalogueItem& item : readCatalogue()) {
+        if (item.cuenta == position) {
+            return item;
+        }
+    }
+    return {};
+}
+
+QStringList row(const ReportData& data, int r)
+{
+    QStringList values;
+    for (int c = 0; c < data.columns().size(); ++c) {
+        values << data.value(r, c).toString();
+    }
+    return values;
+}
+
+ItemLists::ItemChoice choose(const QString& grupo, const QString& entidad, const QString& item)
+{
+    return ItemLists::parseItemTag(ItemLists::itemTag(grupo, entidad, item));
+}
+
+} // namespace
+
+class TestItemLists : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_temp;
+
+private slots:
+    void initTestCase()
+    {
+        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
+        TempFolder::setPath(m_temp.path());
+    }
+    void init() { scriptSeams(); }
+    void cleanup() { WorkDatabase::DeleteWorkDatabase(nullptr); }
+
+    void itemTexts_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("nitem");
+        QTest::addColumn<QString>("rd");
+        QTest::addRow("item 5 of the Royal Decree") << 5 << "05"
+                                                    << "5  (R.D. 488/1997)";
+        QTest::addRow("item 3 of other standards") << 3 << "03"
+                                                   << "3 ";
+        QTest::addRow("item 12 of other standards") << 12 << "12"
+                                                    << "12 ";
+        QTest::addRow("item 14") << 14 << "14"
+                                 << "14  (R.D. 488/1997)";
+        QTest::addRow("item 31a") << 32 << "31a"
+                                  << "31a  (R.D. 488/1997)";
+        QTest::addRow("item 67a of other standards") << 75 << "67a"
+                                                     << "67a ";
+    }
+
+    void itemTexts()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, nitem);
+        QFETCH(QString, rd);
+        const CatalogueItem item = itemAt(position);
+        QCOMPARE(ItemLists::nitem(item.numero), nitem);
+        QCOMPARE(ItemLists::rdText(item), rd);
+    }
+
+    void chooserAnswers()
+    {
+        const ItemLists::ItemChoice c = choose("12", "Sótano", "31a");
+        QVERIFY(!c.cancelled);
+        QCOMPARE(QStringList({c.grupo, c.entidad, c.item}), QStringList({"12", "Sótano", "31a"}));
+        QVERIFY(ItemLists::parseItemTag(QString(QChar(255))).cancelled);
+    }
+
+    // Nine workstations fail item 5: two lines under one head, eight numbers and then one,
+    // in NUM_P order as texts.
+    void severalItemsLayout()
+    {
+        QList<Station> stations;
+        for (const char* n : {"1", "2", "3", "4", "5", "6", "7", "8", "10"}) {
+            stations << Station{"1",
+                                "A",
+                                n,
+                                QStringLiteral("Puesto ") + n,
+                                answered({{5, 'S'}}),
+                                QDate(2025, 5, 1)};
+        }
+        // Item 5's ideal answer is "N": this workstation fails item 3 only.
+        stations << Station{"2", "B", "9", "Otro", answered({{5, 'N'}, {3, 'N'}}), QDate()};
+        ListFixture f(stations);
+        ReportDefinition report;
+        ReportData data;
+        DbError error;
+        QCOMPARE(ItemLists::severalItems(&f.session(), readCatalogue(), GroupChoice::parse(""),
+                                         &report, &data, &error),
+                 ReportOutcome::Ready);
+        QCOMPARE(data.rowCount(), 3);
+        QCOMPARE(row(data, 0), QStringList({"03", "3 ", "9", "", "", "", "", "", "", ""}));
+        QCOMPARE(row(data, 1), QStringList({"05", "5  (R.D. 488/1997)", "1", "10", "2", "3", "4",
+                                            "5", "6", "7"}));
+        QCOMPARE(row(data, 2),
+                 QStringList({"05", "5  (R.D. 488/1997)", "8", "", "", "", "", "", "", ""}));
+        QCOMPARE(report.labelCaption("SectionH", "rlblc5"), QStringLiteral("10"));
+        QCOMPARE(report.labelCaption("SectionH", "rlblc3"), QStringLiteral("TODOS"));
+        QCOMPARE(report.labelCaption("SectionH", "rlblC4"), QStringLiteral("01/05/2025"));
+
+        const QString pdf = QDir(m_temp.path()).filePath("items.pdf");
+        QVERIFY(ReportRenderer(report, data).writePdf(pdf, nullptr));
+        const QString text = pdfToText(pdf).simplified();
+        QVERIFY(text.contains("LISTADO DE PUESTOS QUE INCUMPLEN ITEMS"));
+        QVERIFY(text.contains("Nº DE ITEM INCUMPLIDO: 5 (R.D. 488/1997)"));
+        QCOMPARE(text.count("Nº DE ITEM INCUMPLIDO:"), 2); // items 3 and 5, one head each
+        QVERIFY(text.contains("1 10 2 3 4 5 6 7 8"));
+        QVERIFY(text.contains("NÚMERO DE PUESTOS EVALUADOS: 10"));
+
+        // The general list: every failing workstation once.
+        ReportDefinition general;
+        ReportData rows;
+        QVERIFY(ItemLists::general(&general, &rows, &error));
+        QCOMPARE(rows.rowCount(), 10);
+        QCOMPARE(row(rows, 1), QStringList({"1", "10", "Puesto 10"}));
+        QCOMPARE(row(rows, 9), QStringList({"2", "9", "Otro"}));
+        QVERIFY(ReportRenderer(general, rows).writePdf(pdf, nullptr));
+        QVERIFY(pdfToText(pdf).simplified().contains("GRUPO Nº PUESTO DENOMINACIÓN PUESTO"));
+
+        // One group only.
+        QCOMPARE(ItemLists::severalItems(&f.session(), readCatalogue(), GroupChoice::parse("2: B"),
+                                         &report, &data, &error),
+                 ReportOutcome::Ready);
+        QCOMPARE(data.rowCount(), 1);
+        QCOMPARE(report.labelCaption("SectionH", "rlblc2"), QStringLiteral("2"));
+        QCOMPARE(report.labelCaption("SectionH", "rlblc3"), QStringLiteral("B"));
+        QCOMPARE(report.labelCaption("SectionH", "rlblC4"), QString());
+    }
+
+    // Each item on its own: 31a is listed although 31 fails, and 67b (position 76) follows
+    // the general rule although 67a was answered "S".
+    void itemsAlone_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("answers");
+        QTest::addColumn<bool>("failsInFull");
+        QTest::addColumn<bool>("listed");
+        QTest::addRow("dependent of a failed item")
+            << "31a" << answered({{31, 'N'}, {32, 'N'}}) << false << true;
+        QTest::addRow("position 76 alone")
+            << "67b" << answered({{75, 'S'}, {76, 'N'}}) << false << true;
+        QTest::addRow("position 75 answered S")
+            << "67a" << answered({{75, 'S'}, {76, 'N'}}) << false << false;
+        QTest::addRow("position 75 answered N") << "67a" << answered({{75, 'N'}}) << true << true;
+        QTest::addRow("unanswered") << "5" << answered({}) << false << false;
+    }
+
+    void itemsAlone()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, answers);
+        QFETCH(bool, failsInFull);
+        QFETCH(bool, listed);
+        ListFixture f({{"1", "A", "7", "Siete", answers, QDate(2025, 1, 2)},
+                       {"1", "A", "8", "Ocho", QVariant(), QDate()}});
+        ReportDefinition report;
+        ReportData data;
+        DbError error;
+        QCOMPARE(ItemLists::oneItem(&f.session(), readCatalogue(), choose("", "", item), &report,
+                                    &data, &error),
+                 ReportOutcome::Ready);
+        QCOMPARE(data.rowCount(), 1);
+        QCOMPARE(data.value(0, "NUM_P").toString(), listed ? QString("7") : QString(" "));
+        QCOMPARE(report.labelCaption("SectionP", "rlblC7"), QStringLiteral("2"));
+
+        // The full evaluation of the same answers, for contrast.
+        CategoryCounters rd{}, on{};
+        ItemCounters items{};
+        ModLista::EvaluateWorkstation(readCatalogue(), answers, rd, on, &items);
+        int position = 0;
+        for (const CatalogueItem& c : readCatalogue()) {
+            position = c.numero == item ? c.cuenta : position;
+        }
+        QCOMPARE(items[position].rd + items[position].on > 0, failsInFull);
+    }
+
+    void oneItemCaptions_data()
+    {
+        QTest::addColumn<QString>("grupo");
+        QTest::addColumn<QString>("entidad");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected"); // title, group, name, count, dates, rows
+        QTest::addRow("all, Royal Decree item")
+            << ""
+            << ""
+            << "clave"
+            << QStringList{"LISTADO DE PUESTOS QUE INCUMPLEN EL ITEM: 5 (R.D.488/1997)",
+                           "",
+                           "TODOS",
+                           "3",
+                           "02/01/2025",
+                           "09/09/2025",
+                           "7|9"};
+        QTest::addRow("one group") << "2"
+                                   << "B"
+                                   << "clave"
+                                   << QStringList{"LISTADO DE PUESTOS QUE INCUMPLEN EL ITEM: 5 "
+                                                  "(R.D.488/1997)",
+                                                  "2",
+                                                  "B",
+                                                  "1",
+                                                  "09/09/2025",
+                                                  "09/09/2025",
+                                                  "9"};
+        QTest::addRow("restricted mode")
+            << ""
+            << ""
+            << "ana"
+            << QStringList{"LISTADO DE PUESTOS QUE INCUMPLEN EL ITEM: 5 (R.D.488/1997)",
+                           "",
+                           "TODOS",
+                           "1",
+                           "09/09/2025",
+                           "09/09/2025",
+                           "9"};
+    }
+
+    void oneItemCaptions()
+    {
+        QFETCH(QString, grupo);
+        QFETCH(QString, entidad);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        ListFixture f({{"1", "A", "7", "Siete", answered({{5, 'S'}}), QDate(2025, 1, 2)},
+                       {"1", "A", "8", "Ocho", QVariant(), QDate()},
+                       {"2", "B", "9", "Nueve", answered({{5, 'S'}}), QDate(2025, 9, 9), "ana"}},
+                      typed);
+        ReportDefinition report;
+        ReportData data;
+        DbError error;
+        QCOMPARE(ItemLists::oneItem(&f.session(), readCatalogue(), choose(grupo, entidad, "5"),
+                                    &report, &data, &error),
+                 ReportOutcome::Ready);
+        QStringList numbers;
+        for (int r = 0; r < data.rowCount(); ++r) {
+            numbers << data.value(r, "NUM_P").toString();
+        }
+        const QStringList seen{report.labelCaption("SectionP", "rlblc1"),
+                               report.labelCaption("SectionP", "rlblc4"),
+                               report.labelCaption("SectionP", "rlblc5"),
+                               report.labelCaption("SectionP", "rlblc7"),
+                               report.labelCaption("SectionP", "rlblc6"),
+                               report.labelCaption("SectionP", "rlblc6b"),
+                               numbers.join("|")};
+        QCOMPARE(seen, expected);
+
+        const QString pdf = QDir(m_temp.path()).filePath("item1.pdf");
+        QVERIFY(ReportRenderer(report, data).writePdf(pdf, nullptr));
+        const QString text = pdfToText(pdf).simplified();
+        QVERIFY(text.contains(expected[0]));
+        QVERIFY(!text.contains("INCLUYEN"));
+        QVERIFY(text.contains("TITULO ITEM: 5. La imagen de la pantalla"));
+        QVERIFY(text.contains("Nº PUESTO DENOMINACIÓN PUESTO"));
+        QVERIFY(text.contains("9 Nueve"));
+    }
+
+    void unknownItemFails()
+    {
+        ListFixture f({{"1", "A", "7", "Siete", QVariant(), QDate()}});
+        ReportDefinition report;
+        ReportData data;
+        DbError error;
+        QCOMPARE(ItemLists::oneItem(&f.session(), readCatalogue(), choose("", "", "99z"), &report,
+                                    &data, &error),
+                 ReportOutcome::Failed);
+        QVERIFY(error.description.contains("99z"));
+    }
+
+    void commandsThroughTheWindow()
+    {
+        ListFixture f({{"1", "A", "7", "Siete", answered({{5, 'S'}}), QDate(2025, 1, 2)},
+                       {"12", "B", "3", "Tres", answered({{5, 'S'}, {3, 'N'}}), QDate()}});
+        Recordset& rs = f.session().Workstations;
+        rs.setAbsolutePosition(2);
+        QStringList groups;
+        QStringList firstItems;
+        QString title;
+        onDialog("FormGrIt", [&](QDialog* d) {
+            auto* group = d->findChild<QComboBox*>("CmbGrupo");
+            auto* item = d->findChild<QComboBox*>("CmbItem");
+            for (int i = 0; i < group->count(); ++i)
+                groups << group->itemText(i);
+            for (int i = 0; i < 3; ++i)
+                firstItems << item->itemText(i);
+            QCOMPARE(item->count(), 81);
+            group->setCurrentIndex(2);
+            item->setCurrentIndex(4);
+            click(d, "CmdOK");
+        });
+        onDialog("DRItem1", [&](QDialog* d) {
+            title = static_cast<ReportPreview*>(d)->renderer().definition().labelCaption("SectionP",
+                                                                                         "rlblc1");
+            d->reject();
+        });
+        f.window.dispatch("IncuUnItem");
+        QCOMPARE(groups, QStringList({"Todos", "1: A", "12: B"}));
+        QCOMPARE(firstItems, QStringList({"1", "2", "3"}));
+        QCOMPARE(title,
+                 QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN EL ITEM: 5 (R.D.488/1997)"));
+        QCOMPARE(rs.absolutePosition(), 2);
+
+        onDialog("FormGrIt", [&](QDialog* d) { click(d, "CmdCancel"); });
+        f.window.dispatch("IncuUnItem");
+        QCOMPARE(MessageSeam::shownTexts(), QStringList());
+
+        // The several-items list, then the general list on "Sí".
+        QStringList shown;
+        onDialog("FormGrupo", [&](QDialog* d) { click(d, "CmdOK"); });
+        onDialog("DRItems", [&](QDialog* d) {
+            shown << d->windowTitle();
+            onDialog("DRItems2", [&](QDialog* d2) {
+                shown << d2->windowTitle()
+                      << QString::number(static_cast<ReportPreview*>(d2)->renderer().pageCount());
+                d2->reject();
+            });
+            d->reject();
+        });
+        MessageSeam::queueAnswer(MsgAnswer::Yes);
+        f.window.dispatch("IncuItems");
+        QCOMPARE(shown, QStringList({"1- LISTADO DE PUESTOS QUE INCUMPLEN  ITEMS",
+                                     "2- LISTADO DE PUESTOS QUE INCUMPLEN ITEMS", "1"}));
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList{"¿Desea ver el Listado General de Puestos que incumplen Items?"});
+        QCOMPARE(rs.absolutePosition(), 2);
+
+        // "No" ends after the first list.
+        MessageSeam::clear();
+        shown.clear();
+        onDialog("FormGrupo", [&](QDialog* d) { click(d, "CmdOK"); });
+        onDialog("DRItems", [&](QDialog* d) {
+            shown << d->windowTitle();
+            d->reject();
+        });
+        MessageSeam::queueAnswer(MsgAnswer::No);
+        f.window.dispatch("IncuItems");
+        QCOMPARE(shown.size(), 1);
+    }
+
+    void failurePaths()
+    {
+        ListFixture empty({{"1", "A", "1", "Uno", QVariant(), QDate()}}, "nadie");
+        empty.window.dispatch("IncuUnItem");
+        empty.window.dispatch("IncuItems");
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"No hay datos a tratar", "No hay datos a tratar"}));
+        MessageSeam::clear();
+
+        ListFixture f({{"1", "A", "1", "Uno", QVariant(), QDate()}});
+        QTemporaryDir elsewhere;
+        onDialog("FormGrIt", [&](QDialog* d) {
+            setProgramFolder(elsewhere.path()); // the template goes missing meanwhile
+            click(d, "CmdOK");
+        });
+        f.window.dispatch("IncuUnItem");
+        onDialog("FormGrupo", [&](QDialog* d) { click(d, "CmdOK"); });
+        f.window.dispatch("IncuItems");
+        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"Error al crear archivos temporales en Listados",
+                              "Error al crear archivos temporales en Listados"}));
+    }
+};
+
+QTEST_MAIN(TestItemLists)
+#include "test_itemlists.moc"
