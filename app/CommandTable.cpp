@@ -9,6 +9,7 @@
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
 #include "results/ListCommands.h"
+#include "results/ManyReportCommands.h"
 #include "results/ReportCommands.h"
 
 #include <QPrinter>
@@ -58,6 +59,8 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
     setCommand(QStringLiteral("Resumen"), [this] { reportResumen(this); });
     setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
+    setCommand(QStringLiteral("ResumenVarios"), [this] { reportResumenVarios(this); });
+    setCommand(QStringLiteral("CompletoVarios"), [this] { reportCompletoVarios(this); });
     setCommand(QStringLiteral("Graficos"), [this] { showFormGraficos(this); });
     setCommand(QStringLiteral("ResuCole"), [this] { reportResuCole(this); });
     setCommand(QStringLiteral("ComCole"), [this] { reportComCole(this); });

@@ -102,7 +102,9 @@ void FormDesklab::buildBands()
                      T{"InfColectivo", "I&nforme del Colectivo", "mnuInfCole"},
                      T{"Listados", "&Listados", "mnuListados"}});
     m_bar->addPopup(QStringLiteral("mnuInfPue"),
-                    {T{"Resumen", "&Resumen"}, T{"Completo", "&Completo"}});
+                    {T{"Resumen", "&Resumen"}, T{"Completo", "&Completo"},
+                     T{"ResumenVarios", "Resumen de &varios puestos…", {}, true},
+                     T{"CompletoVarios", "C&ompleto de varios puestos…"}});
     m_bar->addPopup(QStringLiteral("mnuInfCole"),
                     {T{"ResuCole", "&Resumen"}, T{"ComCole", "&Completo"},
                      T{"Graficos", "&Gráficos"}, T{"IncuUnItem", "&Puestos que incumplen un ítem"},

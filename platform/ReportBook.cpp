@@ -80,7 +80,7 @@ bool ReportBook::paginate(const Progress& progress, QString* error)
 
 int ReportBook::partOfPage(int page) const
 {
-    if (m_firstPage.size() < 2 || page < 0 || page >= pageCount()) {
+    if (m_firstPage.size() < 2 || page < 0 || page >= pagesLaidOut()) {
         return -1;
     }
     const auto end = m_firstPage.cend() - 1;
@@ -92,6 +92,25 @@ QSize ReportBook::pageSizeTwips(int page)
 {
     const ReportRenderer* renderer = rendererFor(std::max(0, partOfPage(page)), nullptr);
     return renderer ? renderer->pageSizeTwips() : QSize();
+}
+
+QPageLayout ReportBook::pageLayout(int page)
+{
+    const ReportRenderer* renderer = rendererFor(std::max(0, partOfPage(page)), nullptr);
+    if (!renderer) {
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    }
+    const ReportDefinition& d = renderer->definition();
+    return QPageLayout(d.pageSize, d.orientation, QMarginsF());
+}
+
+QList<PagedDocument::Part> ReportBook::parts() const
+{
+    QList<Part> list;
+    for (int part = 0; part + 1 < m_firstPage.size(); ++part) {
+        list << Part{m_firstPage[part], m_titles.value(part)};
+    }
+    return list;
 }
 
 void ReportBook::paintPage(QPainter* painter, int page)

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -40,13 +42,13 @@ constexpr int PagesAhead = 50;
 class PageView : public QWidget
 {
 public:
-    explicit PageView(const ReportRenderer& renderer) : m_renderer(renderer) {}
+    explicit PageView(PagedDocument& document) : m_document(document) {}
 
     void setPage(int page, double pixelsPerTwip)
     {
         m_page = page;
         m_scale = pixelsPerTwip;
-        const QSize twips = m_renderer.pageSizeTwips();
+        const QSize twips = m_document.pageSizeTwips(page);
         m_sheet = QSize(qRound(twips.width() * m_scale), qRound(twips.height() * m_scale));
         resize(m_sheet + QSize(2 * PageMargin, 2 * PageMargin));
         update();
@@ -63,11 +65,11 @@ protected:
         painter.setClipRect(sheet);
         painter.translate(sheet.topLeft());
         painter.scale(m_scale, m_scale);
-        m_renderer.paintPage(&painter, m_page);
+        m_document.paintPage(&painter, m_page);
     }
 
 private:
-    const ReportRenderer& m_renderer;
+    PagedDocument& m_document;
     int m_page = 0;
     double m_scale = 1.0;
     QSize m_sheet;
@@ -95,10 +97,24 @@ QString shortcutText(const QList<QKeySequence>& keys)
 
 ReportPreview::ReportPreview(const ReportDefinition& definition, const ReportData& data,
                              const QRect& workArea, QWidget* parent)
-    : QDialog(parent), m_renderer(definition, data), m_errorHook(&standardErrorHook)
+    : QDialog(parent), m_renderer(definition, data),
+      m_document(std::make_unique<RendererDocument>(m_renderer)), m_errorHook(&standardErrorHook)
 {
-    setObjectName(definition.name.isEmpty() ? QStringLiteral("ReportPreview") : definition.name);
-    setWindowTitle(definition.caption);
+    setUp(definition.name, definition.caption, workArea);
+}
+
+ReportPreview::ReportPreview(std::unique_ptr<PagedDocument> document, const QString& name,
+                             const QString& caption, const QRect& workArea, QWidget* parent)
+    : QDialog(parent), m_renderer(ReportDefinition(), ReportData()),
+      m_document(std::move(document)), m_errorHook(&standardErrorHook)
+{
+    setUp(name, caption, workArea);
+}
+
+void ReportPreview::setUp(const QString& name, const QString& caption, const QRect& workArea)
+{
+    setObjectName(name.isEmpty() ? QStringLiteral("ReportPreview") : name);
+    setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(true);
@@ -221,7 +237,7 @@ void ReportPreview::buildWindow(const QRect& workArea)
     addCommand(bar, QStringLiteral("BtnCerrar"), QStringLiteral("Cerrar"),
                s->standardIcon(QStyle::SP_DialogCloseButton), {}, &ReportPreview::reject);
 
-    m_pageView = new PageView(m_renderer);
+    m_pageView = new PageView(*m_document);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("ScrPagina"));
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -233,7 +249,14 @@ void ReportPreview::buildWindow(const QRect& workArea)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
     layout->addWidget(bar);
-    layout->addWidget(m_scroll, 1);
+    if (QWidget* parts = buildPartList()) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(parts);
+        row->addWidget(m_scroll, 1);
+        layout->addLayout(row, 1);
+    } else {
+        layout->addWidget(m_scroll, 1);
+    }
 
     m_workArea = workArea.isValid() ? workArea : screen()->availableGeometry();
     setGeometry(m_workArea);
@@ -256,6 +279,45 @@ void ReportPreview::showEvent(QShowEvent* event)
     setGeometry(m_workArea.marginsRemoved(border));
 }
 
+// A document of several reports lists them beside the page: each entry shows where its report
+// starts, and choosing one goes there.
+QWidget* ReportPreview::buildPartList()
+{
+    const QList<PagedDocument::Part> parts = m_document->parts();
+    if (parts.isEmpty()) {
+        return nullptr;
+    }
+    m_parts = new QListWidget(this);
+    m_parts->setObjectName(QStringLiteral("LstPartes"));
+    for (const PagedDocument::Part& part : parts) {
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1 (pág. %2)").arg(part.title).arg(part.firstPage + 1), m_parts);
+        item->setData(Qt::UserRole, part.firstPage);
+    }
+    m_parts->setMaximumWidth(qMax(220, m_parts->sizeHintForColumn(0) + 30));
+    connect(m_parts, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { showPage(item->data(Qt::UserRole).toInt()); });
+    connect(m_parts, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { showPage(item->data(Qt::UserRole).toInt()); });
+    return m_parts;
+}
+
+// Keeps the entry of the report that holds the shown page selected in the list of parts.
+void ReportPreview::showPartOf(int page)
+{
+    if (!m_parts) {
+        return;
+    }
+    int row = 0;
+    for (int i = 0; i < m_parts->count(); ++i) {
+        if (m_parts->item(i)->data(Qt::UserRole).toInt() <= page) {
+            row = i;
+        }
+    }
+    const QSignalBlocker block(m_parts);
+    m_parts->setCurrentRow(row);
+}
+
 double ReportPreview::pixelsPerTwip() const
 {
     return m_zoom * logicalDpiX() / TwipsPerInch;
@@ -263,9 +325,10 @@ double ReportPreview::pixelsPerTwip() const
 
 void ReportPreview::showPage(int page)
 {
-    const int known = m_renderer.layOutPages(qMax(0, page) + PagesAhead);
+    const int known = m_document->layOutPages(qMax(0, page) + PagesAhead);
     m_page = qBound(0, page, known - 1);
     updateNavigation();
+    showPartOf(m_page);
     static_cast<PageView*>(m_pageView)->setPage(m_page, pixelsPerTwip());
     m_scroll->verticalScrollBar()->setValue(0);
 }
@@ -273,8 +336,8 @@ void ReportPreview::showPage(int page)
 // While the report is still being laid out the page count shows what is known so far.
 void ReportPreview::updateNavigation()
 {
-    const bool complete = m_renderer.laidOut();
-    const int known = m_renderer.pagesLaidOut();
+    const bool complete = m_document->laidOut();
+    const int known = m_document->pagesLaidOut();
     m_pageLabel->setText(complete ? QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(known)
                                   : QStringLiteral("Página %1 de %2+").arg(m_page + 1).arg(known));
     m_first->setEnabled(m_page > 0);
@@ -291,7 +354,7 @@ void ReportPreview::updateNavigation()
 
 void ReportPreview::layOutMore()
 {
-    m_renderer.layOutPages(m_renderer.pagesLaidOut() + PagesAhead);
+    m_document->layOutPages(m_document->pagesLaidOut() + PagesAhead);
     updateNavigation();
 }
 
@@ -312,7 +375,7 @@ void ReportPreview::lastPage()
     int last = 0;
     {
         WaitCursor wait;
-        last = m_renderer.pageCount() - 1;
+        last = m_document->pageCount() - 1;
     }
     showPage(last);
 }
@@ -358,7 +421,7 @@ void ReportPreview::applyFitMode()
         return;
     }
     const QSize room = m_scroll->maximumViewportSize();
-    const QSize page = m_renderer.pageSizeTwips();
+    const QSize page = m_document->pageSizeTwips(m_page);
     const double atFullSize = logicalDpiX() / TwipsPerInch;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const double byWidth =
@@ -394,16 +457,15 @@ void ReportPreview::printReport()
         raiseError(ErrorOptionUnavailable, QStringLiteral("No hay ninguna impresora instalada."));
         return;
     }
-    const ReportDefinition& definition = m_renderer.definition();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(definition.pageSize, definition.orientation, QMarginsF()));
+    printer.setPageLayout(m_document->pageLayout(m_page));
     if (!DialogService::printDialog(this, &printer)) {
         return;
     }
     int from = 0;
-    int to = m_renderer.pageCount() - 1;
+    int to = m_document->pageCount() - 1;
     if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = m_page;
     } else if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -414,7 +476,7 @@ void ReportPreview::printReport()
     bool printed = false;
     {
         WaitCursor wait;
-        printed = m_renderer.render(&printer, from, to, &error);
+        printed = m_document->render(&printer, from, to, &error);
     }
     if (!printed) {
         raiseError(ErrorOptionUnavailable, error);
@@ -452,7 +514,7 @@ void ReportPreview::exportPdf()
     bool written = false;
     {
         WaitCursor wait;
-        written = m_renderer.writePdf(path, &error);
+        written = m_document->writePdf(path, &error);
     }
     if (!written) {
         raiseError(ErrorOptionUnavailable, error);

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "platform/PagedDocument.h"
 #include "platform/ReportRenderer.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QKeySequence>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
+class QListWidget;
 class QScrollArea;
 class QTimer;
 class QToolBar;
@@ -33,6 +36,10 @@ public:
 
     ReportPreview(const ReportDefinition& definition, const ReportData& data, const QRect& workArea,
                   QWidget* parent = nullptr);
+    // A document of several reports (a book), shown with a list of its parts beside the page;
+    // the preview takes it over.
+    ReportPreview(std::unique_ptr<PagedDocument> document, const QString& name,
+                  const QString& caption, const QRect& workArea, QWidget* parent = nullptr);
     ~ReportPreview() override;
 
     // The hook every report installs unless told otherwise: error 8506 shows the information
@@ -41,6 +48,7 @@ public:
     void setErrorHook(ErrorHook hook);
 
     const ReportRenderer& renderer() const { return m_renderer; }
+    PagedDocument& document() { return *m_document; }
     int currentPage() const { return m_page; } // 0-based
     double zoom() const { return m_zoom; }     // 1.0 shows the page at its real size
 
@@ -69,7 +77,10 @@ private:
         Page
     };
 
+    void setUp(const QString& name, const QString& caption, const QRect& workArea);
     void buildWindow(const QRect& workArea);
+    QWidget* buildPartList();
+    void showPartOf(int page);
     QAction* addCommand(QToolBar* bar, const QString& objectName, const QString& text,
                         const QIcon& icon, const QList<QKeySequence>& keys,
                         void (ReportPreview::*slot)());
@@ -85,6 +96,8 @@ private:
     QString suggestedPdfPath() const;
 
     ReportRenderer m_renderer;
+    std::unique_ptr<PagedDocument> m_document; // the renderer's, or a book of several reports
+    QListWidget* m_parts = nullptr;
     ErrorHook m_errorHook;
     QRect m_workArea;
     bool m_placed = false;
