@@ -8,6 +8,8 @@
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
 #include "results/ReportCommands.h"
+#include "utilities/FormComb.h"
+#include "utilities/FormNew.h"
 
 #include <QPrinter>
 
@@ -44,10 +46,11 @@ void FormDesklab::installCommands()
                [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
     for (const char* key :
          {"ResuCole", "ComCole", "Graficos", "IncuUnItem",
-          "IncuItems", "Todos", "Grupos", "Texto", "Access", "Importar", "Combinar"}) {
+          "IncuItems", "Todos", "Grupos", "Texto", "Access", "Importar"}) {
         setCommand(QLatin1String(key), notYetAvailable);
     }
-    setCommand(QString::fromUtf8("seña"), notYetAvailable);
+    setCommand(QStringLiteral("Combinar"), [this] { showFormComb(this); });
+    setCommand(QString::fromUtf8("seña"), [this] { showFormNew(this); });
     for (const Section& section : Catalogue::sections()) {
         const int number = section.number;
         setCommand(section.commandKey, [this, number] { showFormCuestionario(this, number); });
