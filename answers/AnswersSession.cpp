@@ -18,7 +18,8 @@ void lockFailed(const QString& path, DbError* error)
     }
     const QFileInfo file(path);
     if (!file.exists()) {
-        error->set(DbError::FileNotFound, QStringLiteral("No se encuentra el archivo %1.").arg(path));
+        error->set(DbError::FileNotFound,
+                   QStringLiteral("No se encuentra el archivo %1.").arg(path));
     } else if (!file.isReadable()) {
         error->set(DbError::General, QStringLiteral("No se puede leer el archivo %1.").arg(path));
     } else {
@@ -68,7 +69,8 @@ bool AnswersSession::openFile(DbError* error)
     }
     FileConnection.close();
     if (finishInterruptedChange()) {
-        DatabasePassword = MODKEY::ReadKeyFile(MODKEY::keyFilePath(CurrentFile)).value_or(QString());
+        DatabasePassword =
+            MODKEY::ReadKeyFile(MODKEY::keyFilePath(CurrentFile)).value_or(QString());
     }
     if (!m_lock.isLocked()) {
         if (error) {

@@ -56,7 +56,8 @@ ShimRun runShim(const QStringList& args, const QByteArray& input, int n, bool en
 }
 
 // A fresh folder for one run: the answers file (password Old, rows of three user keys), a
-// second file in the same folder and a source to merge.
+// second file in the same folder and a source to merge. The files are built once and copied
+// for each run.
 struct Scene
 {
     QTemporaryDir dir;
@@ -66,8 +67,18 @@ struct Scene
 
     Scene()
     {
-        path = dir.filePath("OFICINA.pue");
-        source = dir.filePath("FUENTE.pue");
+        static const Scene* master = new Scene(true);
+        for (const QString& name : QDir(master->dir.path()).entryList(QDir::Files)) {
+            QFile::copy(master->dir.filePath(name), dir.filePath(name));
+        }
+        setPaths();
+        rowsBefore = master->rowsBefore;
+    }
+
+private:
+    explicit Scene(bool)
+    {
+        setPaths();
         QList<Row> rows = numbered("1", Rows - 2, Old);
         rows << Row{"2", "1", "ana"} << Row{"2", "2", ""};
         makeFile(path, Old, rows);
@@ -75,6 +86,11 @@ struct Scene
         makeFile(dir.filePath("OTRO.pue"), "otra", numbered("1", 1, ""));
         Opened o(path);
         rowsBefore = o.rows();
+    }
+    void setPaths()
+    {
+        path = dir.filePath("OFICINA.pue");
+        source = dir.filePath("FUENTE.pue");
     }
 };
 
@@ -249,7 +265,7 @@ private slots:
             QCOMPARE(temporaryFiles(s.dir.path()), QStringList());
             if (run.code != 0) {
                 ++refused;
-                seen << run.err;
+                seen << QString(run.err).replace(s.source, "ORIGEN");
                 QCOMPARE(run.code, 1);
                 QCOMPARE(o.password(), Old);
                 QCOMPARE(o.rows(), s.rowsBefore);
@@ -258,7 +274,9 @@ private slots:
                                  run.err.startsWith("Error combinando el Archivo " + s.source),
                              qPrintable(run.err));
                 } else {
-                    QVERIFY2(expected.contains(run.err), qPrintable(run.err));
+                    const QString head = run.err.section("\r\n", 0, 0);
+                    QVERIFY2(expected.contains(run.err) || expected.contains(head),
+                             qPrintable(run.err));
                 }
             }
             if (run.calls >= 0 && n > run.calls) {

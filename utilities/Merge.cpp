@@ -31,6 +31,11 @@ Result failed(Stage stage, const QString& path, const QString& detail = {})
         r.message = QStringLiteral("Error Combinando el Archivo ") + path +
                     QStringLiteral("\r\nCompruebe que no existe ningún GRUPO-PUESTO coincidente "
                                    "con el Archivo destino");
+        // Any other cause (a full disk, a locked file) is named as well, so the evaluator
+        // does not look for a repeated workstation that is not there.
+        if (!detail.isEmpty()) {
+            r.message += QStringLiteral("\r\n") + detail;
+        }
         break;
     case Stage::Done:
         r.message = QStringLiteral("Error combinando el Archivo ") + path;
@@ -57,13 +62,15 @@ bool openSource(Database* source, FileLock* lock, const QString& path, const QSt
 
 // Inserts every source row through one prepared statement; false at the first failure.
 bool copyRows(Database& source, Database& destination, int total, const Progress& progress,
-              int* added)
+              int* added, DbError* error)
 {
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(destination.handle(), InsertRow, -1, &insert, nullptr) != SQLITE_OK) {
+        *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
         return false;
     }
     bool ok = true;
+    DbError readError;
     const bool read = source.forEachRow(
         QString::fromLatin1(SelectSource), {},
         [&](sqlite3_stmt* row) {
@@ -79,13 +86,19 @@ bool copyRows(Database& source, Database& destination, int total, const Progress
             sqlite3_bind_text(insert, 7, key.constData(), int(key.size()), SQLITE_TRANSIENT);
             sqlite3_bind_value(insert, 8, sqlite3_column_value(row, 6));
             ok = sqlite3_step(insert) == SQLITE_DONE;
+            if (!ok) {
+                *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
+            }
             sqlite3_reset(insert);
             if (ok && ++*added % ProgressStep == 0 && progress) {
                 progress(*added, total);
             }
         },
-        nullptr);
+        &readError);
     sqlite3_finalize(insert);
+    if (ok && !read) {
+        *error = readError;
+    }
     return ok && read;
 }
 
@@ -103,9 +116,12 @@ Result run(AnswersSession& session, const QString& sourcePath, const QString& pa
     Database& destination = session.FileConnection;
     const int total = source.scalar(QStringLiteral("SELECT count(*) FROM RESPUESTAS")).toInt();
     Result result;
-    if (!destination.begin() || !copyRows(source, destination, total, progress, &result.added)) {
+    DbError error;
+    if (!destination.begin(&error) ||
+        !copyRows(source, destination, total, progress, &result.added, &error)) {
         destination.rollback();
-        result = failed(Stage::Copying, sourcePath);
+        result = failed(Stage::Copying, sourcePath,
+                        error.number == DbError::DuplicateKey ? QString() : error.description);
     } else if (!destination.commit()) {
         destination.rollback();
         result = failed(Stage::Done, sourcePath);

@@ -122,7 +122,10 @@ Result Change::run()
                        QStringLiteral("No se puede crear Fichero Temporal")});
     }
     if (created == CreateResult::DatabaseFailed) {
-        return fail();
+        // The engine's own words say why (a full disk, a folder without write access).
+        Result r = fail();
+        r.messages.first() += QStringLiteral("\r\n") + error.description;
+        return r;
     }
     m_stage = 1;
     // Nobody else may have the file open while it is replaced.
@@ -256,7 +259,9 @@ bool Change::copyAll(sqlite3_stmt* insert)
 // open puts in place.
 bool Change::switchPair()
 {
-    if (!InterruptedChange::syncPath(m_tempDatabase) || !InterruptedChange::syncPath(m_tempKey) ||
+    // The new key must open the new database before either replaces anything.
+    if (!InterruptedChange::keyOpens(m_tempDatabase, m_tempKey) ||
+        !InterruptedChange::syncPath(m_tempDatabase) || !InterruptedChange::syncPath(m_tempKey) ||
         !InterruptedChange::syncPath(m_folder) ||
         !m_newLock.lock(m_tempDatabase, FileLock::Mode::Exclusive) ||
         !renameFile(m_tempDatabase, m_request.path)) {
