@@ -7,6 +7,7 @@
 #include "utilities/PasswordChange.h"
 
 #include <QLabel>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 
 using namespace desklab;
@@ -242,6 +243,26 @@ private slots:
         QTRY_VERIFY(done);
         QCOMPARE(f.shown(), 5);
         QCOMPARE(MessageSeam::shownTexts(), QStringList());
+    }
+
+    // A large source goes through the progress window; the hourglass is gone afterwards.
+    void mergeDialogLargeSource()
+    {
+        Fixture f;
+        const QString src = f.file("GRANDE.pue");
+        QVERIFY(makeFile(src, "fuente", numbered("5", 1500, "clave")));
+        DialogService::queueFileName(src);
+        bool done = false;
+        onDialog("FormComb", [&](QDialog* d) {
+            type(d, "TxtClave", "fuente");
+            click(d, "CmdOk");
+            done = true;
+        });
+        f.window.dispatch("Combinar");
+        QTRY_VERIFY(done);
+        QCOMPARE(f.shown(), 1502);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!f.window.findChild<QProgressDialog*>());
     }
 
     // ---- password change, core ----
