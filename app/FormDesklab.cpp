@@ -259,6 +259,9 @@ void FormDesklab::aarchivo_Click()
     m_model->setRecordset(&m_session.Workstations);
     refreshData();
     m_grid->setFocus();
+    if (!m_session.recoveryNote().isEmpty()) {
+        ModMsg::ShowInfo(m_session.recoveryNote());
+    }
 }
 
 void FormDesklab::openFailed()

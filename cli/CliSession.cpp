@@ -22,6 +22,9 @@ bool openSession(Context& c, AnswersSession* session)
         c.refuse(QStringLiteral("Error al abrir el archivo\r\n") + error.description);
         return false;
     }
+    if (!session->recoveryNote().isEmpty()) {
+        c.err << session->recoveryNote() << Qt::endl;
+    }
     return true;
 }
 
