@@ -25,6 +25,14 @@ QString quoted(const QString& identifier)
 }
 } // namespace
 
+Recordset::Recordset(int batchRows, int cacheRows) { setFetchSizes(batchRows, cacheRows); }
+
+void Recordset::setFetchSizes(int batchRows, int cacheRows)
+{
+    m_batchRows = std::max(1, batchRows);
+    m_cacheRows = std::max(m_batchRows, cacheRows);
+}
+
 bool Recordset::open(Database* db, const QString& table, const QString& where,
                      const QVariantList& params, const QString& orderBy, DbError* error)
 {

@@ -18,6 +18,14 @@ public:
     using Bookmark = qint64;
     static constexpr int PosBof = -2; // absolutePosition() before the first row
     static constexpr int PosEof = -3; // absolutePosition() past the last row
+    static constexpr int DefaultBatchRows = 128;
+    static constexpr int DefaultCacheRows = 2048;
+
+    explicit Recordset(int batchRows = DefaultBatchRows, int cacheRows = DefaultCacheRows);
+    // How many rows one read from the file fetches, and how many fetched rows are kept.
+    void setFetchSizes(int batchRows, int cacheRows);
+    int batchRows() const { return m_batchRows; }
+    int cacheRows() const { return m_cacheRows; }
 
     // Reads "SELECT * FROM table [WHERE where] [ORDER BY orderBy]" with bound params.
     bool open(Database* db, const QString& table, const QString& where = {},
@@ -81,6 +89,8 @@ private:
     static bool sameValue(const QVariant& a, const QVariant& b);
     static int compareValues(const QVariant& a, const QVariant& b);
 
+    int m_batchRows = DefaultBatchRows;
+    int m_cacheRows = DefaultCacheRows;
     Database* m_db = nullptr;
     QString m_table;
     QString m_where;
