@@ -153,12 +153,18 @@ private slots:
     {
         const QStringList order = expectedOrder();
         QCOMPARE(m_rs.recordCount(), Rows + 1);
+        QCOMPARE(m_rs.rowsFetched(), 0);
         QCOMPARE(pairs(m_rs), order);
+        QCOMPARE(m_rs.rowsFetched(), Rows + 1); // each row fetched once going forward
+        QVERIFY(m_rs.cachedRows() <= Cache);
         QStringList backwards;
         for (m_rs.moveLast(); !m_rs.bof(); m_rs.movePrevious()) {
             backwards.prepend(pairOf(m_rs));
         }
         QCOMPARE(backwards, order);
+        QVERIFY(m_rs.rowsFetched() > Rows + 1);
+        QVERIFY(m_rs.rowsFetched() <= 2 * (Rows + 1));
+        QVERIFY(m_rs.cachedRows() <= Cache);
         // Rows read without moving, scattered over the whole view.
         const int grupo = m_rs.fieldIndex("GRUPO");
         const int numP = m_rs.fieldIndex("num_p");
