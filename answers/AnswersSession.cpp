@@ -16,9 +16,7 @@ bool AnswersSession::readKey(const QString& path, const QString& typed)
 
 bool AnswersSession::open(DbError* error)
 {
-    CaptionUpdates = QStringLiteral("s");
-    Workstations.close();
-    if (!AnswersFile::open(&FileConnection, CurrentFile, DatabasePassword, error)) {
+    if (!openFile(error)) {
         return false;
     }
     if (!requery(error)) {
@@ -28,19 +26,54 @@ bool AnswersSession::open(DbError* error)
     return true;
 }
 
+bool AnswersSession::openFile(DbError* error)
+{
+    CaptionUpdates = QStringLiteral("s");
+    Workstations.close();
+    return AnswersFile::open(&FileConnection, CurrentFile, DatabasePassword, error);
+}
+
+namespace {
+const QString ViewOrder = QStringLiteral("grupo, num_p");
+}
+
+// The user key is a value, never part of the statement: any text works as a key. It must
+// match exactly, so the password typed in another case does not show the rows added under the
+// password.
+QString AnswersSession::viewWhere(QVariantList* params) const
+{
+    if (fullAccess()) {
+        return {};
+    }
+    *params << UserKey;
+    return QStringLiteral("USUARIO = ? COLLATE BINARY");
+}
+
 bool AnswersSession::requery(DbError* error)
 {
-    const QString order = QStringLiteral("grupo, num_p");
-    if (fullAccess()) {
-        return Workstations.open(&FileConnection, QStringLiteral("RESPUESTAS"), {}, {}, order,
-                                 error);
+    QVariantList params;
+    const QString where = viewWhere(&params);
+    return Workstations.open(&FileConnection, QStringLiteral("RESPUESTAS"), where, params,
+                             ViewOrder, error);
+}
+
+bool AnswersSession::forEachWorkstation(const QStringList& fields,
+                                        const std::function<void(const DbRow&)>& row,
+                                        DbError* error)
+{
+    QStringList columns;
+    for (const QString& f : fields) {
+        columns << QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                       QLatin1Char('"');
     }
-    // The user key is a value, never part of the statement: any text works as a key. It must
-    // match exactly, so the password typed in another case does not show the rows added
-    // under the password.
-    return Workstations.open(&FileConnection, QStringLiteral("RESPUESTAS"),
-                             QStringLiteral("USUARIO = ? COLLATE BINARY"), {UserKey}, order,
-                             error);
+    QVariantList params;
+    const QString where = viewWhere(&params);
+    QString sql = QStringLiteral("SELECT %1 FROM RESPUESTAS").arg(columns.join(QLatin1Char(',')));
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where;
+    }
+    sql += QStringLiteral(" ORDER BY ") + ViewOrder;
+    return FileConnection.forEach(sql, params, row, error);
 }
 
 void AnswersSession::close()

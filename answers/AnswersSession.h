@@ -25,6 +25,13 @@ public:
 
     // Opens CurrentFile with DatabasePassword and reads the view UserKey selects.
     bool open(DbError* error);
+    // Opens CurrentFile with DatabasePassword without reading the view, for passes that read
+    // the file themselves.
+    bool openFile(DbError* error);
+    // Reads the given fields of every workstation of the view UserKey selects, in the view's
+    // order, and hands each row to `row` as it is read: the memory stays flat.
+    bool forEachWorkstation(const QStringList& fields,
+                            const std::function<void(const DbRow&)>& row, DbError* error);
     // Re-reads the workstation view (the position goes to the first row).
     bool requery(DbError* error);
     void close();
@@ -36,6 +43,10 @@ public:
     // Moves the workstation recordset to the first row whose Buscar equals key, searching from
     // the first row.
     bool findBuscar(const QString& key);
+
+private:
+    // The view's condition, with its bound values, and its order.
+    QString viewWhere(QVariantList* params) const;
 };
 
 } // namespace desklab
