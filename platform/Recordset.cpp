@@ -88,8 +88,8 @@ quint64 fingerprint(sqlite3_stmt* stmt, int first)
     return hash == MissingRow ? 1 : hash;
 }
 
-// Runs a write and reads the row back within one savepoint, so what is recorded as read is
-// exactly what the write left in the file.
+// The statements run while it is held see one state of the file: a write and the reading back
+// of its row, or the two passes of a requery. Released on success, rolled back otherwise.
 class Savepoint
 {
 public:
@@ -107,6 +107,9 @@ public:
     bool isOpen() const { return m_open; }
     bool release(DbError* error)
     {
+        if (!m_open) {
+            return true;
+        }
         m_open = false;
         return m_db->exec(QStringLiteral("RELEASE recordset_write"), {}, error);
     }
@@ -162,7 +165,9 @@ void Recordset::close()
 }
 
 // Reads the keyset: the id of every row of the query in its order, with the fingerprint of
-// the values it holds now. Only the ids and fingerprints stay in memory.
+// the values it holds now. Only the ids and fingerprints stay in memory. The fingerprints come
+// from one pass over the table in its own order, the order from a pass that the engine can
+// answer from the index alone; both read the same state of the file.
 bool Recordset::requery(DbError* error)
 {
     if (!m_db) {
@@ -171,25 +176,46 @@ bool Recordset::requery(DbError* error)
         }
         return false;
     }
-    QString sql = QStringLiteral("SELECT rowid, * FROM %1").arg(quoted(m_table));
+    QString from = QStringLiteral(" FROM %1").arg(quoted(m_table));
     if (!m_where.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + m_where;
+        from += QStringLiteral(" WHERE ") + m_where;
     }
-    if (!m_orderBy.isEmpty()) {
-        sql += QStringLiteral(" ORDER BY ") + m_orderBy;
-    }
+    const QString order =
+        m_orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + m_orderBy;
     QStringList columns;
-    if (!m_db->query(sql + QStringLiteral(" LIMIT 0"), m_params, nullptr, &columns, error)) {
+    if (!m_db->query(QStringLiteral("SELECT rowid, *") + from + QStringLiteral(" LIMIT 0"),
+                     m_params, nullptr, &columns, error)) {
         return false;
     }
-    QVector<Key> keys;
-    const bool ok = m_db->forEachRow(
-        sql, m_params,
-        [&keys](sqlite3_stmt* row) {
-            keys.append({sqlite3_column_int64(row, 0), fingerprint(row, 1)});
+    Savepoint snapshot(m_db);
+    QVector<Key> scanned;
+    bool ok = m_db->forEachRow(
+        QStringLiteral("SELECT rowid, *") + from, m_params,
+        [&scanned](sqlite3_stmt* row) {
+            scanned.append({sqlite3_column_int64(row, 0), fingerprint(row, 1)});
         },
         error);
-    if (!ok) {
+    QVector<Key> keys;
+    if (ok && order.isEmpty()) {
+        keys = std::move(scanned);
+    } else if (ok) {
+        const auto byRowid = [](const Key& a, const Key& b) { return a.rowid < b.rowid; };
+        if (!std::is_sorted(scanned.begin(), scanned.end(), byRowid)) {
+            std::sort(scanned.begin(), scanned.end(), byRowid);
+        }
+        keys.reserve(scanned.size());
+        ok = m_db->forEachRow(
+            QStringLiteral("SELECT rowid") + from + order, m_params,
+            [&](sqlite3_stmt* row) {
+                const Key wanted{sqlite3_column_int64(row, 0), MissingRow};
+                const auto it = std::lower_bound(scanned.begin(), scanned.end(), wanted, byRowid);
+                if (it != scanned.end() && it->rowid == wanted.rowid) {
+                    keys.append(*it);
+                }
+            },
+            error);
+    }
+    if (!ok || !snapshot.release(error)) {
         return false;
     }
     columns.removeFirst();
