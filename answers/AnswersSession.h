@@ -30,8 +30,8 @@ public:
     bool openFile(DbError* error);
     // Reads the given fields of every workstation of the view UserKey selects, in the view's
     // order, and hands each row to `row` as it is read: the memory stays flat.
-    bool forEachWorkstation(const QStringList& fields,
-                            const std::function<void(const DbRow&)>& row, DbError* error);
+    bool forEachWorkstation(const QStringList& fields, const std::function<void(const DbRow&)>& row,
+                            DbError* error);
     // Re-reads the workstation view (the position goes to the first row).
     bool requery(DbError* error);
     void close();

@@ -40,8 +40,8 @@ bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
 
 QStringList printedFields()
 {
-    return {QStringLiteral("num_p"),     QStringLiteral("puesto"),     QStringLiteral("grupo"),
-            QStringLiteral("entidad"),   QStringLiteral("Preguntas"),  QStringLiteral("FEC_EVALUA"),
+    return {QStringLiteral("num_p"),   QStringLiteral("puesto"),    QStringLiteral("grupo"),
+            QStringLiteral("entidad"), QStringLiteral("Preguntas"), QStringLiteral("FEC_EVALUA"),
             QStringLiteral("USUARIO")};
 }
 
