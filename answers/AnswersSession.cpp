@@ -42,15 +42,10 @@ bool AnswersSession::readKey(const QString& path, const QString& typed)
 
 bool AnswersSession::open(DbError* error)
 {
-    CaptionUpdates = QStringLiteral("s");
-    Workstations.close();
-    FileConnection.close();
-    m_recoveryNote.clear();
-    if (!m_lock.lock(CurrentFile, FileLock::Mode::Shared, LockWaitMs)) {
-        lockFailed(CurrentFile, error);
+    if (!openFile(error)) {
         return false;
     }
-    if (!openFile(error) || !requery(error)) {
+    if (!requery(error)) {
         FileConnection.close();
         m_lock.unlock();
         return false;
@@ -59,6 +54,24 @@ bool AnswersSession::open(DbError* error)
 }
 
 bool AnswersSession::openFile(DbError* error)
+{
+    CaptionUpdates = QStringLiteral("s");
+    Workstations.close();
+    FileConnection.close();
+    m_recoveryNote.clear();
+    if (!m_lock.lock(CurrentFile, FileLock::Mode::Shared, LockWaitMs)) {
+        lockFailed(CurrentFile, error);
+        return false;
+    }
+    if (!connect(error)) {
+        FileConnection.close();
+        m_lock.unlock();
+        return false;
+    }
+    return true;
+}
+
+bool AnswersSession::connect(DbError* error)
 {
     // A key that does not fit the file (blank for an encrypted file, or the other way round)
     // is what a change stopped half-way leaves; so is a key that does not open it.
@@ -104,19 +117,47 @@ bool AnswersSession::finishInterruptedChange()
     return finished;
 }
 
+namespace {
+const QString ViewOrder = QStringLiteral("grupo, num_p");
+}
+
+// The user key is a value, never part of the statement: any text works as a key. It must
+// match exactly, so the password typed in another case does not show the rows added under the
+// password.
+QString AnswersSession::viewWhere(QVariantList* params) const
+{
+    if (fullAccess()) {
+        return {};
+    }
+    *params << UserKey;
+    return QStringLiteral("USUARIO = ? COLLATE BINARY");
+}
+
 bool AnswersSession::requery(DbError* error)
 {
-    const QString order = QStringLiteral("grupo, num_p");
-    if (fullAccess()) {
-        return Workstations.open(&FileConnection, QStringLiteral("RESPUESTAS"), {}, {}, order,
-                                 error);
+    QVariantList params;
+    const QString where = viewWhere(&params);
+    return Workstations.open(&FileConnection, QStringLiteral("RESPUESTAS"), where, params,
+                             ViewOrder, error);
+}
+
+bool AnswersSession::forEachWorkstation(const QStringList& fields,
+                                        const std::function<void(const DbRow&)>& row,
+                                        DbError* error)
+{
+    QStringList columns;
+    for (const QString& f : fields) {
+        columns << QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                       QLatin1Char('"');
     }
-    // The user key is a value, never part of the statement: any text works as a key. It must
-    // match exactly, so the password typed in another case does not show the rows added
-    // under the password.
-    return Workstations.open(&FileConnection, QStringLiteral("RESPUESTAS"),
-                             QStringLiteral("USUARIO = ? COLLATE BINARY"), {UserKey}, order,
-                             error);
+    QVariantList params;
+    const QString where = viewWhere(&params);
+    QString sql = QStringLiteral("SELECT %1 FROM RESPUESTAS").arg(columns.join(QLatin1Char(',')));
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where;
+    }
+    sql += QStringLiteral(" ORDER BY ") + ViewOrder;
+    return FileConnection.forEach(sql, params, row, error);
 }
 
 void AnswersSession::close()

@@ -37,6 +37,13 @@ public:
     // underneath. A file left half-way by an interrupted password change is finished first
     // (recoveryNote() then says so).
     bool open(DbError* error);
+    // Opens CurrentFile with DatabasePassword (and its lock) without reading the view, for
+    // passes that read the file themselves.
+    bool openFile(DbError* error);
+    // Reads the given fields of every workstation of the view UserKey selects, in the view's
+    // order, and hands each row to `row` as it is read: the memory stays flat.
+    bool forEachWorkstation(const QStringList& fields, const std::function<void(const DbRow&)>& row,
+                            DbError* error);
     // Re-reads the workstation view (the position goes to the first row).
     bool requery(DbError* error);
     void close();
@@ -56,7 +63,9 @@ public:
     static constexpr int LockWaitMs = 5000;
 
 private:
-    bool openFile(DbError* error);
+    bool connect(DbError* error);
+    // The view's condition, with its bound values.
+    QString viewWhere(QVariantList* params) const;
     bool finishInterruptedChange();
 
     FileLock m_lock;
