@@ -327,7 +327,8 @@ void FormCuestionario::salir()
 void FormCuestionario::reject()
 {
     if (m_questionnaire.isOpen()) {
-        m_questionnaire.closeFromTitleBar();
+        salir();
+        return;
     }
     QDialog::reject();
 }

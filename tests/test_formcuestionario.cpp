@@ -301,20 +301,26 @@ private slots:
         QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("desklab"));
     }
 
-    void titleBarCloseCommitsNothing()
+    // The close box leaves as "Salir" does: the answer shown is stored with those before it
+    // and the row is committed, so closing the window never loses the visit.
+    void titleBarCloseKeepsTheAnswers()
     {
         Fixture f;
+        bool closed = false;
         QVERIFY(f.run("Equipo", [&](QDialog* d) {
             click(d, "Command7");
             click(d, "command1");
-            click(d, "Command7");
+            click(d, "Command6");
             d->close();
+            closed = !d->isVisible();
         }));
-        QCOMPARE(f.inFile("Preguntas").toString(), QString(90, ' '));
-        QVERIFY(f.inFile("FEC_EVALUA").isNull());
+        QVERIFY(closed);
+        QCOMPARE(f.inFile("Preguntas").toString(), "SN" + QString(88, ' '));
+        QCOMPARE(f.inFile("FEC_EVALUA").toString(), QStringLiteral("2026-07-01"));
         Recordset& rs = f.window.session().Workstations;
         QCOMPARE(rs.editMode(), Recordset::EditMode::None);
-        QCOMPARE(rs.text("Preguntas"), QString(90, ' '));
+        QCOMPARE(rs.text("Preguntas"), "SN" + QString(88, ' '));
+        QVERIFY(MessageSeam::shownTexts().isEmpty());
     }
 
     void escapeKeepsTheWindowOpen()
