@@ -7,6 +7,7 @@
 #include "platform/CommandBar.h"
 
 #include <QAction>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -180,24 +181,77 @@ private slots:
         QVERIFY(MessageSeam::shownTexts().isEmpty());
     }
 
-    void missingKeyFileKeepsThePromptOpen()
+    // A key file that gives no password is reported with its path and why; the prompt stays
+    // open, and once the key file is back the same prompt opens the file.
+    void unreadableKeyFileKeepsThePromptOpen_data()
     {
-        const QString path = newFile(m_dir, "SINCLAVE.pue", "clave");
-        QFile::remove(m_dir.filePath("SINCLAVE.key"));
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("missing") << "missing"
+                                 << "El archivo no existe.";
+        QTest::addRow("corrupt")
+            << "corrupt"
+            << "El archivo está dañado o no es un archivo de claves de DESKLAB.";
+        QTest::addRow("too short")
+            << "short"
+            << "El archivo está dañado o no es un archivo de claves de DESKLAB.";
+        QTest::addRow("not a file") << "folder"
+                                    << "El archivo no se puede abrir.";
+    }
+
+    void unreadableKeyFileKeepsThePromptOpen()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = newFile(dir, "SINCLAVE.pue", "clave");
+        const QString keyPath = dir.filePath("SINCLAVE.key");
+        QFile key(keyPath);
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        const QByteArray goodKey = key.readAll();
+        key.close();
+        QVERIFY(QFile::remove(keyPath));
+        if (kind == "corrupt" || kind == "short") {
+            QVERIFY(key.open(QIODevice::WriteOnly));
+            key.write(kind == "short" ? QByteArray("ab") : QByteArray(16, '\x55'));
+            key.close();
+        } else if (kind == "folder") {
+            QVERIFY(QDir(dir.path()).mkdir("SINCLAVE.key"));
+        }
         FormDesklab w;
+        w.show();
         DialogService::queueFileName(path);
         bool stayed = false;
+        QString tagWhileOpen;
+        QStringList shown;
         onDialog("FormClaveA", [&](QDialog* d) {
             type(d, "TxtClave", "clave");
             click(d, "CmdOk");
             stayed = d->isVisible();
-            click(d, "CmdCancel");
+            tagWhileOpen = w.Tag;
+            shown = MessageSeam::shownTexts();
+            QDir(dir.path()).rmdir("SINCLAVE.key");
+            QFile::remove(keyPath);
+            QFile back(keyPath);
+            if (back.open(QIODevice::WriteOnly)) {
+                back.write(goodKey);
+            }
+            back.close();
+            click(d, "CmdOk");
+            if (d->isVisible()) {
+                click(d, "CmdCancel");
+            }
         });
         w.dispatch("Abrir");
         QVERIFY(stayed);
-        QCOMPARE(w.Tag, QStringLiteral("2"));
-        QVERIFY(MessageSeam::shownTexts().isEmpty());
-        QVERIFY(!w.isGridShown());
+        QCOMPARE(tagWhileOpen, QStringLiteral("1"));
+        QCOMPARE(shown, QStringList{"No se puede leer el archivo de claves " +
+                                    QDir::toNativeSeparators(keyPath) + "\n" + reason});
+        QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("Error"));
+        QCOMPARE(MessageSeam::shown().size(), 1);
+        QVERIFY(w.isGridShown()); // the second try with the key file back opened the file
+        QVERIFY(w.session().fullAccess());
+        w.dispatch("CerrarArchivo");
     }
 
     void foreignFileFailsToOpen()
