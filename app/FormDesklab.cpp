@@ -27,12 +27,14 @@ namespace desklab {
 namespace {
 constexpr int PromptDelayMs = 5000;
 const QString FileFilter = QStringLiteral("Base Datos Puesto|*.pue");
+const QString MainCaption = QStringLiteral("DESKLAB");
+const QString RestrictedSuffix = QStringLiteral(" - Acceso restringido");
 } // namespace
 
 FormDesklab::FormDesklab(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormDesklab"));
-    setWindowTitle(QStringLiteral("DESKLAB"));
+    setWindowTitle(MainCaption);
     setWindowIcon(windowIcon());
     buildBands();
     buildCentre();
@@ -213,6 +215,9 @@ void FormDesklab::setMenuState(MenuState state)
         {MenuState::Restricted, {true, false, true, false, true, false, false, false, false}},
     };
     const Row r = table.value(state);
+    // Under a user key the grid holds only that user's rows, perhaps none: the title says so,
+    // so that a mistyped password does not look like a file that lost its data.
+    setWindowTitle(state == MenuState::Restricted ? MainCaption + RestrictedSuffix : MainCaption);
     m_bar->setToolBarVisible(r.toolbar);
     m_bar->setEnabled(QStringLiteral("Abrir"), r.abrir);
     m_bar->setEnabled(QStringLiteral("CerrarArchivo"), r.cerrar);

@@ -171,13 +171,18 @@ private slots:
         QVERIFY(w.session().CurrentFile.isEmpty());
         QVERIFY(!w.isGridShown());
 
+        QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB"));
+
         openWithPrompt(w, path, "clave "); // trailing blank: restricted, no rows of its own
         QVERIFY(!w.session().fullAccess());
+        // The empty grid says that it is a restricted view, not a file without data.
+        QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB - Acceso restringido"));
         QVERIFY(!w.bar()->isEnabled("Exportar"));
         QVERIFY(w.bar()->isToolBarVisible());
         QCOMPARE(w.session().Workstations.recordCount(), 0);
         QCOMPARE(w.gridCaption(), path + QString(8, ' ') + " 0/ 0");
         w.dispatch("Salir2");
+        QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB"));
         QVERIFY(MessageSeam::shownTexts().isEmpty());
     }
 
