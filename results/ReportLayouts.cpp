@@ -63,6 +63,11 @@ void addWorkstationLines(ReportSection& s, int top, int rowHeight, int indent)
     s.addLabel({}, QStringLiteral("FECHA DE RECOGIDA DE DATOS:"),
                QRect(x, row(3), dateValueX - x, rowHeight), head);
     s.addLabel(QStringLiteral("rlblc6"), {}, QRect(dateValueX, row(3), 2000, rowHeight), value);
+    // "PUESTO SIN EVALUAR" for a workstation whose answers were never stored, so that its
+    // zeros are not read as a perfect result.
+    const int stateX = dateValueX + 2000;
+    s.addLabel(QStringLiteral("rlblEstado"), {}, QRect(stateX, row(3), end - stateX, rowHeight),
+               head, Right);
 }
 
 // ---- DRResumenP ------------------------------------------------------------------------

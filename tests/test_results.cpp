@@ -206,6 +206,60 @@ private slots:
         QVERIFY(complete);
     }
 
+    // Both workstation reports of a workstation never answered say so in words; its counts
+    // stay zero. A row with answers but no date (brought in from elsewhere) is evaluated.
+    void notEvaluatedWorkstation_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("answersWithoutDate");
+        QTest::addColumn<bool>("notEvaluated");
+        QTest::addRow("summary, answered") << "Resumen"
+                                           << "DRResumenP" << 1 << false << false;
+        QTest::addRow("summary, never answered") << "Resumen"
+                                                 << "DRResumenP" << 3 << false << true;
+        QTest::addRow("complete, answered") << "Completo"
+                                            << "DRComp" << 1 << false << false;
+        QTest::addRow("complete, never answered") << "Completo"
+                                                  << "DRComp" << 3 << false << true;
+        QTest::addRow("summary, answers without a date") << "Resumen"
+                                                         << "DRResumenP" << 3 << true << false;
+    }
+
+    void notEvaluatedWorkstation()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(int, position);
+        QFETCH(bool, answersWithoutDate);
+        QFETCH(bool, notEvaluated);
+        Fixture f;
+        Recordset& rs = f.window.session().Workstations;
+        QVERIFY(rs.setAbsolutePosition(position));
+        if (answersWithoutDate) {
+            rs.setValue("Preguntas", "S" + QString(89, ' '));
+            QVERIFY(rs.update());
+        }
+        const QString pdf = QDir(m_temp.path()).filePath(window + ".pdf");
+        QFile::remove(pdf);
+        DialogService::queueFileName(pdf);
+        bool exported = false;
+        onDialog(window, [&](QDialog* d) {
+            click(d, "BtnPdf");
+            exported = QFile::exists(pdf);
+            d->reject();
+        });
+        f.window.dispatch(command);
+        QVERIFY(exported);
+        const QString text = pdfToText(pdf, 1).simplified();
+        QVERIFY2(text.contains("FECHA DE RECOGIDA DE DATOS:"), qPrintable(text));
+        QCOMPARE(text.contains(WorkstationReport::NotEvaluatedText), notEvaluated);
+        if (command == "Resumen" && notEvaluated) {
+            QVERIFY(text.contains("TOTAL SOBRE TODOS LOS ASPECTOS 0 0"));
+        }
+    }
+
     void emptyFileHasNoReports()
     {
         Fixture f("nadie");
