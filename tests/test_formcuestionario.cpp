@@ -303,6 +303,38 @@ private slots:
 
     // The close box leaves as "Salir" does: the answer shown is stored with those before it
     // and the row is committed, so closing the window never loses the visit.
+    // Item numbers typed in the go-to dialog are found whatever their case.
+    void goToIgnoresCase_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("67B") << "Organiza" << "67B" << "Pregunta nº. 67b";
+        QTest::addRow("67b") << "Organiza" << "67b" << "Pregunta nº. 67b";
+        QTest::addRow("31A") << "Mobiliario" << "31A" << "Pregunta nº. 31a";
+        QTest::addRow("47B") << "Entorno" << "47B" << "Pregunta nº. 47b";
+    }
+
+    void goToIgnoresCase()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Fixture f;
+        QString reached;
+        QVERIFY(f.run(command, [&](QDialog* d) {
+            onDialog("FormIra", [&](QDialog* ira) {
+                type(ira, "Text1", typed);
+                click(ira, "command1");
+            });
+            click(d, "CSCmdBtn2");
+            reached = text(d, "Label1");
+            click(d, "command5");
+        }));
+        QCOMPARE(reached, shown);
+        QVERIFY(MessageSeam::shownTexts().isEmpty());
+    }
+
     void titleBarCloseKeepsTheAnswers()
     {
         Fixture f;
