@@ -60,6 +60,7 @@ MsgAnswer runBox(const ShownMessage& m)
         yes = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
         box.setEscapeButton(no);
+        box.setDefaultButton(m.defaultAnswer == MsgAnswer::No ? no : yes);
         break;
     }
     box.exec();
@@ -120,9 +121,10 @@ void MessageSeam::setParentWindow(QWidget* parent) { state().parent = parent; }
 namespace ModMsg {
 
 namespace {
-MsgAnswer ask(const QString& title, const QString& text, MsgIcon icon, MsgButtons buttons)
+MsgAnswer ask(const QString& title, const QString& text, MsgIcon icon, MsgButtons buttons,
+              MsgAnswer defaultAnswer = MsgAnswer::Ok)
 {
-    return MessageSeam::show({title, text, icon, buttons});
+    return MessageSeam::show({title, text, icon, buttons, defaultAnswer});
 }
 } // namespace
 
@@ -153,10 +155,10 @@ bool AskRetryError(const QString& text)
                MsgButtons::RetryCancel) == MsgAnswer::Retry;
 }
 
-bool AskYesNo(const QString& text)
+bool AskYesNo(const QString& text, MsgAnswer defaultAnswer)
 {
-    return ask(QStringLiteral("Por favor, seleccione:"), text, MsgIcon::Question,
-               MsgButtons::YesNo) == MsgAnswer::Yes;
+    return ask(QStringLiteral("Por favor, seleccione:"), text, MsgIcon::Question, MsgButtons::YesNo,
+               defaultAnswer) == MsgAnswer::Yes;
 }
 
 void ShowPlain(const QString& text, MsgIcon icon)

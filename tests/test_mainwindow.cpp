@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -105,6 +106,46 @@ private slots:
         QCOMPARE(bar->toolAt("mnuUtil", 3)->objectName(), QString::fromUtf8("seña"));
     }
 
+    // Alt and the underlined letter of a toolbar button run it as a click would, before the
+    // menu bar's letter; with the toolbar hidden the key is left to the menus.
+    void toolBarAccessKeys_data()
+    {
+        QTest::addColumn<bool>("toolBarShown");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("runs");
+        QTest::addRow("C&errar Archivo") << true << int(Qt::Key_E) << "Salir2";
+        QTest::addRow("&Añadir before &Archivo") << true << int(Qt::Key_A) << "Anyadir";
+        QTest::addRow("&Borrar") << true << int(Qt::Key_B) << "Borrar";
+        QTest::addRow("&Modificar") << true << int(Qt::Key_M) << "Modificar";
+        QTest::addRow("&Cuestionario") << true << int(Qt::Key_C) << "Cuestionario";
+        QTest::addRow("&Resultados") << true << int(Qt::Key_R) << "Resultados";
+        QTest::addRow("&Utilidades") << true << int(Qt::Key_U) << "Utili";
+        QTest::addRow("no letter of the toolbar") << true << int(Qt::Key_Z) << "";
+        QTest::addRow("toolbar hidden") << false << int(Qt::Key_B) << "";
+    }
+
+    void toolBarAccessKeys()
+    {
+        QFETCH(bool, toolBarShown);
+        QFETCH(int, key);
+        QFETCH(QString, runs);
+        FormDesklab w;
+        w.timer()->stop();
+        QStringList ran;
+        for (const char* k :
+             {"Salir2", "Anyadir", "Borrar", "Modificar", "Cuestionario", "Resultados", "Utili"}) {
+            w.setCommand(k, [&ran, k] { ran << k; });
+        }
+        w.setMenuState(toolBarShown ? FormDesklab::MenuState::FullAccess
+                                    : FormDesklab::MenuState::NoFile);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        QTest::keyClick(focus, Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(ran, runs.isEmpty() ? QStringList() : QStringList{runs});
+        QVERIFY(!QApplication::activePopupWidget()); // no menu opened as well
+    }
+
     void createOpensAtOnceInFullAccess()
     {
         FormDesklab w;
@@ -141,6 +182,127 @@ private slots:
                                        "DENOMINACIÓN DEL GRUPO"}));
         w.close(); // closes the file only
         QVERIFY(w.isVisible());
+    }
+
+    // Enter on a question whose Yes deletes or leaves data unprotected answers No; on the
+    // others it answers Yes.
+    void questionDefaults_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("defaultAnswer");
+        QTest::addRow("delete a workstation") << "¿Está seguro?" << int(MsgAnswer::No);
+        QTest::addRow("create without a password")
+            << "El archivo no tendrá contraseña y sus datos no estarán cifrados. ¿Continuar?"
+            << int(MsgAnswer::No);
+        QTest::addRow("create the file") << "¿Desea crear la base de datos?" << int(MsgAnswer::Yes);
+    }
+
+    void questionDefaults()
+    {
+        QFETCH(QString, question);
+        QFETCH(int, defaultAnswer);
+        QTemporaryDir dir;
+        FormDesklab w;
+        w.show();
+        // Create a file without a password through the dialogs, add a workstation, delete it.
+        DialogService::queueFileName(dir.filePath("SINCLAVE.pue"));
+        MessageSeam::queueAnswer(MsgAnswer::Yes); // create the file
+        MessageSeam::queueAnswer(MsgAnswer::Yes); // without a password
+        onDialog("FormClave", [&](QDialog* d) { click(d, "CmdOk"); });
+        w.dispatch("Abrir");
+        QVERIFY(w.isGridShown());
+        onDialog("FormAnyadir", [&](QDialog* d) {
+            type(d, "Text1", "1");
+            click(d, "CmdOk");
+        });
+        w.dispatch("Anyadir");
+        MessageSeam::queueAnswer(MsgAnswer::Yes);
+        onDialog("FormBorrar", [&](QDialog* d) { click(d, "CmdOk"); });
+        w.dispatch("Borrar");
+        QCOMPARE(w.session().Workstations.recordCount(), 0);
+        const QList<ShownMessage> shown = MessageSeam::shown();
+        auto asked = std::find_if(shown.begin(), shown.end(),
+                                  [&](const ShownMessage& m) { return m.text == question; });
+        QVERIFY(asked != shown.end());
+        QCOMPARE(int(asked->defaultAnswer), defaultAnswer);
+
+        // The real box presses that button on Enter.
+        MessageSeam::setScripted(false);
+        QString pressed;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box) {
+                pressed = box->defaultButton() ? box->defaultButton()->text() : "none";
+                box->done(0);
+            }
+        });
+        ModMsg::AskYesNo(question, MsgAnswer(defaultAnswer));
+        MessageSeam::setScripted(true);
+        QCOMPARE(pressed, defaultAnswer == int(MsgAnswer::No) ? "&No" : "&Sí");
+        w.dispatch("CerrarArchivo");
+    }
+
+    // A password left empty is asked about first; "No" leaves the dialog open and creates
+    // nothing.
+    void emptyPasswordIsAskedAbout()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ABIERTO.pue");
+        FormDesklab w;
+        DialogService::queueFileName(path);
+        MessageSeam::queueAnswer(MsgAnswer::Yes); // create the file
+        MessageSeam::queueAnswer(MsgAnswer::No);  // not without a password
+        bool stayed = false;
+        bool createdMeanwhile = true;
+        onDialog("FormClave", [&](QDialog* d) {
+            click(d, "CmdOk");
+            stayed = d->isVisible();
+            createdMeanwhile = QFile::exists(path);
+            type(d, "TxtClave", "clave");
+            type(d, "TxtConfirma", "clave");
+            click(d, "CmdOk"); // with a password nothing is asked
+        });
+        w.dispatch("Abrir");
+        QVERIFY(stayed);
+        QVERIFY(!createdMeanwhile);
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"¿Desea crear la base de datos?",
+                              "El archivo no tendrá contraseña y sus datos no estarán cifrados. "
+                              "¿Continuar?"}));
+        QVERIFY(w.isGridShown());
+        QVERIFY(w.session().fullAccess());
+        w.dispatch("CerrarArchivo");
+    }
+
+    // A key file that cannot be written: both messages in turn, the dialog stays open and no
+    // answers file is made.
+    void keyFileNotWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("NOKEY.pue");
+        QVERIFY(QDir(dir.path()).mkdir("NOKEY.key")); // a folder where the key file would go
+        FormDesklab w;
+        DialogService::queueFileName(path);
+        MessageSeam::queueAnswer(MsgAnswer::Yes);
+        bool stayed = false;
+        QString tag;
+        onDialog("FormClave", [&](QDialog* d) {
+            type(d, "TxtClave", "clave");
+            type(d, "TxtConfirma", "clave");
+            click(d, "CmdOk");
+            stayed = d->isVisible();
+            tag = w.Tag;
+            click(d, "CmdCancel");
+        });
+        w.dispatch("Abrir");
+        QVERIFY(stayed);
+        QCOMPARE(tag, QStringLiteral("1"));
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"¿Desea crear la base de datos?", "No se puede registrar la clave",
+                              "Error de acceso a la base de datos"}));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(w.Tag, QStringLiteral("2"));
+        QVERIFY(!w.isGridShown());
     }
 
     void noToCreateOpensNothing()
