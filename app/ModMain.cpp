@@ -9,15 +9,31 @@
 #include "results/WorkDatabase.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 
 namespace desklab {
+
+QTranslator* installQtSpanish()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_es"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
 
 int Main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window title, and the captions of the
+    // windows are exactly what they are given.
     QApplication::setApplicationName(QStringLiteral("desklab"));
-    QApplication::setApplicationDisplayName(QStringLiteral("desklab"));
+    installQtSpanish();
     initPictureResources();
     if (Database::cipherVersion().isEmpty()) {
         ModMsg::ShowError(QStringLiteral("El motor de base de datos no permite cifrar los "

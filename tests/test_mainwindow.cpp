@@ -4,10 +4,12 @@
 #include "answers/CrearX.h"
 #include "platform/CommandError.h"
 #include "app/FormDesklab.h"
+#include "app/ModMain.h"
 #include "platform/CommandBar.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTranslator>
 
 using namespace desklab;
 using namespace desklab::testkit;
@@ -303,6 +306,19 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(w.Tag, QStringLiteral("2"));
         QVERIFY(!w.isGridShown());
+    }
+
+    // Qt's standard dialogs speak Spanish once its translations are loaded at start-up.
+    void qtDialogsInSpanish()
+    {
+        std::unique_ptr<QTranslator> spanish(installQtSpanish());
+        QVERIFY(spanish);
+        QMessageBox box;
+        const QString ok = box.addButton(QMessageBox::Ok)->text().remove('&');
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        QCoreApplication::removeTranslator(spanish.get());
+        QCOMPARE(ok, QStringLiteral("Aceptar"));
+        QCOMPARE(lookIn, QStringLiteral("Ver en:"));
     }
 
     void noToCreateOpensNothing()
