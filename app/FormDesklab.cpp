@@ -235,12 +235,15 @@ void FormDesklab::setMenuState(MenuState state)
 
 void FormDesklab::aarchivo_Click()
 {
+    // The dialog opens where the last answers file was chosen, the program's folder at first.
+    const QString last = DialogService::lastFolder(QStringLiteral("respuestas"));
     const QString path = DialogService::fileName(
         this, DialogService::FileMode::OpenOrCreate, QStringLiteral("Abrir/Crear Archivo"),
-        JoinPath(programFolder(), QStringLiteral("*.pue")), FileFilter);
+        JoinPath(last.isEmpty() ? programFolder() : last, QStringLiteral("*.pue")), FileFilter);
     if (path.isEmpty()) {
         return;
     }
+    DialogService::rememberFolder(QStringLiteral("respuestas"), path);
     if (QFileInfo::exists(path)) {
         FormClaveA prompt(&m_session, path, &Tag, this);
         prompt.exec();

@@ -106,17 +106,26 @@ ReportPreview::~ReportPreview() = default;
 
 bool ReportPreview::standardErrorHook(int number, const QString& description)
 {
-    Q_UNUSED(description);
     if (number != ErrorOptionUnavailable) {
         return false;
     }
-    ModMsg::ShowInfo(QStringLiteral("Opción no disponible"));
+    QString text = QStringLiteral("Opción no disponible");
+    if (!description.isEmpty()) {
+        text += QLatin1Char('\n') + description;
+    }
+    ModMsg::ShowInfo(text);
     return true;
 }
 
 void ReportPreview::setErrorHook(ErrorHook hook)
 {
     m_errorHook = std::move(hook);
+}
+
+void ReportPreview::setPdfSuggestion(const QString& folder, const QString& name)
+{
+    m_pdfFolder = folder;
+    m_pdfName = name;
 }
 
 // Every command is an action of the window, so that its keys work wherever the focus is, shown
@@ -387,9 +396,11 @@ void ReportPreview::printReport()
     }
 }
 
+// The folder of the last PDF exported, else the one the report suggests, else the user's
+// documents; the name the report suggests, else its title.
 QString ReportPreview::suggestedPdfPath() const
 {
-    QString name = windowTitle().simplified();
+    QString name = (m_pdfName.isEmpty() ? windowTitle() : m_pdfName).simplified();
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
     for (QChar& c : name) {
         if (forbidden.contains(c)) {
@@ -399,7 +410,12 @@ QString ReportPreview::suggestedPdfPath() const
     if (name.isEmpty()) {
         name = QStringLiteral("informe");
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = DialogService::lastFolder(QStringLiteral("pdf"));
+    if (folder.isEmpty()) {
+        folder = QFileInfo(m_pdfFolder).isDir()
+                     ? m_pdfFolder
+                     : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
     return folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
 }
 
@@ -422,7 +438,9 @@ void ReportPreview::exportPdf()
     }
     if (!written) {
         raiseError(ErrorOptionUnavailable, error);
+        return;
     }
+    DialogService::rememberFolder(QStringLiteral("pdf"), path);
 }
 
 } // namespace desklab

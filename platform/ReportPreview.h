@@ -35,9 +35,14 @@ public:
     ~ReportPreview() override;
 
     // The hook every report installs unless told otherwise: error 8506 shows the information
-    // "Opción no disponible" instead of the window's own message.
+    // "Opción no disponible", with the reason on a second line, instead of the window's own
+    // message.
     static bool standardErrorHook(int number, const QString& description);
     void setErrorHook(ErrorHook hook);
+    // Where "Exportar a PDF" starts when no PDF was exported before (the answers file's
+    // folder) and the name it proposes ("Resumen grupo 1 puesto 7"); the report's title
+    // serves when no name is given.
+    void setPdfSuggestion(const QString& folder, const QString& name);
 
     const ReportRenderer& renderer() const { return m_renderer; }
     int currentPage() const { return m_page; } // 0-based
@@ -83,6 +88,8 @@ private:
 
     ReportRenderer m_renderer;
     ErrorHook m_errorHook;
+    QString m_pdfFolder;
+    QString m_pdfName;
     QRect m_workArea;
     bool m_placed = false;
     int m_page = 0;

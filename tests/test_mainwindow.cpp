@@ -6,6 +6,7 @@
 #include "app/FormDesklab.h"
 #include "app/ModMain.h"
 #include "platform/CommandBar.h"
+#include "platform/Paths.h"
 
 #include <QAction>
 #include <QDir>
@@ -362,6 +363,9 @@ private slots:
         w.dispatch("Salir2");
         QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB"));
         QVERIFY(MessageSeam::shownTexts().isEmpty());
+        // The open dialog starts in the program's folder, then where a file was last chosen.
+        QCOMPARE(DialogService::initialPaths(),
+                 QStringList({JoinPath(programFolder(), "*.pue"), JoinPath(m_dir.path(), "*.pue")}));
     }
 
     // A key file that gives no password is reported with its path and why; the prompt stays

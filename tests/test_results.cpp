@@ -193,7 +193,8 @@ private slots:
         f.window.dispatch("Resumen");
         QVERIFY(shown);
         if (QPrinterInfo::availablePrinters().isEmpty()) {
-            QCOMPARE(MessageSeam::shownTexts(), QStringList{"Opción no disponible"});
+            QCOMPARE(MessageSeam::shownTexts(),
+                     QStringList{"Opción no disponible\nNo hay ninguna impresora instalada."});
         }
         QCOMPARE(f.window.session().Workstations.absolutePosition(), 1);
 
@@ -258,6 +259,11 @@ private slots:
         if (command == "Resumen" && notEvaluated) {
             QVERIFY(text.contains("TOTAL SOBRE TODOS LOS ASPECTOS 0 0"));
         }
+        // The export starts in the answers file's folder with a name that says which report
+        // of which workstation.
+        const QString workstation = position == 1 ? "grupo 1 puesto 23" : "grupo 2 puesto 1";
+        QCOMPARE(DialogService::initialPaths(),
+                 QStringList{f.dir.path() + "/" + command + " " + workstation + ".pdf"});
     }
 
     void emptyFileHasNoReports()
