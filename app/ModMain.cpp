@@ -2,9 +2,10 @@
 
 #include "app/FormAyuda.h"
 #include "app/FormDesklab.h"
-#include "platform/ModMsg.h"
 #include "platform/Database.h"
+#include "platform/DialogKit.h"
 #include "platform/DialogService.h"
+#include "platform/ModMsg.h"
 #include "resources/PictureStore.h"
 #include "results/WorkDatabase.h"
 
@@ -46,12 +47,10 @@ int Main(int argc, char** argv)
     int result;
     {
         FormDesklab window;
-        // Without a window manager a maximise request is not honoured: start with the work
-        // area's size all the same.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            window.setGeometry(screen->availableGeometry());
+            DialogKit::showMaximizedInWorkArea(&window, screen->availableGeometry());
         }
-        window.showMaximized();
+        window.show();
         result = app.exec();
     }
     QString error;

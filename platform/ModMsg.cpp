@@ -1,6 +1,8 @@
 #include "platform/ModMsg.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -62,6 +64,15 @@ MsgAnswer runBox(const ShownMessage& m)
         box.setEscapeButton(no);
         box.setDefaultButton(m.defaultAnswer == MsgAnswer::No ? no : yes);
         break;
+    }
+    // A box narrower than its title would have the title cut short: room for the whole
+    // title, its icon and the title bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(m.title) + 120;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     box.exec();
     QAbstractButton* clicked = box.clickedButton();

@@ -242,19 +242,34 @@ void ReportPreview::buildWindow(const QRect& workArea)
 }
 
 // The window's frame, title bar included, covers the work area. The frame's size is known
-// once the window exists, so the client area is fitted inside it on the first show.
-void ReportPreview::showEvent(QShowEvent* event)
+// only once the window manager has framed the window, which may be after the first show:
+// the client area is fitted at the show and again when the frame turns out different.
+void ReportPreview::fitFrameIntoWorkArea()
 {
-    QDialog::showEvent(event);
-    if (m_placed) {
-        return;
-    }
-    m_placed = true;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
     const QMargins border(client.left() - frame.left(), client.top() - frame.top(),
                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (m_placed && border == m_fittedBorder) {
+        return;
+    }
+    m_placed = true;
+    m_fittedBorder = border;
     setGeometry(m_workArea.marginsRemoved(border));
+}
+
+void ReportPreview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitFrameIntoWorkArea();
+}
+
+void ReportPreview::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (m_placed && !isMaximized()) {
+        fitFrameIntoWorkArea();
+    }
 }
 
 double ReportPreview::pixelsPerTwip() const

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QKeySequence>
+#include <QMargins>
 #include <functional>
 
 class QAction;
@@ -64,6 +65,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     enum class FitMode
@@ -74,6 +76,7 @@ private:
     };
 
     void buildWindow(const QRect& workArea);
+    void fitFrameIntoWorkArea();
     QAction* addCommand(QToolBar* bar, const QString& objectName, const QString& text,
                         const QIcon& icon, const QList<QKeySequence>& keys,
                         void (ReportPreview::*slot)());
@@ -92,6 +95,7 @@ private:
     QString m_pdfName;
     QRect m_workArea;
     bool m_placed = false;
+    QMargins m_fittedBorder;
     int m_page = 0;
     double m_zoom = 1.0;
     FitMode m_fitMode = FitMode::Width;

@@ -3,6 +3,7 @@
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
 #include "platform/CommandError.h"
+#include "platform/DialogKit.h"
 #include "platform/DialogService.h"
 #include "platform/ModMsg.h"
 #include "platform/Pictures.h"
@@ -399,11 +400,9 @@ void showFormCuestionario(MainWindowAccess* main, int section)
     if (!window.load(&error)) {
         throw CommandError{error.number, error.description};
     }
-    // Without a window manager a maximise request is not honoured: the work area all the same.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        window.setGeometry(screen->availableGeometry());
+        DialogKit::showMaximizedInWorkArea(&window, screen->availableGeometry());
     }
-    window.setWindowState(Qt::WindowMaximized);
     window.exec();
     main->refreshData();
 }
