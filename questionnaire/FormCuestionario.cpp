@@ -257,16 +257,19 @@ void FormCuestionario::placeControls()
     }
 }
 
-// The character test pattern: one sample in the middle of the client area and, for the whole
-// pattern, one in each corner.
+// The character test pattern: one sample in the middle of the picture's place and, for the
+// whole pattern, one in each corner of the client area.
 void FormCuestionario::placeTestPattern()
 {
     const QSize label = px(PatternTwips);
     const int w = width();
     const int h = height();
     const int top = px(10);
-    m_centre->setGeometry(w / 2 - label.width() / 2, h / 2 - label.height() / 2, label.width(),
-                          label.height());
+    // The middle sample takes the place of the hidden picture: centred on the window it would
+    // run into the question column on screens of 1280 pixels or less.
+    QRect centre(QPoint(), label);
+    centre.moveCenter(m_picture->geometry().center());
+    m_centre->setGeometry(centre);
     const QSize topRight = px(PatternTopRightTwips);
     m_corners[0]->setGeometry(0, top, label.width(), label.height());
     m_corners[1]->setGeometry(w - topRight.width(), top, topRight.width(), topRight.height());

@@ -447,12 +447,15 @@ private slots:
             for (const char* n : {"Label3", "Label5", "Label6", "Label7", "Label8"}) {
                 r[n] = shown(d, n) ? rectOf(d, n) : QRect();
             }
+            r["Image1"] = rectOf(d, "Image1");
+            r["Label2"] = rectOf(d, "Label2");
             client = d->size();
             QVERIFY(text(d, "Label3").startsWith("6CGXKL1I"));
             click(d, "command5");
         }));
-        QVERIFY(qAbs(r["Label3"].center().x() - client.width() / 2) <= 1);
-        QVERIFY(qAbs(r["Label3"].center().y() - client.height() / 2) <= 1);
+        // The middle sample stands where the picture was, clear of the question column.
+        QCOMPARE(r["Label3"].center(), r["Image1"].center());
+        QVERIFY(!r["Label3"].intersects(r["Label2"]));
         QCOMPARE(r["Label5"].topLeft(), QPoint(0, 1));
         QCOMPARE(r["Label6"].right(), client.width() - 1);
         QCOMPARE(r["Label7"].bottom(), client.height() - 1);
