@@ -209,8 +209,8 @@ void addCompleteDetail(ReportSection& s)
     s.addBox(QRect(0, 0, MarkRdX, s.height));
     s.addBox(QRect(MarkRdX, 0, MarkColumn, s.height));
     s.addBox(QRect(MarkOnX, 0, MarkColumn, s.height));
-    s.addField(QStringLiteral("TIMPRE"),
-               QRect(90, inner, MarkRdX - 180, s.height - 2 * inner), arial(9));
+    s.addField(QStringLiteral("TIMPRE"), QRect(90, inner, MarkRdX - 180, s.height - 2 * inner),
+               arial(9));
     s.addField(QStringLiteral("RD"), QRect(MarkRdX, 0, MarkColumn, s.height), arial(11.25), Centre);
     s.addField(QStringLiteral("ON"), QRect(MarkOnX, 0, MarkColumn, s.height), arial(11.25), Centre);
 }
