@@ -114,17 +114,26 @@ ReportPreview::~ReportPreview() = default;
 
 bool ReportPreview::standardErrorHook(int number, const QString& description)
 {
-    Q_UNUSED(description);
     if (number != ErrorOptionUnavailable) {
         return false;
     }
-    ModMsg::ShowInfo(QStringLiteral("Opción no disponible"));
+    QString text = QStringLiteral("Opción no disponible");
+    if (!description.isEmpty()) {
+        text += QLatin1Char('\n') + description;
+    }
+    ModMsg::ShowInfo(text);
     return true;
 }
 
 void ReportPreview::setErrorHook(ErrorHook hook)
 {
     m_errorHook = std::move(hook);
+}
+
+void ReportPreview::setPdfSuggestion(const QString& folder, const QString& name)
+{
+    m_pdfFolder = folder;
+    m_pdfName = name;
 }
 
 // Every command is an action of the window, so that its keys work wherever the focus is, shown
@@ -241,19 +250,34 @@ void ReportPreview::buildWindow(const QRect& workArea)
 }
 
 // The window's frame, title bar included, covers the work area. The frame's size is known
-// once the window exists, so the client area is fitted inside it on the first show.
-void ReportPreview::showEvent(QShowEvent* event)
+// only once the window manager has framed the window, which may be after the first show:
+// the client area is fitted at the show and again when the frame turns out different.
+void ReportPreview::fitFrameIntoWorkArea()
 {
-    QDialog::showEvent(event);
-    if (m_placed) {
-        return;
-    }
-    m_placed = true;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
     const QMargins border(client.left() - frame.left(), client.top() - frame.top(),
                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (m_placed && border == m_fittedBorder) {
+        return;
+    }
+    m_placed = true;
+    m_fittedBorder = border;
     setGeometry(m_workArea.marginsRemoved(border));
+}
+
+void ReportPreview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitFrameIntoWorkArea();
+}
+
+void ReportPreview::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (m_placed && !isMaximized()) {
+        fitFrameIntoWorkArea();
+    }
 }
 
 double ReportPreview::pixelsPerTwip() const
@@ -421,9 +445,11 @@ void ReportPreview::printReport()
     }
 }
 
+// The folder of the last PDF exported, else the one the report suggests, else the user's
+// documents; the name the report suggests, else its title.
 QString ReportPreview::suggestedPdfPath() const
 {
-    QString name = windowTitle().simplified();
+    QString name = (m_pdfName.isEmpty() ? windowTitle() : m_pdfName).simplified();
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
     for (QChar& c : name) {
         if (forbidden.contains(c)) {
@@ -433,7 +459,12 @@ QString ReportPreview::suggestedPdfPath() const
     if (name.isEmpty()) {
         name = QStringLiteral("informe");
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = DialogService::lastFolder(QStringLiteral("pdf"));
+    if (folder.isEmpty()) {
+        folder = QFileInfo(m_pdfFolder).isDir()
+                     ? m_pdfFolder
+                     : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
     return folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
 }
 
@@ -456,7 +487,9 @@ void ReportPreview::exportPdf()
     }
     if (!written) {
         raiseError(ErrorOptionUnavailable, error);
+        return;
     }
+    DialogService::rememberFolder(QStringLiteral("pdf"), path);
 }
 
 } // namespace desklab
