@@ -4,6 +4,7 @@
 // platform/ only.
 
 #include "platform/Database.h"
+#include "platform/FileLock.h"
 #include "platform/Recordset.h"
 
 namespace desklab {
@@ -15,6 +16,11 @@ namespace desklab {
 class AnswersSession
 {
 public:
+    AnswersSession() = default;
+    ~AnswersSession() { close(); }
+    AnswersSession(const AnswersSession&) = delete;
+    AnswersSession& operator=(const AnswersSession&) = delete;
+
     QString CurrentFile;
     QString DatabasePassword;
     QString UserKey;
@@ -26,8 +32,18 @@ public:
     bool fullAccess() const { return UserKey == DatabasePassword; }
     bool isOpen() const { return FileConnection.isOpen(); }
 
-    // Opens CurrentFile with DatabasePassword and reads the view UserKey selects.
+    // Opens CurrentFile with DatabasePassword and reads the view UserKey selects. While the
+    // file is open the session holds a shared lock on it, so its password cannot be changed
+    // underneath. A file left half-way by an interrupted password change is finished first
+    // (recoveryNote() then says so).
     bool open(DbError* error);
+    // Opens CurrentFile with DatabasePassword (and its lock) without reading the view, for
+    // passes that read the file themselves.
+    bool openFile(DbError* error);
+    // Reads the given fields of every workstation of the view UserKey selects, in the view's
+    // order, and hands each row to `row` as it is read: the memory stays flat.
+    bool forEachWorkstation(const QStringList& fields, const std::function<void(const DbRow&)>& row,
+                            DbError* error);
     // Re-reads the workstation view (the position goes to the first row).
     bool requery(DbError* error);
     void close();
@@ -39,6 +55,21 @@ public:
     // Moves the workstation recordset to the first row whose Buscar equals key, searching from
     // the first row.
     bool findBuscar(const QString& key);
+
+    // What the last open did to finish an interrupted password change; empty when nothing.
+    QString recoveryNote() const { return m_recoveryNote; }
+
+    // How long an open waits for a password change of the file to end.
+    static constexpr int LockWaitMs = 5000;
+
+private:
+    bool connect(DbError* error);
+    // The view's condition, with its bound values.
+    QString viewWhere(QVariantList* params) const;
+    bool finishInterruptedChange();
+
+    FileLock m_lock;
+    QString m_recoveryNote;
 };
 
 } // namespace desklab

@@ -59,11 +59,23 @@ void FormClave::accept()
         m_password->setFocus();
         return;
     }
+    // A file without a password is neither encrypted nor protected: only on purpose.
+    if (password.isEmpty() &&
+        !ModMsg::AskYesNo(QStringLiteral("El archivo no tendrá contraseña y sus datos no "
+                                         "estarán cifrados. ¿Continuar?"),
+                          MsgAnswer::No)) {
+        m_password->setFocus();
+        return;
+    }
     DbError error;
     const CreateResult result =
         CrearX(password, m_fileName, QFileInfo(m_fileName).fileName(), m_tag, &error);
     if (result == CreateResult::KeyNotWritten) {
+        // Nothing was created, so the file cannot be reached either; a key file left from an
+        // earlier file of that name must not let the dialog go on to open a database that
+        // does not exist.
         ModMsg::ShowError(QStringLiteral("No se puede registrar la clave"));
+        keyUnreadable();
         return;
     }
     if (result == CreateResult::DatabaseFailed) {
@@ -72,13 +84,19 @@ void FormClave::accept()
         return;
     }
     if (!m_session->readKey(m_fileName, password)) {
-        ModMsg::ShowError(QStringLiteral("Error de acceso a la base de datos"));
-        *m_tag = QStringLiteral("1");
+        keyUnreadable();
         return;
     }
     *m_tag = QStringLiteral("3");
     m_created = true;
     QDialog::accept();
+}
+
+// The key file gives no password: the dialog stays open.
+void FormClave::keyUnreadable()
+{
+    ModMsg::ShowError(QStringLiteral("Error de acceso a la base de datos"));
+    *m_tag = QStringLiteral("1");
 }
 
 void FormClave::done(int result)

@@ -22,6 +22,7 @@ protected:
 
 private:
     void accept() override;
+    void keyUnreadable();
 
     AnswersSession* m_session;
     QString m_fileName;

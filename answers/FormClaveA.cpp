@@ -1,8 +1,13 @@
 #include "answers/FormClaveA.h"
 
 #include "answers/AnswersSession.h"
+#include "answers/KeyFile.h"
 #include "platform/DialogKit.h"
+#include "platform/ModMsg.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +15,26 @@
 #include <QPushButton>
 
 namespace desklab {
+
+namespace {
+
+// Why the key file beside the answers file gave no password, in the user's words.
+QString keyFileProblem(const QString& keyPath)
+{
+    const QString shown = QDir::toNativeSeparators(keyPath);
+    QString reason;
+    if (!QFileInfo::exists(keyPath)) {
+        reason = QStringLiteral("El archivo no existe.");
+    } else if (QFile file(keyPath); QFileInfo(keyPath).isDir() || !file.open(QIODevice::ReadOnly)) {
+        reason = QStringLiteral("El archivo no se puede abrir.");
+    } else {
+        reason = QStringLiteral("El archivo está dañado o no es un archivo de claves de DESKLAB.");
+    }
+    return QStringLiteral("No se puede leer el archivo de claves ") + shown + QStringLiteral("\n") +
+           reason;
+}
+
+} // namespace
 
 FormClaveA::FormClaveA(AnswersSession* session, const QString& fileName, QString* tag,
                        QWidget* parent)
@@ -43,8 +68,11 @@ FormClaveA::FormClaveA(AnswersSession* session, const QString& fileName, QString
 void FormClaveA::accept()
 {
     if (!m_session->readKey(m_fileName, m_password->text())) {
-        // A missing or corrupt key file keeps the prompt open: only cancelling leaves it.
+        // A missing or corrupt key file keeps the prompt open, so the user can put the key
+        // file back and try again, or cancel.
         *m_tag = QStringLiteral("1");
+        ModMsg::ShowError(keyFileProblem(MODKEY::keyFilePath(m_fileName)));
+        m_password->setFocus();
         return;
     }
     m_cancelled = false;

@@ -138,7 +138,10 @@ bool WriteKeyFile(const QString& path, const QString& password)
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a failing write (a full disk) is seen here: a write that fails
+    // only when the buffer is flushed at commit is not reported, and an empty key file
+    // would take the place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
     if (file.write(*key) != key->size()) {

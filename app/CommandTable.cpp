@@ -11,6 +11,8 @@
 #include "results/ListCommands.h"
 #include "results/ManyReportCommands.h"
 #include "results/ReportCommands.h"
+#include "utilities/FormComb.h"
+#include "utilities/FormNew.h"
 
 #include <QPrinter>
 
@@ -46,10 +48,11 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Utili"),
                [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
     for (const char* key :
-         {"Texto", "Access", "Importar", "Combinar"}) {
+         {"Texto", "Access", "Importar"}) {
         setCommand(QLatin1String(key), notYetAvailable);
     }
-    setCommand(QString::fromUtf8("seña"), notYetAvailable);
+    setCommand(QStringLiteral("Combinar"), [this] { showFormComb(this); });
+    setCommand(QString::fromUtf8("seña"), [this] { showFormNew(this); });
     for (const Section& section : Catalogue::sections()) {
         const int number = section.number;
         setCommand(section.commandKey, [this, number] { showFormCuestionario(this, number); });

@@ -29,7 +29,8 @@ FormAbout::FormAbout(QWidget* parent) : QDialog(parent)
         label->adjustSize();
         return label;
     };
-    const int base = size.height() - 96;
+    // The texts start below the coloured rule the picture draws at 190 pixels from its top.
+    const int base = 198;
     addLabel(QStringLiteral("lblVersionTitulo"), QStringLiteral("Versión"), 24, base);
     addLabel(QStringLiteral("lblVersion"),
              versionText(DESKLAB_VERSION_MAJOR, DESKLAB_VERSION_MINOR, DESKLAB_VERSION_PATCH), 130,

@@ -27,12 +27,14 @@ namespace desklab {
 namespace {
 constexpr int PromptDelayMs = 5000;
 const QString FileFilter = QStringLiteral("Base Datos Puesto|*.pue");
+const QString MainCaption = QStringLiteral("DESKLAB");
+const QString RestrictedSuffix = QStringLiteral(" - Acceso restringido");
 } // namespace
 
 FormDesklab::FormDesklab(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormDesklab"));
-    setWindowTitle(QStringLiteral("DESKLAB"));
+    setWindowTitle(MainCaption);
     setWindowIcon(windowIcon());
     buildBands();
     buildCentre();
@@ -215,6 +217,9 @@ void FormDesklab::setMenuState(MenuState state)
         {MenuState::Restricted, {true, false, true, false, true, false, false, false, false}},
     };
     const Row r = table.value(state);
+    // Under a user key the grid holds only that user's rows, perhaps none: the title says so,
+    // so that a mistyped password does not look like a file that lost its data.
+    setWindowTitle(state == MenuState::Restricted ? MainCaption + RestrictedSuffix : MainCaption);
     m_bar->setToolBarVisible(r.toolbar);
     m_bar->setEnabled(QStringLiteral("Abrir"), r.abrir);
     m_bar->setEnabled(QStringLiteral("CerrarArchivo"), r.cerrar);
@@ -232,12 +237,15 @@ void FormDesklab::setMenuState(MenuState state)
 
 void FormDesklab::aarchivo_Click()
 {
+    // The dialog opens where the last answers file was chosen, the program's folder at first.
+    const QString last = DialogService::lastFolder(QStringLiteral("respuestas"));
     const QString path = DialogService::fileName(
         this, DialogService::FileMode::OpenOrCreate, QStringLiteral("Abrir/Crear Archivo"),
-        JoinPath(programFolder(), QStringLiteral("*.pue")), FileFilter);
+        JoinPath(last.isEmpty() ? programFolder() : last, QStringLiteral("*.pue")), FileFilter);
     if (path.isEmpty()) {
         return;
     }
+    DialogService::rememberFolder(QStringLiteral("respuestas"), path);
     if (QFileInfo::exists(path)) {
         FormClaveA prompt(&m_session, path, &Tag, this);
         prompt.exec();
@@ -261,6 +269,9 @@ void FormDesklab::aarchivo_Click()
     m_model->setRecordset(&m_session.Workstations);
     refreshData();
     m_grid->setFocus();
+    if (!m_session.recoveryNote().isEmpty()) {
+        ModMsg::ShowInfo(m_session.recoveryNote());
+    }
 }
 
 void FormDesklab::openFailed()

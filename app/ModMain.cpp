@@ -2,22 +2,39 @@
 
 #include "app/FormAyuda.h"
 #include "app/FormDesklab.h"
-#include "platform/ModMsg.h"
 #include "platform/Database.h"
+#include "platform/DialogKit.h"
 #include "platform/DialogService.h"
+#include "platform/ModMsg.h"
 #include "resources/PictureStore.h"
 #include "results/WorkDatabase.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 
 namespace desklab {
+
+QTranslator* installQtSpanish()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_es"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
 
 int Main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window title, and the captions of the
+    // windows are exactly what they are given.
     QApplication::setApplicationName(QStringLiteral("desklab"));
-    QApplication::setApplicationDisplayName(QStringLiteral("desklab"));
+    installQtSpanish();
     initPictureResources();
     if (Database::cipherVersion().isEmpty()) {
         ModMsg::ShowError(QStringLiteral("El motor de base de datos no permite cifrar los "
@@ -30,12 +47,10 @@ int Main(int argc, char** argv)
     int result;
     {
         FormDesklab window;
-        // Without a window manager a maximise request is not honoured: start with the work
-        // area's size all the same.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            window.setGeometry(screen->availableGeometry());
+            DialogKit::showMaximizedInWorkArea(&window, screen->availableGeometry());
         }
-        window.showMaximized();
+        window.show();
         result = app.exec();
     }
     QString error;

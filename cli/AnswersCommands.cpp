@@ -48,13 +48,15 @@ int create(Context& c)
 
 int list(Context& c)
 {
+    // The rows go out as they are read from the file, so the memory does not grow with them.
     AnswersSession session;
-    if (!openSession(c, &session)) {
+    if (!openSession(c, &session, false)) {
         return Refused;
     }
-    Recordset& rs = session.Workstations;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        printWorkstation(c, rs);
+    DbError error;
+    if (!session.forEachWorkstation(
+            printedFields(), [&c](const DbRow& row) { printWorkstation(c, row); }, &error)) {
+        return c.refuse(QStringLiteral("Error al leer el archivo\r\n") + error.description);
     }
     return Ok;
 }

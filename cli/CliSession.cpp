@@ -6,7 +6,7 @@
 
 namespace desklab::cli {
 
-bool openSession(Context& c, AnswersSession* session)
+bool openSession(Context& c, AnswersSession* session, bool readView)
 {
     const QString path = QFileInfo(c.positional().at(0)).absoluteFilePath();
     if (!QFileInfo::exists(path)) {
@@ -18,9 +18,12 @@ bool openSession(Context& c, AnswersSession* session)
         return false;
     }
     DbError error;
-    if (!session->open(&error)) {
+    if (!(readView ? session->open(&error) : session->openFile(&error))) {
         c.refuse(QStringLiteral("Error al abrir el archivo\r\n") + error.description);
         return false;
+    }
+    if (!session->recoveryNote().isEmpty()) {
+        c.err << session->recoveryNote() << Qt::endl;
     }
     return true;
 }
@@ -38,12 +41,27 @@ bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
     return false;
 }
 
+QStringList printedFields()
+{
+    return {QStringLiteral("num_p"),   QStringLiteral("puesto"),    QStringLiteral("grupo"),
+            QStringLiteral("entidad"), QStringLiteral("Preguntas"), QStringLiteral("FEC_EVALUA"),
+            QStringLiteral("USUARIO")};
+}
+
 void printWorkstation(Context& c, const Recordset& rs)
 {
+    QVariantList values;
+    for (const QString& name : printedFields()) {
+        values << rs.value(name);
+    }
+    printWorkstation(c, values);
+}
+
+void printWorkstation(Context& c, const QVariantList& values)
+{
     QStringList fields;
-    for (const char* name :
-         {"num_p", "puesto", "grupo", "entidad", "Preguntas", "FEC_EVALUA", "USUARIO"}) {
-        fields << rs.text(QLatin1String(name));
+    for (const QVariant& v : values) {
+        fields << v.toString(); // Null reads as empty text
     }
     c.out << fields.join(QLatin1Char('\t')) << '\n';
 }

@@ -10,8 +10,9 @@ class Recordset;
 namespace desklab::cli {
 
 // Opens the answers file named by the first positional argument with the text read from
-// standard input, as the password prompt does; reports the failure and answers false.
-bool openSession(Context& c, AnswersSession* session);
+// standard input, as the password prompt does; reports the failure and answers false. Without
+// readView only the file is opened, for commands that read it straight.
+bool openSession(Context& c, AnswersSession* session, bool readView = true);
 // Makes the workstation (grupo, num_p) current, the values compared as stored; reports a
 // missing one and answers false.
 bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
@@ -19,5 +20,9 @@ bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
 // One workstation row, tab-separated: num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA,
 // USUARIO.
 void printWorkstation(Context& c, const Recordset& rs);
+// The fields printWorkstation prints, in its order.
+QStringList printedFields();
+// The same line from the values of printedFields() read straight from the file.
+void printWorkstation(Context& c, const QVariantList& values);
 
 } // namespace desklab::cli

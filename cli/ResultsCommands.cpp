@@ -64,14 +64,15 @@ int evaluate(Context& c)
 {
     QVector<CatalogueItem> catalogue;
     AnswersSession s;
-    if (!readCatalogue(c, &catalogue) || !openSession(c, &s)) {
+    // The collective pass alone reads the file straight, without the workstation view.
+    const bool each = !c.hasOption("--collective-only");
+    if (!readCatalogue(c, &catalogue) || !openSession(c, &s, each)) {
         return Refused;
     }
     Recordset view = s.Workstations.clone();
     if (c.hasOption("--grupo")) {
         view.setFilter(QStringLiteral("GRUPO"), c.option("--grupo"));
     }
-    const bool each = !c.hasOption("--collective-only");
     for (view.moveFirst(); each && !view.eof(); view.moveNext()) {
         CategoryCounters rd{}, on{};
         ItemCounters items{};
@@ -82,7 +83,6 @@ int evaluate(Context& c)
               << list(rd) << ",\"on\":" << list(on) << ",\"items_rd\":" << itemList(items, true)
               << ",\"items_on\":" << itemList(items, false) << "}\n";
     }
-    // The collective pass reads the view in group order, as the charts do.
     CollectiveCounts counts;
     const QString grupo = c.option("--grupo");
     DbError error;

@@ -3,7 +3,9 @@
 #include "platform/Pictures.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -106,8 +108,45 @@ void CommandBar::build()
         connect(action, &QAction::triggered, this, [this, key] { emit toolClicked(key); });
         m_toolBar->addAction(action);
         m_bandActions[m_toolBarKey].append(action);
+        const QKeySequence access = QKeySequence::mnemonic(tool.caption);
+        if (!access.isEmpty()) {
+            m_accessKeys.insert(access[0].key(), action);
+        }
     }
     m_toolBar->hide();
+    qApp->installEventFilter(this);
+}
+
+QAction* CommandBar::toolBarActionForKey(const QKeyEvent* event) const
+{
+    if (!isToolBarVisible() || event->modifiers() != Qt::AltModifier) {
+        return nullptr;
+    }
+    QAction* action = m_accessKeys.value(event->key());
+    return action && action->isEnabled() ? action : nullptr;
+}
+
+bool CommandBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != m_window || QApplication::activeModalWidget()) {
+        return false;
+    }
+    QAction* action = toolBarActionForKey(static_cast<QKeyEvent*>(event));
+    if (!action) {
+        return false;
+    }
+    // Claiming the override keeps the menu bar's access key of the same letter from firing;
+    // the key press that follows runs the button.
+    event->accept();
+    if (type == QEvent::KeyPress) {
+        action->trigger();
+    }
+    return true;
 }
 
 QList<QAction*> CommandBar::actions(const QString& key) const { return m_actions.value(key); }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAction;
+class QKeyEvent;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
@@ -56,7 +57,13 @@ signals:
     void toolClicked(const QString& key);
     void menuOpened();
 
+protected:
+    // Alt and the underlined letter of a shown, enabled toolbar button run that button, as a
+    // menu's access key does; the toolbar is offered the key before the menu bar.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QAction* toolBarActionForKey(const QKeyEvent* event) const;
     QMenu* menuFor(const QString& bandKey);
     QAction* makeAction(const Tool& tool, QObject* owner);
     void fillMenu(QMenu* menu, const QList<Tool>& tools);
@@ -69,6 +76,7 @@ private:
     QHash<QString, QList<QAction*>> m_actions;
     QHash<QString, QList<QAction*>> m_bandActions;
     QToolBar* m_toolBar = nullptr;
+    QHash<int, QAction*> m_accessKeys; // Qt key of the underlined letter -> toolbar action
 };
 
 } // namespace desklab

@@ -6,12 +6,13 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 namespace desklab {
 
@@ -96,6 +97,16 @@ void centreOnScreen(QWidget* widget)
     const QSize size = widget->frameGeometry().size().isEmpty() ? widget->sizeHint()
                                                                 : widget->frameGeometry().size();
     widget->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void showMaximizedInWorkArea(QWidget* window, const QRect& workArea)
+{
+    // The frame is known only once the window manager has framed the window: until then a
+    // title bar and thin borders are assumed.
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const int border = 4;
+    window->setGeometry(workArea.adjusted(border, title + border, -border, -border));
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
 
 QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel)

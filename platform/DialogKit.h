@@ -29,6 +29,10 @@ void makeDataEntry(QDialog* dialog);
 // A password box: shows "*" for every character and takes at most 14 characters.
 void makePasswordBox(QLineEdit* box);
 void centreOnScreen(QWidget* widget);
+// Shows a main-sized window maximised over the work area. Its size when un-maximised leaves
+// room for the frame and title bar inside the work area, so the title never ends up above
+// the screen; where no window manager honours the maximise request, that size is used.
+void showMaximizedInWorkArea(QWidget* window, const QRect& workArea);
 // The "&Aceptar" (CmdOk) and "&Cancelar" (CmdCancel) buttons of a dialog, right-aligned in a
 // row; the buttons are handed back for connecting.
 QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok, QPushButton** cancel);

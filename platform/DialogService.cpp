@@ -2,10 +2,14 @@
 
 #include "platform/ModMsg.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
 
 namespace desklab {
 
@@ -18,6 +22,8 @@ struct DialogState
     QQueue<bool> printerAnswers;
     QList<DialogService::HelpRequest> help;
     DialogService::HelpHandler handler;
+    QStringList initialPaths;
+    QHash<QString, QString> folders; // scripted mode: the remembered folders, in memory only
 };
 
 DialogState& state()
@@ -91,9 +97,38 @@ QString DialogService::fileName(QWidget* parent, FileMode mode, const QString& c
                                 const QString& initialPath, const QString& filter)
 {
     if (state().scripted) {
+        state().initialPaths << initialPath;
         return takeFileName();
     }
     return runFileDialog(parent, mode, caption, initialPath, filter);
+}
+
+namespace {
+QString folderSetting(const QString& purpose)
+{
+    return QStringLiteral("carpetas/") + purpose;
+}
+} // namespace
+
+QString DialogService::lastFolder(const QString& purpose)
+{
+    const QString folder = state().scripted
+                               ? state().folders.value(purpose)
+                               : QSettings(QStringLiteral("desklab"), QStringLiteral("desklab"))
+                                     .value(folderSetting(purpose))
+                                     .toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void DialogService::rememberFolder(const QString& purpose, const QString& chosenFile)
+{
+    const QString folder = QFileInfo(chosenFile).absolutePath();
+    if (state().scripted) {
+        state().folders.insert(purpose, folder);
+        return;
+    }
+    QSettings(QStringLiteral("desklab"), QStringLiteral("desklab"))
+        .setValue(folderSetting(purpose), folder);
 }
 
 bool DialogService::printerSetup(QWidget* parent, QPrinter* printer)
@@ -134,12 +169,18 @@ void DialogService::queueFileName(const QString& name) { state().fileNames.enque
 int DialogService::pendingFileNames() { return int(state().fileNames.size()); }
 void DialogService::queuePrinterAnswer(bool accepted) { state().printerAnswers.enqueue(accepted); }
 QList<DialogService::HelpRequest> DialogService::helpRequests() { return state().help; }
+QStringList DialogService::initialPaths()
+{
+    return state().initialPaths;
+}
 
 void DialogService::clear()
 {
     state().fileNames.clear();
     state().printerAnswers.clear();
     state().help.clear();
+    state().initialPaths.clear();
+    state().folders.clear();
 }
 
 } // namespace desklab

@@ -26,6 +26,10 @@ public:
 
     static QString fileName(QWidget* parent, FileMode mode, const QString& caption,
                             const QString& initialPath, const QString& filter);
+    // The folder last used for one purpose of the file dialogs ("respuestas", "pdf"), kept
+    // between runs; empty when none was used or it no longer exists.
+    static QString lastFolder(const QString& purpose);
+    static void rememberFolder(const QString& purpose, const QString& chosenFile);
     static bool printerSetup(QWidget* parent, QPrinter* printer);
     static bool printDialog(QWidget* parent, QPrinter* printer);
     static void showHelp(QWidget* parent, const HelpRequest& request);
@@ -41,6 +45,8 @@ public:
     static int pendingFileNames();
     static void queuePrinterAnswer(bool accepted);
     static QList<HelpRequest> helpRequests();
+    // The initial paths the file dialogs were opened with, in order.
+    static QStringList initialPaths();
     static void clear();
 };
 

@@ -1,6 +1,8 @@
 #include "platform/ModMsg.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -60,7 +62,17 @@ MsgAnswer runBox(const ShownMessage& m)
         yes = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
         box.setEscapeButton(no);
+        box.setDefaultButton(m.defaultAnswer == MsgAnswer::No ? no : yes);
         break;
+    }
+    // A box narrower than its title would have the title cut short: room for the whole
+    // title, its icon and the title bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(m.title) + 120;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
@@ -120,9 +132,10 @@ void MessageSeam::setParentWindow(QWidget* parent) { state().parent = parent; }
 namespace ModMsg {
 
 namespace {
-MsgAnswer ask(const QString& title, const QString& text, MsgIcon icon, MsgButtons buttons)
+MsgAnswer ask(const QString& title, const QString& text, MsgIcon icon, MsgButtons buttons,
+              MsgAnswer defaultAnswer = MsgAnswer::Ok)
 {
-    return MessageSeam::show({title, text, icon, buttons});
+    return MessageSeam::show({title, text, icon, buttons, defaultAnswer});
 }
 } // namespace
 
@@ -153,10 +166,10 @@ bool AskRetryError(const QString& text)
                MsgButtons::RetryCancel) == MsgAnswer::Retry;
 }
 
-bool AskYesNo(const QString& text)
+bool AskYesNo(const QString& text, MsgAnswer defaultAnswer)
 {
-    return ask(QStringLiteral("Por favor, seleccione:"), text, MsgIcon::Question,
-               MsgButtons::YesNo) == MsgAnswer::Yes;
+    return ask(QStringLiteral("Por favor, seleccione:"), text, MsgIcon::Question, MsgButtons::YesNo,
+               defaultAnswer) == MsgAnswer::Yes;
 }
 
 void ShowPlain(const QString& text, MsgIcon icon)

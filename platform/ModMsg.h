@@ -20,6 +20,8 @@ struct ShownMessage
     QString text;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
+    // The button that Enter presses: No for a question whose Yes destroys or risks data.
+    MsgAnswer defaultAnswer = MsgAnswer::Ok;
 };
 
 class MessageSeam
@@ -47,7 +49,9 @@ void ShowInfo(const QString& text);
 void ShowAlert(const QString& text);
 bool AskRetry(const QString& text);
 bool AskRetryError(const QString& text);
-bool AskYesNo(const QString& text);
+// A question whose Yes deletes, overwrites or leaves data unprotected passes MsgAnswer::No,
+// so that Enter pressed without thought keeps things as they are.
+bool AskYesNo(const QString& text, MsgAnswer defaultAnswer = MsgAnswer::Yes);
 // The plain box: OK button, the given icon (or none) and the application title "desklab".
 void ShowPlain(const QString& text, MsgIcon icon = MsgIcon::None);
 } // namespace ModMsg

@@ -1,11 +1,18 @@
 #include "platform/Recordset.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
+#include <numeric>
+#include <sqlite3.h>
 
 namespace desklab {
 
 namespace {
-const QString RowIdColumn = QStringLiteral("__rowid");
+// Rows named in one "rowid IN (...)" statement: below the engine's limit of bound values.
+constexpr int ChunkRows = 500;
+// The fingerprint of a row that is no longer in the file; a row read never gets it.
+constexpr quint64 MissingRow = 0;
 
 bool rowChanged(DbError* error)
 {
@@ -17,13 +24,113 @@ bool rowChanged(DbError* error)
     return false;
 }
 
+bool noCurrentRow(DbError* error)
+{
+    if (error) {
+        error->set(DbError::General, QStringLiteral("No hay ningún registro actual."));
+    }
+    return false;
+}
+
 QString quoted(const QString& identifier)
 {
     QString id = identifier;
     id.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + id + QLatin1Char('"');
 }
+
+QString placeholders(qsizetype count)
+{
+    QString marks(count * 2 - 1, QLatin1Char(','));
+    for (qsizetype i = 0; i < count; ++i) {
+        marks[i * 2] = QLatin1Char('?');
+    }
+    return marks;
+}
+
+// A fingerprint of the stored values of columns first.. of a stepped statement: the type and
+// the bytes of each, so a change of case, of type or from empty to Null all change it.
+quint64 fingerprint(sqlite3_stmt* stmt, int first)
+{
+    size_t hash = 0x9e3779b97f4a7c15ULL;
+    const int count = sqlite3_column_count(stmt);
+    for (int c = first; c < count; ++c) {
+        const int type = sqlite3_column_type(stmt, c);
+        const void* data = nullptr;
+        qsizetype size = 0;
+        qint64 integer = 0;
+        double real = 0;
+        switch (type) {
+        case SQLITE_INTEGER:
+            integer = sqlite3_column_int64(stmt, c);
+            data = &integer;
+            size = sizeof integer;
+            break;
+        case SQLITE_FLOAT:
+            real = sqlite3_column_double(stmt, c);
+            data = &real;
+            size = sizeof real;
+            break;
+        case SQLITE_TEXT:
+            data = sqlite3_column_text(stmt, c);
+            size = sqlite3_column_bytes(stmt, c);
+            break;
+        case SQLITE_BLOB:
+            data = sqlite3_column_blob(stmt, c);
+            size = sqlite3_column_bytes(stmt, c);
+            break;
+        default:
+            data = &type;
+            break;
+        }
+        hash = qHashBits(data, size_t(size), hash ^ (size_t(type) << 56) ^ size_t(size) ^ c);
+    }
+    return hash == MissingRow ? 1 : hash;
+}
+
+// The statements run while it is held see one state of the file: a write and the reading back
+// of its row, or the two passes of a requery. Released on success, rolled back otherwise.
+class Savepoint
+{
+public:
+    explicit Savepoint(Database* db) : m_db(db)
+    {
+        m_open = m_db->exec(QStringLiteral("SAVEPOINT recordset_write"));
+    }
+    ~Savepoint()
+    {
+        if (m_open) {
+            m_db->exec(QStringLiteral("ROLLBACK TO recordset_write"));
+            m_db->exec(QStringLiteral("RELEASE recordset_write"));
+        }
+    }
+    bool isOpen() const { return m_open; }
+    bool release(DbError* error)
+    {
+        if (!m_open) {
+            return true;
+        }
+        m_open = false;
+        return m_db->exec(QStringLiteral("RELEASE recordset_write"), {}, error);
+    }
+
+private:
+    Database* m_db;
+    bool m_open = false;
+};
 } // namespace
+
+Recordset::Recordset(int batchRows, int cacheRows)
+{
+    setFetchSizes(batchRows, cacheRows);
+}
+
+void Recordset::setFetchSizes(int batchRows, int cacheRows)
+{
+    m_batchRows = std::clamp(batchRows, 1, ChunkRows);
+    m_cacheRows = std::max(m_batchRows, cacheRows);
+    evictOldest();
+}
 
 bool Recordset::open(Database* db, const QString& table, const QString& where,
                      const QVariantList& params, const QString& orderBy, DbError* error)
@@ -44,16 +151,23 @@ bool Recordset::open(Database* db, const QString& table, const QString& where,
 void Recordset::close()
 {
     m_db = nullptr;
-    m_rows.clear();
+    m_keys.clear();
     m_view.clear();
     m_columns.clear();
     m_columnIndex.clear();
     m_pos = -1;
     m_filterField.clear();
     m_sort.clear();
-    m_edit = EditMode::None;
+    cancelUpdate();
+    m_cache.clear();
+    m_lastFetched = -1;
+    m_rowsFetched = 0;
 }
 
+// Reads the keyset: the id of every row of the query in its order, with the fingerprint of
+// the values it holds now. Only the ids and fingerprints stay in memory. The fingerprints come
+// from one pass over the table in its own order, the order from a pass that the engine can
+// answer from the index alone; both read the same state of the file.
 bool Recordset::requery(DbError* error)
 {
     if (!m_db) {
@@ -62,16 +176,46 @@ bool Recordset::requery(DbError* error)
         }
         return false;
     }
-    QString sql = QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(RowIdColumn, quoted(m_table));
+    QString from = QStringLiteral(" FROM %1").arg(quoted(m_table));
     if (!m_where.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + m_where;
+        from += QStringLiteral(" WHERE ") + m_where;
     }
-    if (!m_orderBy.isEmpty()) {
-        sql += QStringLiteral(" ORDER BY ") + m_orderBy;
-    }
-    QList<DbRow> rows;
+    const QString order =
+        m_orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + m_orderBy;
     QStringList columns;
-    if (!m_db->query(sql, m_params, &rows, &columns, error)) {
+    if (!m_db->query(QStringLiteral("SELECT rowid, *") + from + QStringLiteral(" LIMIT 0"),
+                     m_params, nullptr, &columns, error)) {
+        return false;
+    }
+    Savepoint snapshot(m_db);
+    QVector<Key> scanned;
+    bool ok = m_db->forEachRow(
+        QStringLiteral("SELECT rowid, *") + from, m_params,
+        [&scanned](sqlite3_stmt* row) {
+            scanned.append({sqlite3_column_int64(row, 0), fingerprint(row, 1)});
+        },
+        error);
+    QVector<Key> keys;
+    if (ok && order.isEmpty()) {
+        keys = std::move(scanned);
+    } else if (ok) {
+        const auto byRowid = [](const Key& a, const Key& b) { return a.rowid < b.rowid; };
+        if (!std::is_sorted(scanned.begin(), scanned.end(), byRowid)) {
+            std::sort(scanned.begin(), scanned.end(), byRowid);
+        }
+        keys.reserve(scanned.size());
+        ok = m_db->forEachRow(
+            QStringLiteral("SELECT rowid") + from + order, m_params,
+            [&](sqlite3_stmt* row) {
+                const Key wanted{sqlite3_column_int64(row, 0), MissingRow};
+                const auto it = std::lower_bound(scanned.begin(), scanned.end(), wanted, byRowid);
+                if (it != scanned.end() && it->rowid == wanted.rowid) {
+                    keys.append(*it);
+                }
+            },
+            error);
+    }
+    if (!ok || !snapshot.release(error)) {
         return false;
     }
     columns.removeFirst();
@@ -80,15 +224,11 @@ bool Recordset::requery(DbError* error)
     for (int c = 0; c < m_columns.size(); ++c) {
         m_columnIndex.insert(m_columns[c].toLower(), c);
     }
-    m_rows.clear();
-    m_rows.reserve(rows.size());
-    for (DbRow& r : rows) {
-        Row row;
-        row.rowid = r.takeFirst().toLongLong();
-        row.values = std::move(r);
-        m_rows.append(std::move(row));
-    }
-    m_edit = EditMode::None;
+    keys.squeeze();
+    m_keys = std::move(keys);
+    cancelUpdate();
+    m_cache.clear();
+    m_lastFetched = -1;
     rebuildView();
     m_pos = 0;
     return true;
@@ -96,7 +236,7 @@ bool Recordset::requery(DbError* error)
 
 Recordset Recordset::clone() const
 {
-    Recordset copy;
+    Recordset copy(m_batchRows, m_cacheRows);
     copy.m_db = m_db;
     copy.m_table = m_table;
     copy.m_where = m_where;
@@ -104,7 +244,7 @@ Recordset Recordset::clone() const
     copy.m_orderBy = m_orderBy;
     copy.m_columns = m_columns;
     copy.m_columnIndex = m_columnIndex;
-    copy.m_rows = m_rows;
+    copy.m_keys = m_keys; // shared until one of the two changes
     copy.rebuildView();
     copy.m_pos = 0;
     return copy;
@@ -112,31 +252,204 @@ Recordset Recordset::clone() const
 
 void Recordset::rebuildView()
 {
-    m_view.clear();
-    const int filterColumn = m_filterField.isEmpty() ? -1 : fieldIndex(m_filterField);
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (filterColumn >= 0 && !sameValue(m_rows[i].values.value(filterColumn), m_filterValue)) {
-            continue;
-        }
-        m_view.append(i);
+    m_lastFetched = -1;
+    applyFilter();
+    applySort();
+}
+
+void Recordset::applyFilter()
+{
+    // A field the query does not have filters nothing out.
+    const int column = m_filterField.isEmpty() ? -1 : fieldIndex(m_filterField);
+    if (column < 0) {
+        m_view.resize(m_keys.size());
+        std::iota(m_view.begin(), m_view.end(), 0);
+        return;
     }
-    QVector<int> sortColumns;
+    m_view.clear();
+    for (int start = 0; start < m_keys.size(); start += ChunkRows) {
+        const int end = std::min(int(m_keys.size()), start + ChunkRows);
+        QVector<Bookmark> rowids;
+        for (int i = start; i < end; ++i) {
+            rowids << m_keys[i].rowid;
+        }
+        const QVector<QVariantList> values = readColumns(rowids, {column});
+        for (int i = start; i < end; ++i) {
+            if (sameValue(values[i - start].value(0), m_filterValue)) {
+                m_view.append(i);
+            }
+        }
+    }
+}
+
+// Sorting needs the sort fields of every row of the view: they are read for the sort only.
+void Recordset::applySort()
+{
+    QVector<int> columns;
     for (const QString& f : m_sort) {
         const int c = fieldIndex(f);
         if (c >= 0) {
-            sortColumns.append(c);
+            columns.append(c);
         }
     }
-    if (!sortColumns.isEmpty()) {
-        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-            for (int c : sortColumns) {
-                const int cmp = compareValues(m_rows[a].values.value(c), m_rows[b].values.value(c));
-                if (cmp != 0) {
-                    return cmp < 0;
-                }
+    if (columns.isEmpty() || m_view.size() < 2) {
+        return;
+    }
+    QVector<QVariantList> values;
+    values.reserve(m_keys.size());
+    for (int start = 0; start < m_view.size(); start += ChunkRows) {
+        const int end = std::min(int(m_view.size()), start + ChunkRows);
+        QVector<Bookmark> rowids;
+        for (int i = start; i < end; ++i) {
+            rowids << m_keys[m_view[i]].rowid;
+        }
+        values += readColumns(rowids, columns);
+    }
+    QVector<int> order(m_view.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const int cmp = compareValues(values[a].value(c), values[b].value(c));
+            if (cmp != 0) {
+                return cmp < 0;
             }
-            return false;
-        });
+        }
+        return false;
+    });
+    QVector<int> view(m_view.size());
+    for (int i = 0; i < order.size(); ++i) {
+        view[i] = m_view[order[i]];
+    }
+    m_view = std::move(view);
+}
+
+QVector<QVariantList> Recordset::readColumns(const QVector<Bookmark>& rowids,
+                                             const QVector<int>& columns) const
+{
+    QVector<QVariantList> values(rowids.size());
+    QStringList names;
+    for (int c : columns) {
+        names << quoted(m_columns[c]);
+    }
+    for (int start = 0; start < rowids.size(); start += ChunkRows) {
+        const int end = std::min(int(rowids.size()), start + ChunkRows);
+        QHash<Bookmark, int> slot;
+        QVariantList params;
+        for (int i = start; i < end; ++i) {
+            slot.insert(rowids[i], i);
+            params << rowids[i];
+        }
+        const QString sql =
+            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                .arg(names.join(QLatin1Char(',')), quoted(m_table), placeholders(params.size()));
+        m_db->forEachRow(
+            sql, params,
+            [&](sqlite3_stmt* row) {
+                QVariantList& out = values[slot.value(sqlite3_column_int64(row, 0))];
+                for (int c = 1; c <= columns.size(); ++c) {
+                    out << columnValue(row, c);
+                }
+            },
+            nullptr);
+    }
+    return values;
+}
+
+Recordset::CachedRow Recordset::rowAt(int viewRow) const
+{
+    const Bookmark rowid = m_keys[m_view[viewRow]].rowid;
+    auto it = m_cache.find(rowid);
+    if (it == m_cache.end()) {
+        fetchAround(viewRow);
+        it = m_cache.find(rowid);
+        if (it == m_cache.end()) {
+            return {}; // the file could not be read: the row reads as empty
+        }
+    }
+    it->lastUse = ++m_useClock;
+    return *it;
+}
+
+// Reads a batch of rows of the view that are not in the cache yet, starting at viewRow in the
+// direction the reader is moving.
+void Recordset::fetchAround(int viewRow) const
+{
+    const bool backwards = m_lastFetched >= 0 && viewRow < m_lastFetched;
+    const int first = backwards ? std::max(0, viewRow - m_batchRows + 1) : viewRow;
+    const int last =
+        backwards ? viewRow : std::min(int(m_view.size()) - 1, viewRow + m_batchRows - 1);
+    QVector<Bookmark> rowids;
+    for (int i = first; i <= last; ++i) {
+        const Bookmark rowid = m_keys[m_view[i]].rowid;
+        if (!m_cache.contains(rowid)) {
+            rowids << rowid;
+        }
+    }
+    m_lastFetched = viewRow;
+    if (fetchRows(rowids, nullptr)) {
+        evictOldest();
+    }
+}
+
+bool Recordset::fetchRows(const QVector<Bookmark>& rowids, DbError* error) const
+{
+    if (rowids.isEmpty()) {
+        return true;
+    }
+    QVariantList params;
+    for (Bookmark rowid : rowids) {
+        params << rowid;
+    }
+    const QString sql = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)")
+                            .arg(quoted(m_table), placeholders(params.size()));
+    QHash<Bookmark, CachedRow> read;
+    const int columns = int(m_columns.size());
+    const bool ok = m_db->forEachRow(
+        sql, params,
+        [&](sqlite3_stmt* row) {
+            CachedRow cached;
+            cached.values.reserve(columns);
+            for (int c = 1; c <= columns; ++c) {
+                cached.values << columnValue(row, c);
+            }
+            cached.fingerprint = fingerprint(row, 1);
+            read.insert(sqlite3_column_int64(row, 0), std::move(cached));
+        },
+        error);
+    if (!ok) {
+        return false;
+    }
+    // A row of the view that another user deleted meanwhile reads as empty.
+    for (Bookmark rowid : rowids) {
+        storeInCache(rowid, read.value(rowid));
+    }
+    m_rowsFetched += rowids.size();
+    return true;
+}
+
+void Recordset::storeInCache(Bookmark rowid, CachedRow row) const
+{
+    row.lastUse = ++m_useClock;
+    m_cache.insert(rowid, std::move(row));
+}
+
+// Keeps the cache within its size by dropping the rows used longest ago; the rows of the
+// last batch are always the newest.
+void Recordset::evictOldest() const
+{
+    const qsizetype excess = m_cache.size() - m_cacheRows;
+    if (excess <= 0) {
+        return;
+    }
+    QVector<quint64> uses;
+    uses.reserve(m_cache.size());
+    for (const CachedRow& row : std::as_const(m_cache)) {
+        uses << row.lastUse;
+    }
+    std::nth_element(uses.begin(), uses.begin() + (excess - 1), uses.end());
+    const quint64 oldest = uses[excess - 1];
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        it = it->lastUse <= oldest ? m_cache.erase(it) : std::next(it);
     }
 }
 
@@ -163,13 +476,19 @@ void Recordset::moveLast()
     m_pos = m_view.isEmpty() ? 0 : int(m_view.size()) - 1;
 }
 
-void Recordset::moveNext() { move(1); }
-void Recordset::movePrevious() { move(-1); }
+void Recordset::moveNext()
+{
+    move(1);
+}
+void Recordset::movePrevious()
+{
+    move(-1);
+}
 
 void Recordset::move(int rows)
 {
     cancelUpdate();
-    m_pos = std::clamp(m_pos + rows, -1, int(m_view.size()));
+    m_pos = int(std::clamp(qint64(m_pos) + rows, qint64(-1), qint64(m_view.size())));
 }
 
 bool Recordset::setAbsolutePosition(int position)
@@ -182,21 +501,15 @@ bool Recordset::setAbsolutePosition(int position)
     return true;
 }
 
-const Recordset::Row* Recordset::current() const
-{
-    return hasCurrent() ? &m_rows[m_view[m_pos]] : nullptr;
-}
-
 Recordset::Bookmark Recordset::bookmark() const
 {
-    const Row* row = current();
-    return row ? row->rowid : 0;
+    return hasCurrent() ? m_keys[m_view[m_pos]].rowid : 0;
 }
 
 bool Recordset::setBookmark(Bookmark bookmark)
 {
     for (int i = 0; i < m_view.size(); ++i) {
-        if (m_rows[m_view[i]].rowid == bookmark) {
+        if (m_keys[m_view[i]].rowid == bookmark) {
             cancelUpdate();
             m_pos = i;
             return true;
@@ -205,14 +518,24 @@ bool Recordset::setBookmark(Bookmark bookmark)
     return false;
 }
 
+// Reads the field of the rows from the current one on, a chunk at a time, and stops at the
+// first match.
 bool Recordset::find(const QString& field, const QVariant& value)
 {
     const int column = fieldIndex(field);
     cancelUpdate();
-    for (int i = std::max(m_pos, 0); column >= 0 && i < m_view.size(); ++i) {
-        if (sameValue(m_rows[m_view[i]].values.value(column), value)) {
-            m_pos = i;
-            return true;
+    for (int start = std::max(m_pos, 0); column >= 0 && start < m_view.size(); start += ChunkRows) {
+        const int end = std::min(int(m_view.size()), start + ChunkRows);
+        QVector<Bookmark> rowids;
+        for (int i = start; i < end; ++i) {
+            rowids << m_keys[m_view[i]].rowid;
+        }
+        const QVector<QVariantList> values = readColumns(rowids, {column});
+        for (int i = start; i < end; ++i) {
+            if (sameValue(values[i - start].value(0), value)) {
+                m_pos = i;
+                return true;
+            }
         }
     }
     m_pos = int(m_view.size());
@@ -244,7 +567,10 @@ int Recordset::fieldIndex(const QString& name) const
     return m_columnIndex.value(name.toLower(), -1);
 }
 
-QVariant Recordset::value(const QString& field) const { return value(fieldIndex(field)); }
+QVariant Recordset::value(const QString& field) const
+{
+    return value(fieldIndex(field));
+}
 
 QVariant Recordset::value(int column) const
 {
@@ -254,8 +580,7 @@ QVariant Recordset::value(int column) const
     if (m_edit != EditMode::None) {
         return m_buffer.value(column);
     }
-    const Row* row = current();
-    return row ? row->values.value(column) : QVariant();
+    return hasCurrent() ? rowAt(m_pos).values.value(column) : QVariant();
 }
 
 QVariant Recordset::valueAt(int row, int column) const
@@ -266,10 +591,13 @@ QVariant Recordset::valueAt(int row, int column) const
     if (row == m_pos && m_edit == EditMode::InProgress) {
         return m_buffer.value(column);
     }
-    return m_rows[m_view[row]].values.value(column);
+    return rowAt(row).values.value(column);
 }
 
-QString Recordset::text(const QString& field) const { return value(field).toString(); }
+QString Recordset::text(const QString& field) const
+{
+    return value(field).toString();
+}
 
 void Recordset::addNew()
 {
@@ -286,12 +614,15 @@ bool Recordset::setValue(const QString& field, const QVariant& value)
         return false;
     }
     if (m_edit == EditMode::None) {
-        const Row* row = current();
-        if (!row) {
+        if (!hasCurrent()) {
             return false;
         }
+        const CachedRow row = rowAt(m_pos);
         m_edit = EditMode::InProgress;
-        m_buffer = row->values;
+        m_original = row.values;
+        m_originalFingerprint = row.fingerprint;
+        m_buffer = row.values;
+        m_buffer.resize(m_columns.size());
         m_dirty = QVector<bool>(m_columns.size(), false);
     }
     m_buffer[column] = value;
@@ -304,6 +635,8 @@ void Recordset::cancelUpdate()
     m_edit = EditMode::None;
     m_buffer.clear();
     m_dirty.clear();
+    m_original.clear();
+    m_originalFingerprint = MissingRow;
 }
 
 bool Recordset::update(DbError* error)
@@ -322,59 +655,71 @@ bool Recordset::update(DbError* error)
     return false;
 }
 
+// Reads one row into the cache after this recordset wrote it: its fingerprint becomes the one
+// the row is expected to keep.
+bool Recordset::rereadRow(Bookmark rowid, quint64* print, DbError* error)
+{
+    m_cache.remove(rowid);
+    if (!fetchRows({rowid}, error)) {
+        return false;
+    }
+    *print = m_cache.value(rowid).fingerprint;
+    return true;
+}
+
 bool Recordset::insertRow(DbError* error)
 {
     QStringList names;
-    QStringList marks;
     QVariantList params;
     for (int c = 0; c < m_columns.size(); ++c) {
         if (m_dirty[c]) {
             names << quoted(m_columns[c]);
-            marks << QStringLiteral("?");
             params << m_buffer[c];
         }
     }
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoted(m_table), names.join(QLatin1Char(',')),
-                                       marks.join(QLatin1Char(',')));
+    const QString sql =
+        names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(m_table), names.join(QLatin1Char(',')), placeholders(params.size()));
+    Savepoint savepoint(m_db);
     if (!m_db->exec(sql, params, error)) {
         return false;
     }
-    Row row;
-    row.rowid = m_db->lastInsertRowId();
-    row.values = m_buffer;
-    m_rows.append(row);
+    const Bookmark rowid = m_db->lastInsertRowId();
+    quint64 print = MissingRow;
+    if (!rereadRow(rowid, &print, error) || !savepoint.release(error)) {
+        m_cache.remove(rowid);
+        return false;
+    }
+    m_keys.append({rowid, print});
     cancelUpdate();
-    m_view.append(int(m_rows.size()) - 1);
+    m_view.append(int(m_keys.size()) - 1);
     m_pos = int(m_view.size()) - 1;
     return true;
 }
 
 // The WHERE clause that matches the row only while it still holds the values read. "IS"
 // treats two Nulls as equal, and the comparison is binary, so a change of case is a change.
-QString Recordset::whereOriginal(const Row& row, QVariantList* params) const
+QString Recordset::whereOriginal(Bookmark rowid, const QVariantList& values,
+                                 QVariantList* params) const
 {
     QStringList terms{QStringLiteral("rowid = ?")};
-    *params << row.rowid;
+    *params << rowid;
     for (int c = 0; c < m_columns.size(); ++c) {
         terms << QStringLiteral("%1 IS ? COLLATE BINARY").arg(quoted(m_columns[c]));
-        *params << row.values.value(c);
+        *params << values.value(c);
     }
     return terms.join(QStringLiteral(" AND "));
 }
 
 bool Recordset::updateRow(DbError* error)
 {
-    Row* row = hasCurrent() ? &m_rows[m_view[m_pos]] : nullptr;
-    if (!row) {
+    if (!hasCurrent()) {
         cancelUpdate();
-        if (error) {
-            error->set(DbError::General, QStringLiteral("No hay ningún registro actual."));
-        }
-        return false;
+        return noCurrentRow(error);
     }
+    const Key key = m_keys[m_view[m_pos]];
     QStringList sets;
     QVariantList params;
     for (int c = 0; c < m_columns.size(); ++c) {
@@ -387,16 +732,27 @@ bool Recordset::updateRow(DbError* error)
         cancelUpdate();
         return true;
     }
+    // The values fetched must be the ones the view was read with: a row fetched after someone
+    // else changed it holds values this recordset never had.
+    if (m_originalFingerprint != key.fingerprint) {
+        return rowChanged(error);
+    }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(quoted(m_table), sets.join(QLatin1Char(',')),
-                                 whereOriginal(*row, &params));
+                                 whereOriginal(key.rowid, m_original, &params));
+    Savepoint savepoint(m_db);
     if (!m_db->exec(sql, params, error)) {
         return false;
     }
     if (m_db->changes() != 1) {
         return rowChanged(error);
     }
-    row->values = m_buffer;
+    quint64 print = MissingRow;
+    if (!rereadRow(key.rowid, &print, error) || !savepoint.release(error)) {
+        m_cache.remove(key.rowid);
+        return false;
+    }
+    m_keys[m_view[m_pos]].fingerprint = print;
     cancelUpdate();
     return true;
 }
@@ -408,22 +764,25 @@ bool Recordset::deleteCurrent(DbError* error)
         error->clear();
     }
     if (!hasCurrent()) {
-        if (error) {
-            error->set(DbError::General, QStringLiteral("No hay ningún registro actual."));
-        }
-        return false;
+        return noCurrentRow(error);
     }
     const int index = m_view[m_pos];
+    const Key key = m_keys[index];
+    const CachedRow row = rowAt(m_pos);
+    if (row.fingerprint != key.fingerprint) {
+        return rowChanged(error);
+    }
     QVariantList params;
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
-                            .arg(quoted(m_table), whereOriginal(m_rows[index], &params));
+                            .arg(quoted(m_table), whereOriginal(key.rowid, row.values, &params));
     if (!m_db->exec(sql, params, error)) {
         return false;
     }
     if (m_db->changes() != 1) {
         return rowChanged(error);
     }
-    m_rows.remove(index);
+    m_cache.remove(key.rowid);
+    m_keys.remove(index);
     m_view.remove(m_pos);
     for (int& v : m_view) {
         if (v > index) {

@@ -7,17 +7,37 @@
 
 namespace desklab {
 
-// A client-side recordset over one table: all rows of the query are read into memory and
-// the caller moves over them, finds, filters, sorts, clones and edits. Writes go back to the
-// table row by row; an update or delete only succeeds while the row still holds the values
-// read, so a change made meanwhile through another connection is detected (RowChanged).
+// A recordset over one table that keeps, for every row of its view, only the row's id and a
+// fingerprint of the values it held when the view was read (a keyset); the values themselves
+// are fetched from the file on demand, a batch of neighbouring rows at a time, into a cache of
+// bounded size. The caller moves over the rows, finds, filters, sorts, clones and edits as
+// over a copy of the table. Writes go back row by row; an update or delete only succeeds while
+// the row still holds the values read with the view, so a change made meanwhile through
+// another connection is detected (RowChanged), even for a row fetched after that change.
 class Recordset
 {
 public:
-    enum class EditMode { None, InProgress, Add };
+    enum class EditMode
+    {
+        None,
+        InProgress,
+        Add
+    };
     using Bookmark = qint64;
     static constexpr int PosBof = -2; // absolutePosition() before the first row
     static constexpr int PosEof = -3; // absolutePosition() past the last row
+    static constexpr int DefaultBatchRows = 128;
+    static constexpr int DefaultCacheRows = 2048;
+
+    explicit Recordset(int batchRows = DefaultBatchRows, int cacheRows = DefaultCacheRows);
+    // How many rows one read from the file fetches, and how many fetched rows are kept.
+    void setFetchSizes(int batchRows, int cacheRows);
+    int batchRows() const { return m_batchRows; }
+    int cacheRows() const { return m_cacheRows; }
+    // Rows read from the file for their values since the recordset was opened, and rows in the
+    // cache now.
+    qint64 rowsFetched() const { return m_rowsFetched; }
+    int cachedRows() const { return int(m_cache.size()); }
 
     // Reads "SELECT * FROM table [WHERE where] [ORDER BY orderBy]" with bound params.
     bool open(Database* db, const QString& table, const QString& where = {},
@@ -67,20 +87,40 @@ public:
     EditMode editMode() const { return m_edit; }
 
 private:
-    struct Row
+    // What the recordset keeps of every row of its query.
+    struct Key
     {
         Bookmark rowid = 0;
-        QVariantList values;
+        quint64 fingerprint = 0; // of the values read with the view
+    };
+    struct CachedRow
+    {
+        QVariantList values; // empty when the row is no longer in the file
+        quint64 fingerprint = 0;
+        quint64 lastUse = 0;
     };
 
     void rebuildView();
-    const Row* current() const;
+    void applyFilter();
+    void applySort();
+    CachedRow rowAt(int viewRow) const;
+    void fetchAround(int viewRow) const;
+    bool fetchRows(const QVector<Bookmark>& rowids, DbError* error) const;
+    void storeInCache(Bookmark rowid, CachedRow row) const;
+    void evictOldest() const;
+    // Values of some columns for a list of rows, one list per row in the same order (empty
+    // for a row no longer in the file); read in chunks, past the cache.
+    QVector<QVariantList> readColumns(const QVector<Bookmark>& rowids,
+                                      const QVector<int>& columns) const;
     bool insertRow(DbError* error);
     bool updateRow(DbError* error);
-    QString whereOriginal(const Row& row, QVariantList* params) const;
+    bool rereadRow(Bookmark rowid, quint64* print, DbError* error);
+    QString whereOriginal(Bookmark rowid, const QVariantList& values, QVariantList* params) const;
     static bool sameValue(const QVariant& a, const QVariant& b);
     static int compareValues(const QVariant& a, const QVariant& b);
 
+    int m_batchRows = DefaultBatchRows;
+    int m_cacheRows = DefaultCacheRows;
     Database* m_db = nullptr;
     QString m_table;
     QString m_where;
@@ -88,8 +128,8 @@ private:
     QString m_orderBy;
     QStringList m_columns;
     QHash<QString, int> m_columnIndex; // lower-case name -> column
-    QVector<Row> m_rows;
-    QVector<int> m_view; // indexes into m_rows after filter and sort
+    QVector<Key> m_keys;               // every row of the query, in its order
+    QVector<int> m_view;               // indexes into m_keys after filter and sort
     int m_pos = -1;
     QString m_filterField;
     QVariant m_filterValue;
@@ -97,6 +137,13 @@ private:
     EditMode m_edit = EditMode::None;
     QVariantList m_buffer;
     QVector<bool> m_dirty;
+    QVariantList m_original; // the row as read when the edit began
+    quint64 m_originalFingerprint = 0;
+
+    mutable QHash<Bookmark, CachedRow> m_cache;
+    mutable quint64 m_useClock = 0;
+    mutable int m_lastFetched = -1; // view row of the last fetch: tells the reading direction
+    mutable qint64 m_rowsFetched = 0;
 };
 
 } // namespace desklab

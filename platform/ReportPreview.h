@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QKeySequence>
+#include <QMargins>
 #include <functional>
 #include <memory>
 
@@ -43,9 +44,14 @@ public:
     ~ReportPreview() override;
 
     // The hook every report installs unless told otherwise: error 8506 shows the information
-    // "Opción no disponible" instead of the window's own message.
+    // "Opción no disponible", with the reason on a second line, instead of the window's own
+    // message.
     static bool standardErrorHook(int number, const QString& description);
     void setErrorHook(ErrorHook hook);
+    // Where "Exportar a PDF" starts when no PDF was exported before (the answers file's
+    // folder) and the name it proposes ("Resumen grupo 1 puesto 7"); the report's title
+    // serves when no name is given.
+    void setPdfSuggestion(const QString& folder, const QString& name);
 
     const ReportRenderer& renderer() const { return m_renderer; }
     PagedDocument& document() { return *m_document; }
@@ -68,6 +74,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     enum class FitMode
@@ -81,6 +88,7 @@ private:
     void buildWindow(const QRect& workArea);
     QWidget* buildPartList();
     void showPartOf(int page);
+    void fitFrameIntoWorkArea();
     QAction* addCommand(QToolBar* bar, const QString& objectName, const QString& text,
                         const QIcon& icon, const QList<QKeySequence>& keys,
                         void (ReportPreview::*slot)());
@@ -99,8 +107,11 @@ private:
     std::unique_ptr<PagedDocument> m_document; // the renderer's, or a book of several reports
     QListWidget* m_parts = nullptr;
     ErrorHook m_errorHook;
+    QString m_pdfFolder;
+    QString m_pdfName;
     QRect m_workArea;
     bool m_placed = false;
+    QMargins m_fittedBorder;
     int m_page = 0;
     double m_zoom = 1.0;
     FitMode m_fitMode = FitMode::Width;

@@ -3,6 +3,7 @@
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
 #include "platform/CommandError.h"
+#include "platform/DialogKit.h"
 #include "platform/DialogService.h"
 #include "platform/ModMsg.h"
 #include "platform/Pictures.h"
@@ -256,16 +257,19 @@ void FormCuestionario::placeControls()
     }
 }
 
-// The character test pattern: one sample in the middle of the client area and, for the whole
-// pattern, one in each corner.
+// The character test pattern: one sample in the middle of the picture's place and, for the
+// whole pattern, one in each corner of the client area.
 void FormCuestionario::placeTestPattern()
 {
     const QSize label = px(PatternTwips);
     const int w = width();
     const int h = height();
     const int top = px(10);
-    m_centre->setGeometry(w / 2 - label.width() / 2, h / 2 - label.height() / 2, label.width(),
-                          label.height());
+    // The middle sample takes the place of the hidden picture: centred on the window it would
+    // run into the question column on screens of 1280 pixels or less.
+    QRect centre(QPoint(), label);
+    centre.moveCenter(m_picture->geometry().center());
+    m_centre->setGeometry(centre);
     const QSize topRight = px(PatternTopRightTwips);
     m_corners[0]->setGeometry(0, top, label.width(), label.height());
     m_corners[1]->setGeometry(w - topRight.width(), top, topRight.width(), topRight.height());
@@ -327,7 +331,8 @@ void FormCuestionario::salir()
 void FormCuestionario::reject()
 {
     if (m_questionnaire.isOpen()) {
-        m_questionnaire.closeFromTitleBar();
+        salir();
+        return;
     }
     QDialog::reject();
 }
@@ -398,11 +403,9 @@ void showFormCuestionario(MainWindowAccess* main, int section)
     if (!window.load(&error)) {
         throw CommandError{error.number, error.description};
     }
-    // Without a window manager a maximise request is not honoured: the work area all the same.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        window.setGeometry(screen->availableGeometry());
+        DialogKit::showMaximizedInWorkArea(&window, screen->availableGeometry());
     }
-    window.setWindowState(Qt::WindowMaximized);
     window.exec();
     main->refreshData();
 }

@@ -29,7 +29,8 @@ public:
     const Questionnaire& questionnaire() const { return m_questionnaire; }
 
 protected:
-    // The title bar's close: the questionnaire is closed without storing or committing.
+    // The title bar's close leaves as "Salir" does: the answers of the visit are stored and
+    // committed, never thrown away.
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -399,10 +399,11 @@ bool Questionnaire::changeSection(int number)
     return false;
 }
 
+// Item numbers are found without regard to case: "67B" is item 67b.
 bool Questionnaire::findFromFirst(const QString& numero)
 {
     for (m_pos = 0; m_pos < m_rows.size(); ++m_pos) {
-        if (m_rows[m_pos].numero == numero) {
+        if (m_rows[m_pos].numero.compare(numero, Qt::CaseInsensitive) == 0) {
             return true;
         }
     }

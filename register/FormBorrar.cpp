@@ -65,7 +65,7 @@ FormBorrar::FormBorrar(MainWindowAccess* main) : QDialog(main->ownerWidget()), m
 
 void FormBorrar::accept()
 {
-    if (!ModMsg::AskYesNo(QStringLiteral("¿Está seguro?"))) {
+    if (!ModMsg::AskYesNo(QStringLiteral("¿Está seguro?"), MsgAnswer::No)) {
         QDialog::reject();
         return;
     }

@@ -33,8 +33,8 @@ void settle(Recordset& rs)
     }
 }
 
-RegisterResult refused(AnswersSession& session, const DbError& error, const QString& prefix,
-                       const QString& key)
+// The message of a refused change and its outcome.
+RegisterResult refusal(const DbError& error, const QString& prefix)
 {
     RegisterResult r;
     r.error = error;
@@ -42,10 +42,6 @@ RegisterResult refused(AnswersSession& session, const DbError& error, const QStr
     case DbError::DuplicateKey:
         r.outcome = RegisterResult::Outcome::Duplicate;
         r.message = DuplicateMessage;
-        // The grid then shows the workstation that is already there.
-        session.Workstations.cancelUpdate();
-        session.requery(nullptr);
-        session.findBuscar(key);
         break;
     case DbError::EmptyRequired:
         r.outcome = RegisterResult::Outcome::EmptyNumber;
@@ -56,7 +52,6 @@ RegisterResult refused(AnswersSession& session, const DbError& error, const QStr
         r.message = prefix + error.description;
         break;
     }
-    settle(session.Workstations);
     return r;
 }
 
@@ -91,7 +86,15 @@ RegisterResult add(AnswersSession& session, const WorkstationFields& fields)
     rs.setValue(QStringLiteral("USUARIO"), session.UserKey);
     DbError error;
     if (!rs.update(&error)) {
-        return refused(session, error, QStringLiteral("Error al añadir: "), key);
+        const RegisterResult r = refusal(error, QStringLiteral("Error al añadir: "));
+        rs.cancelUpdate();
+        if (r.outcome == RegisterResult::Outcome::Duplicate) {
+            // The grid then shows the workstation that is already there.
+            session.requery(nullptr);
+            session.findBuscar(key);
+        }
+        settle(rs);
+        return r;
     }
     session.requery(nullptr);
     session.findBuscar(key);
@@ -109,7 +112,12 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& fields)
         if (error.number == DbError::RowChanged) {
             return changed(session, error, mark);
         }
-        return refused(session, error, QStringLiteral("Error al modificar: "), key);
+        // The dialog stays open on the row it was opened for, so that the corrected values
+        // land on that row and not on the one the refused key belongs to.
+        rs.cancelUpdate();
+        rs.setBookmark(mark);
+        settle(rs);
+        return refusal(error, QStringLiteral("Error al modificar: "));
     }
     session.requery(nullptr);
     session.findBuscar(key);

@@ -31,7 +31,8 @@ bool collectiveCounts(AnswersSession* session, const QVector<CatalogueItem>& cat
     if (!where.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
-    sql += QStringLiteral(" ORDER BY GRUPO, NUM_P");
+    // No order: the sums do not depend on it, workstations are told apart by the pair (which
+    // the file keeps unique), and the file's own order is the cheapest to read.
     ModLista::CollectivePass pass(catalogue);
     const bool ok = session->FileConnection.forEachRow(
         sql, params,

@@ -1,5 +1,6 @@
 #include "results/Evaluation.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -67,14 +68,6 @@ private:
     QString m_text;
 };
 
-
-void count(CategoryCounters& counters, const Rule& rule)
-{
-    for (int slot : rule.categories) {
-        counters[slot] += rule.weight;
-    }
-}
-
 } // namespace
 
 // The catalogue fields the evaluation reads, taken once per pass rather than once per item
@@ -87,6 +80,14 @@ struct CompiledItem
     QChar ideal;            // the ideal answer when it is one character
     bool idealEmpty = false; // an ideal answer of no characters
     bool directive = false; // a requirement of the Royal Decree
+    // Where a failure of this item counts, resolved once: the counters of its kind, the
+    // category slots and the weight (no slots for an item of no category).
+    bool rdKind = false;
+    qint8 slotCount = 0;
+    std::array<qint8, 3> categorySlots{};
+    qint8 weight = 0;
+    // The rows right after it that are skipped when it is not answered as its ideal.
+    int dependents = 0;
 };
 
 struct CompiledCatalogue
@@ -111,7 +112,24 @@ CompiledCatalogue compile(const QVector<CatalogueItem>& catalogue)
             c.idealEmpty = item.rideal->isEmpty();
         }
         c.directive = item.directiva && *item.directiva == QLatin1String("S");
+        if (const Rule* rule = ruleFor(c.position)) {
+            c.rdKind = rule->kind == Kind::AlwaysRd || c.directive;
+            c.slotCount = qint8(rule->categories.size());
+            std::copy(rule->categories.begin(), rule->categories.end(), c.categorySlots.begin());
+            c.weight = qint8(rule->weight);
+        }
         compiled.rows << c;
+    }
+    // The dependents of a deciding item are the consecutive rows that name it as their
+    // condition; those of item 51 (position 56) stand on their own.
+    QVector<CompiledItem>& rows = compiled.rows;
+    for (int i = 0; i < rows.size(); ++i) {
+        int next = i + 1;
+        while (rows[i].position != 56 && next < rows.size() && rows[next].condic &&
+               *rows[next].condic == rows[i].position) {
+            ++next;
+        }
+        rows[i].dependents = next - i - 1;
     }
     return compiled;
 }
@@ -156,23 +174,21 @@ void evaluate(const QVector<CompiledItem>& rows, const Answers& answers, Categor
             ++row;
             continue;
         }
-        const bool compliant =
-            !item.hasIdeal || (a.isNull() ? item.idealEmpty : a == item.ideal);
-        if (compliant) {
-            continue;
+        // Free of branches on the answer, which is as good as random from one workstation to
+        // the next: only a "Sí" or a "No" that is not the ideal is a failure, and any answer
+        // that is not the ideal skips the item's dependents.
+        const int missing = int(a.isNull());
+        const int compliant = int(!item.hasIdeal) | (missing & int(item.idealEmpty)) |
+                              ((1 - missing) & int(a == item.ideal));
+        const int failed = (int(a == yes) | int(a == no)) & (1 - compliant);
+        CategoryCounters& counters = item.rdKind ? rd : on;
+        for (int s = 0; s < item.slotCount; ++s) {
+            counters[item.categorySlots[s]] += item.weight * failed;
         }
-        if (a == yes || a == no) {
-            if (const Rule* rule = ruleFor(p)) {
-                const bool rdKind = rule->kind == Kind::AlwaysRd || item.directive;
-                count(rdKind ? rd : on, *rule);
-                (rdKind ? items[p].rd : items[p].on) += 1;
-            }
+        if (item.slotCount > 0) {
+            (item.rdKind ? items[p].rd : items[p].on) += failed;
         }
-        // The dependents of a deciding item not answered as its ideal are not evaluated,
-        // except those of item 51, which stand on their own.
-        if (p != 56) {
-            skipRows(rows, &row, p);
-        }
+        row += (1 - compliant) * item.dependents;
     }
 }
 

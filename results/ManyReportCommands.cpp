@@ -12,6 +12,7 @@
 #include "results/WorkDatabase.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QProgressDialog>
 
 namespace desklab {
@@ -101,6 +102,11 @@ void reportVarios(MainWindowAccess* main, bool complete)
                                    : QStringLiteral("DRResumenVarios"),
                           caption, main->workArea(), main->ownerWidget());
     preview.setErrorHook(&ReportPreview::standardErrorHook);
+    preview.setPdfSuggestion(QFileInfo(session.CurrentFile).absolutePath(),
+                             QStringLiteral("%1 %2").arg(
+                                 complete ? QStringLiteral("Completo") : QStringLiteral("Resumen"),
+                                 answer.all ? QStringLiteral("todos los puestos")
+                                            : QStringLiteral("grupo ") + answer.grupo));
     preview.exec();
 }
 

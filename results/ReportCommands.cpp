@@ -10,6 +10,7 @@
 #include "results/WorkstationReport.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace desklab {
 
@@ -34,6 +35,18 @@ QVector<CatalogueItem> readCatalogue()
     return catalogue;
 }
 
+// "Resumen grupo 1 puesto 7": which report of which workstation, for the PDF's name.
+QString workstationPdfName(const QString& report, const AnswersSession& session)
+{
+    const QString grupo = session.Workstations.text(QStringLiteral("grupo")).trimmed();
+    const QString numP = session.Workstations.text(QStringLiteral("num_p")).trimmed();
+    QString name = report;
+    if (!grupo.isEmpty()) {
+        name += QStringLiteral(" grupo ") + grupo;
+    }
+    return name + QStringLiteral(" puesto ") + numP;
+}
+
 struct WaitCursor
 {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -42,10 +55,13 @@ struct WaitCursor
 
 } // namespace
 
-void showReport(const ReportDefinition& report, const ReportData& data, MainWindowAccess* main)
+void showReport(const ReportDefinition& report, const ReportData& data, MainWindowAccess* main,
+                const QString& pdfName)
 {
     ReportPreview preview(report, data, main->workArea(), main->ownerWidget());
     preview.setErrorHook(&ReportPreview::standardErrorHook);
+    const QString& file = main->session().CurrentFile;
+    preview.setPdfSuggestion(file.isEmpty() ? QString() : QFileInfo(file).absolutePath(), pdfName);
     preview.exec();
 }
 
@@ -61,7 +77,7 @@ void reportResumen(MainWindowAccess* main)
         report =
             WorkstationReport::summary(readCatalogue(), session.Workstations, session.CurrentFile);
     }
-    showReport(report, ReportData(), main);
+    showReport(report, ReportData(), main, workstationPdfName(QStringLiteral("Resumen"), session));
 }
 
 void reportCompleto(MainWindowAccess* main)
@@ -84,7 +100,7 @@ void reportCompleto(MainWindowAccess* main)
             throw CommandError{error.number, error.description};
         }
     }
-    showReport(report, data, main);
+    showReport(report, data, main, workstationPdfName(QStringLiteral("Completo"), session));
 }
 
 } // namespace desklab

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace desklab {
 
 class MainWindowAccess;
@@ -7,8 +9,10 @@ class ReportData;
 class ReportDefinition;
 
 // Shows a report in the preview window, sized to the desktop's work area, with the standard
-// error hook (8506: "Opción no disponible").
-void showReport(const ReportDefinition& report, const ReportData& data, MainWindowAccess* main);
+// error hook (8506: "Opción no disponible"). Its PDF export starts in the answers file's
+// folder and proposes pdfName (the report's title when empty).
+void showReport(const ReportDefinition& report, const ReportData& data, MainWindowAccess* main,
+                const QString& pdfName = {});
 
 // "Resumen" and "Completo" of "Informe del Puesto": the current workstation's reports.
 void reportResumen(MainWindowAccess* main);

@@ -63,6 +63,11 @@ void addWorkstationLines(ReportSection& s, int top, int rowHeight, int indent)
     s.addLabel({}, QStringLiteral("FECHA DE RECOGIDA DE DATOS:"),
                QRect(x, row(3), dateValueX - x, rowHeight), head);
     s.addLabel(QStringLiteral("rlblc6"), {}, QRect(dateValueX, row(3), 2000, rowHeight), value);
+    // "PUESTO SIN EVALUAR" for a workstation whose answers were never stored, so that its
+    // zeros are not read as a perfect result.
+    const int stateX = dateValueX + 2000;
+    s.addLabel(QStringLiteral("rlblEstado"), {}, QRect(stateX, row(3), end - stateX, rowHeight),
+               head, Right);
 }
 
 // ---- DRResumenP ------------------------------------------------------------------------
@@ -197,11 +202,15 @@ void addCompleteGroupHeader(ReportSection& s)
 
 void addCompleteDetail(ReportSection& s)
 {
-    s.height = 420;
+    // Room for two lines of item text with an inner margin, so that no line touches the
+    // cell's rules.
+    s.height = 480;
+    const int inner = 40;
     s.addBox(QRect(0, 0, MarkRdX, s.height));
     s.addBox(QRect(MarkRdX, 0, MarkColumn, s.height));
     s.addBox(QRect(MarkOnX, 0, MarkColumn, s.height));
-    s.addField(QStringLiteral("TIMPRE"), QRect(75, 0, MarkRdX - 150, s.height), arial(9));
+    s.addField(QStringLiteral("TIMPRE"), QRect(90, inner, MarkRdX - 180, s.height - 2 * inner),
+               arial(9));
     s.addField(QStringLiteral("RD"), QRect(MarkRdX, 0, MarkColumn, s.height), arial(11.25), Centre);
     s.addField(QStringLiteral("ON"), QRect(MarkOnX, 0, MarkColumn, s.height), arial(11.25), Centre);
 }

@@ -8,7 +8,21 @@
 
 namespace desklab::WorkstationReport {
 
+const QString NotEvaluatedText = QStringLiteral("PUESTO SIN EVALUAR");
+
 namespace {
+
+// A workstation whose answers were never stored: no date of evaluation and no answer. Rows
+// brought in from elsewhere may carry answers without a date; those count as evaluated.
+bool neverEvaluated(const Recordset& rs)
+{
+    if (!ReportFormat::date(rs.value(QStringLiteral("FEC_EVALUA"))).isEmpty()) {
+        return false;
+    }
+    const QString answers = rs.text(QStringLiteral("PREGUNTAS"));
+    return !answers.contains(QLatin1Char('S'), Qt::CaseInsensitive) &&
+           !answers.contains(QLatin1Char('N'), Qt::CaseInsensitive);
+}
 
 // The captions every workstation report shows above its results.
 void setHeader(ReportDefinition& report, const QString& section, const Recordset& rs,
@@ -21,6 +35,8 @@ void setHeader(ReportDefinition& report, const QString& section, const Recordset
     report.setCaption(section, QStringLiteral("rlblc5"), rs.text(QStringLiteral("PUESTO")));
     report.setCaption(section, QStringLiteral("rlblC6"),
                       ReportFormat::date(rs.value(QStringLiteral("FEC_EVALUA"))));
+    report.setCaption(section, QStringLiteral("rlblEstado"),
+                      neverEvaluated(rs) ? NotEvaluatedText : QString());
 }
 
 } // namespace

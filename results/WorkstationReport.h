@@ -14,6 +14,9 @@ class Recordset;
 // recordset, evaluated against the catalogue.
 namespace WorkstationReport {
 
+// Printed on both reports of a workstation whose answers were never stored.
+extern const QString NotEvaluatedText;
+
 // DRResumenP with its captions: file title, group, workstation, date and the twelve RD and ON
 // category counts.
 ReportDefinition summary(const QVector<CatalogueItem>& catalogue, const Recordset& workstation,

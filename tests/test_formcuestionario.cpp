@@ -301,20 +301,58 @@ private slots:
         QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("desklab"));
     }
 
-    void titleBarCloseCommitsNothing()
+    // The close box leaves as "Salir" does: the answer shown is stored with those before it
+    // and the row is committed, so closing the window never loses the visit.
+    // Item numbers typed in the go-to dialog are found whatever their case.
+    void goToIgnoresCase_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("67B") << "Organiza" << "67B" << "Pregunta nº. 67b";
+        QTest::addRow("67b") << "Organiza" << "67b" << "Pregunta nº. 67b";
+        QTest::addRow("31A") << "Mobiliario" << "31A" << "Pregunta nº. 31a";
+        QTest::addRow("47B") << "Entorno" << "47B" << "Pregunta nº. 47b";
+    }
+
+    void goToIgnoresCase()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Fixture f;
+        QString reached;
+        QVERIFY(f.run(command, [&](QDialog* d) {
+            onDialog("FormIra", [&](QDialog* ira) {
+                type(ira, "Text1", typed);
+                click(ira, "command1");
+            });
+            click(d, "CSCmdBtn2");
+            reached = text(d, "Label1");
+            click(d, "command5");
+        }));
+        QCOMPARE(reached, shown);
+        QVERIFY(MessageSeam::shownTexts().isEmpty());
+    }
+
+    void titleBarCloseKeepsTheAnswers()
     {
         Fixture f;
+        bool closed = false;
         QVERIFY(f.run("Equipo", [&](QDialog* d) {
             click(d, "Command7");
             click(d, "command1");
-            click(d, "Command7");
+            click(d, "Command6");
             d->close();
+            closed = !d->isVisible();
         }));
-        QCOMPARE(f.inFile("Preguntas").toString(), QString(90, ' '));
-        QVERIFY(f.inFile("FEC_EVALUA").isNull());
+        QVERIFY(closed);
+        QCOMPARE(f.inFile("Preguntas").toString(), "SN" + QString(88, ' '));
+        QCOMPARE(f.inFile("FEC_EVALUA").toString(), QStringLiteral("2026-07-01"));
         Recordset& rs = f.window.session().Workstations;
         QCOMPARE(rs.editMode(), Recordset::EditMode::None);
-        QCOMPARE(rs.text("Preguntas"), QString(90, ' '));
+        QCOMPARE(rs.text("Preguntas"), "SN" + QString(88, ' '));
+        QVERIFY(MessageSeam::shownTexts().isEmpty());
     }
 
     void escapeKeepsTheWindowOpen()
@@ -409,12 +447,15 @@ private slots:
             for (const char* n : {"Label3", "Label5", "Label6", "Label7", "Label8"}) {
                 r[n] = shown(d, n) ? rectOf(d, n) : QRect();
             }
+            r["Image1"] = rectOf(d, "Image1");
+            r["Label2"] = rectOf(d, "Label2");
             client = d->size();
             QVERIFY(text(d, "Label3").startsWith("6CGXKL1I"));
             click(d, "command5");
         }));
-        QVERIFY(qAbs(r["Label3"].center().x() - client.width() / 2) <= 1);
-        QVERIFY(qAbs(r["Label3"].center().y() - client.height() / 2) <= 1);
+        // The middle sample stands where the picture was, clear of the question column.
+        QCOMPARE(r["Label3"].center(), r["Image1"].center());
+        QVERIFY(!r["Label3"].intersects(r["Label2"]));
         QCOMPARE(r["Label5"].topLeft(), QPoint(0, 1));
         QCOMPARE(r["Label6"].right(), client.width() - 1);
         QCOMPARE(r["Label7"].bottom(), client.height() - 1);

@@ -4,15 +4,21 @@
 #include "answers/CrearX.h"
 #include "platform/CommandError.h"
 #include "app/FormDesklab.h"
+#include "app/ModMain.h"
 #include "platform/CommandBar.h"
+#include "platform/Paths.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTranslator>
 
 using namespace desklab;
 using namespace desklab::testkit;
@@ -104,6 +110,46 @@ private slots:
         QCOMPARE(bar->toolAt("mnuUtil", 3)->objectName(), QString::fromUtf8("seña"));
     }
 
+    // Alt and the underlined letter of a toolbar button run it as a click would, before the
+    // menu bar's letter; with the toolbar hidden the key is left to the menus.
+    void toolBarAccessKeys_data()
+    {
+        QTest::addColumn<bool>("toolBarShown");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("runs");
+        QTest::addRow("C&errar Archivo") << true << int(Qt::Key_E) << "Salir2";
+        QTest::addRow("&Añadir before &Archivo") << true << int(Qt::Key_A) << "Anyadir";
+        QTest::addRow("&Borrar") << true << int(Qt::Key_B) << "Borrar";
+        QTest::addRow("&Modificar") << true << int(Qt::Key_M) << "Modificar";
+        QTest::addRow("&Cuestionario") << true << int(Qt::Key_C) << "Cuestionario";
+        QTest::addRow("&Resultados") << true << int(Qt::Key_R) << "Resultados";
+        QTest::addRow("&Utilidades") << true << int(Qt::Key_U) << "Utili";
+        QTest::addRow("no letter of the toolbar") << true << int(Qt::Key_Z) << "";
+        QTest::addRow("toolbar hidden") << false << int(Qt::Key_B) << "";
+    }
+
+    void toolBarAccessKeys()
+    {
+        QFETCH(bool, toolBarShown);
+        QFETCH(int, key);
+        QFETCH(QString, runs);
+        FormDesklab w;
+        w.timer()->stop();
+        QStringList ran;
+        for (const char* k :
+             {"Salir2", "Anyadir", "Borrar", "Modificar", "Cuestionario", "Resultados", "Utili"}) {
+            w.setCommand(k, [&ran, k] { ran << k; });
+        }
+        w.setMenuState(toolBarShown ? FormDesklab::MenuState::FullAccess
+                                    : FormDesklab::MenuState::NoFile);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        QTest::keyClick(focus, Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(ran, runs.isEmpty() ? QStringList() : QStringList{runs});
+        QVERIFY(!QApplication::activePopupWidget()); // no menu opened as well
+    }
+
     void createOpensAtOnceInFullAccess()
     {
         FormDesklab w;
@@ -142,6 +188,140 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
+    // Enter on a question whose Yes deletes or leaves data unprotected answers No; on the
+    // others it answers Yes.
+    void questionDefaults_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("defaultAnswer");
+        QTest::addRow("delete a workstation") << "¿Está seguro?" << int(MsgAnswer::No);
+        QTest::addRow("create without a password")
+            << "El archivo no tendrá contraseña y sus datos no estarán cifrados. ¿Continuar?"
+            << int(MsgAnswer::No);
+        QTest::addRow("create the file") << "¿Desea crear la base de datos?" << int(MsgAnswer::Yes);
+    }
+
+    void questionDefaults()
+    {
+        QFETCH(QString, question);
+        QFETCH(int, defaultAnswer);
+        QTemporaryDir dir;
+        FormDesklab w;
+        w.show();
+        // Create a file without a password through the dialogs, add a workstation, delete it.
+        DialogService::queueFileName(dir.filePath("SINCLAVE.pue"));
+        MessageSeam::queueAnswer(MsgAnswer::Yes); // create the file
+        MessageSeam::queueAnswer(MsgAnswer::Yes); // without a password
+        onDialog("FormClave", [&](QDialog* d) { click(d, "CmdOk"); });
+        w.dispatch("Abrir");
+        QVERIFY(w.isGridShown());
+        onDialog("FormAnyadir", [&](QDialog* d) {
+            type(d, "Text1", "1");
+            click(d, "CmdOk");
+        });
+        w.dispatch("Anyadir");
+        MessageSeam::queueAnswer(MsgAnswer::Yes);
+        onDialog("FormBorrar", [&](QDialog* d) { click(d, "CmdOk"); });
+        w.dispatch("Borrar");
+        QCOMPARE(w.session().Workstations.recordCount(), 0);
+        const QList<ShownMessage> shown = MessageSeam::shown();
+        auto asked = std::find_if(shown.begin(), shown.end(),
+                                  [&](const ShownMessage& m) { return m.text == question; });
+        QVERIFY(asked != shown.end());
+        QCOMPARE(int(asked->defaultAnswer), defaultAnswer);
+
+        // The real box presses that button on Enter.
+        MessageSeam::setScripted(false);
+        QString pressed;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box) {
+                pressed = box->defaultButton() ? box->defaultButton()->text() : "none";
+                box->done(0);
+            }
+        });
+        ModMsg::AskYesNo(question, MsgAnswer(defaultAnswer));
+        MessageSeam::setScripted(true);
+        QCOMPARE(pressed, defaultAnswer == int(MsgAnswer::No) ? "&No" : "&Sí");
+        w.dispatch("CerrarArchivo");
+    }
+
+    // A password left empty is asked about first; "No" leaves the dialog open and creates
+    // nothing.
+    void emptyPasswordIsAskedAbout()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ABIERTO.pue");
+        FormDesklab w;
+        DialogService::queueFileName(path);
+        MessageSeam::queueAnswer(MsgAnswer::Yes); // create the file
+        MessageSeam::queueAnswer(MsgAnswer::No);  // not without a password
+        bool stayed = false;
+        bool createdMeanwhile = true;
+        onDialog("FormClave", [&](QDialog* d) {
+            click(d, "CmdOk");
+            stayed = d->isVisible();
+            createdMeanwhile = QFile::exists(path);
+            type(d, "TxtClave", "clave");
+            type(d, "TxtConfirma", "clave");
+            click(d, "CmdOk"); // with a password nothing is asked
+        });
+        w.dispatch("Abrir");
+        QVERIFY(stayed);
+        QVERIFY(!createdMeanwhile);
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"¿Desea crear la base de datos?",
+                              "El archivo no tendrá contraseña y sus datos no estarán cifrados. "
+                              "¿Continuar?"}));
+        QVERIFY(w.isGridShown());
+        QVERIFY(w.session().fullAccess());
+        w.dispatch("CerrarArchivo");
+    }
+
+    // A key file that cannot be written: both messages in turn, the dialog stays open and no
+    // answers file is made.
+    void keyFileNotWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("NOKEY.pue");
+        QVERIFY(QDir(dir.path()).mkdir("NOKEY.key")); // a folder where the key file would go
+        FormDesklab w;
+        DialogService::queueFileName(path);
+        MessageSeam::queueAnswer(MsgAnswer::Yes);
+        bool stayed = false;
+        QString tag;
+        onDialog("FormClave", [&](QDialog* d) {
+            type(d, "TxtClave", "clave");
+            type(d, "TxtConfirma", "clave");
+            click(d, "CmdOk");
+            stayed = d->isVisible();
+            tag = w.Tag;
+            click(d, "CmdCancel");
+        });
+        w.dispatch("Abrir");
+        QVERIFY(stayed);
+        QCOMPARE(tag, QStringLiteral("1"));
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"¿Desea crear la base de datos?", "No se puede registrar la clave",
+                              "Error de acceso a la base de datos"}));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(w.Tag, QStringLiteral("2"));
+        QVERIFY(!w.isGridShown());
+    }
+
+    // Qt's standard dialogs speak Spanish once its translations are loaded at start-up.
+    void qtDialogsInSpanish()
+    {
+        std::unique_ptr<QTranslator> spanish(installQtSpanish());
+        QVERIFY(spanish);
+        QMessageBox box;
+        const QString ok = box.addButton(QMessageBox::Ok)->text().remove('&');
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        QCoreApplication::removeTranslator(spanish.get());
+        QCOMPARE(ok, QStringLiteral("Aceptar"));
+        QCOMPARE(lookIn, QStringLiteral("Ver en:"));
+    }
+
     void noToCreateOpensNothing()
     {
         FormDesklab w;
@@ -170,34 +350,95 @@ private slots:
         QVERIFY(w.session().CurrentFile.isEmpty());
         QVERIFY(!w.isGridShown());
 
+        QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB"));
+
         openWithPrompt(w, path, "clave "); // trailing blank: restricted, no rows of its own
         QVERIFY(!w.session().fullAccess());
+        // The empty grid says that it is a restricted view, not a file without data.
+        QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB - Acceso restringido"));
         QVERIFY(!w.bar()->isEnabled("Exportar"));
         QVERIFY(w.bar()->isToolBarVisible());
         QCOMPARE(w.session().Workstations.recordCount(), 0);
         QCOMPARE(w.gridCaption(), path + QString(8, ' ') + " 0/ 0");
         w.dispatch("Salir2");
+        QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB"));
         QVERIFY(MessageSeam::shownTexts().isEmpty());
+        // The open dialog starts in the program's folder, then where a file was last chosen.
+        QCOMPARE(DialogService::initialPaths(),
+                 QStringList({JoinPath(programFolder(), "*.pue"), JoinPath(m_dir.path(), "*.pue")}));
     }
 
-    void missingKeyFileKeepsThePromptOpen()
+    // A key file that gives no password is reported with its path and why; the prompt stays
+    // open, and once the key file is back the same prompt opens the file.
+    void unreadableKeyFileKeepsThePromptOpen_data()
     {
-        const QString path = newFile(m_dir, "SINCLAVE.pue", "clave");
-        QFile::remove(m_dir.filePath("SINCLAVE.key"));
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("missing") << "missing"
+                                 << "El archivo no existe.";
+        QTest::addRow("corrupt")
+            << "corrupt"
+            << "El archivo está dañado o no es un archivo de claves de DESKLAB.";
+        QTest::addRow("too short")
+            << "short"
+            << "El archivo está dañado o no es un archivo de claves de DESKLAB.";
+        QTest::addRow("not a file") << "folder"
+                                    << "El archivo no se puede abrir.";
+    }
+
+    void unreadableKeyFileKeepsThePromptOpen()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = newFile(dir, "SINCLAVE.pue", "clave");
+        const QString keyPath = dir.filePath("SINCLAVE.key");
+        QFile key(keyPath);
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        const QByteArray goodKey = key.readAll();
+        key.close();
+        QVERIFY(QFile::remove(keyPath));
+        if (kind == "corrupt" || kind == "short") {
+            QVERIFY(key.open(QIODevice::WriteOnly));
+            key.write(kind == "short" ? QByteArray("ab") : QByteArray(16, '\x55'));
+            key.close();
+        } else if (kind == "folder") {
+            QVERIFY(QDir(dir.path()).mkdir("SINCLAVE.key"));
+        }
         FormDesklab w;
+        w.show();
         DialogService::queueFileName(path);
         bool stayed = false;
+        QString tagWhileOpen;
+        QStringList shown;
         onDialog("FormClaveA", [&](QDialog* d) {
             type(d, "TxtClave", "clave");
             click(d, "CmdOk");
             stayed = d->isVisible();
-            click(d, "CmdCancel");
+            tagWhileOpen = w.Tag;
+            shown = MessageSeam::shownTexts();
+            QDir(dir.path()).rmdir("SINCLAVE.key");
+            QFile::remove(keyPath);
+            QFile back(keyPath);
+            if (back.open(QIODevice::WriteOnly)) {
+                back.write(goodKey);
+            }
+            back.close();
+            click(d, "CmdOk");
+            if (d->isVisible()) {
+                click(d, "CmdCancel");
+            }
         });
         w.dispatch("Abrir");
         QVERIFY(stayed);
-        QCOMPARE(w.Tag, QStringLiteral("2"));
-        QVERIFY(MessageSeam::shownTexts().isEmpty());
-        QVERIFY(!w.isGridShown());
+        QCOMPARE(tagWhileOpen, QStringLiteral("1"));
+        QCOMPARE(shown, QStringList{"No se puede leer el archivo de claves " +
+                                    QDir::toNativeSeparators(keyPath) + "\n" + reason});
+        QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("Error"));
+        QCOMPARE(MessageSeam::shown().size(), 1);
+        QVERIFY(w.isGridShown()); // the second try with the key file back opened the file
+        QVERIFY(w.session().fullAccess());
+        w.dispatch("CerrarArchivo");
     }
 
     void foreignFileFailsToOpen()

@@ -519,7 +519,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addRow("47 names no item") << 3 << "" << QVariant("47") << "44" << "Pregunta inexistente";
         QTest::addRow("47a") << 3 << "" << QVariant("47a") << "47a" << "";
-        QTest::addRow("case counts") << 3 << "" << QVariant("47A") << "44" << "Pregunta inexistente";
+        QTest::addRow("case does not count") << 3 << "" << QVariant("47A") << "47a" << "";
         QTest::addRow("leading blank") << 1 << "" << QVariant(" 5") << "1" << "Pregunta inexistente";
         QTest::addRow("cancelled") << 1 << "5" << QVariant("999") << "1" << "";
         QTest::addRow("closed keeps the last result") << 1 << "5" << QVariant() << "5" << "";

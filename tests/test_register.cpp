@@ -41,6 +41,26 @@ struct Fixture
     }
 };
 
+// Every row of the file as another connection reads it, keyed by group/number.
+QMap<QString, QStringList> fileRows(const QString& path)
+{
+    AnswersSession other;
+    other.readKey(path, "clave");
+    QMap<QString, QStringList> rows;
+    if (!other.open(nullptr)) {
+        return rows;
+    }
+    Recordset& rs = other.Workstations;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList values;
+        for (const QString& field : rs.fieldNames()) {
+            values << rs.text(field);
+        }
+        rows.insert(rs.text("grupo") + "/" + rs.text("num_p"), values);
+    }
+    return rows;
+}
+
 RegisterResult add(Fixture& f, const QString& grupo, const QString& numP)
 {
     return WorkstationRegister::add(f.window.session(), {numP, "P" + numP, grupo, "G" + grupo});
@@ -224,6 +244,57 @@ private slots:
         QVERIFY(deleted);
         QCOMPARE(f.rs().recordCount(), 0);
         QCOMPARE(f.window.gridCaption(), f.path + "0/0");
+    }
+
+    // A refused number in "Modificar" must leave the dialog on the row it was opened for:
+    // the corrected number then renumbers that row, and no other row changes.
+    void modifyAfterRefusedDuplicateStaysOnItsRow()
+    {
+        Fixture f;
+        QVERIFY(add(f, "1", "5").ok());
+        f.rs().setValue("Preguntas", "NNS" + QString(87, ' '));
+        f.rs().setValue("FEC_EVALUA", "2026-02-10");
+        f.rs().setValue("USUARIO", "otro");
+        QVERIFY(f.rs().update());
+        QVERIFY(add(f, "1", "7").ok());
+        f.rs().setValue("Preguntas", "SSN" + QString(87, ' '));
+        QVERIFY(f.rs().update());
+        QVERIFY(add(f, "2", "1").ok());
+        QVERIFY(f.window.session().findBuscar("17"));
+        f.window.refreshData();
+        const QMap<QString, QStringList> before = fileRows(f.path);
+
+        bool refusedStaysOpen = false;
+        QString currentAfterRefusal;
+        bool closed = false;
+        onDialog("FormModificar", [&](QDialog* d) {
+            type(d, "Text1", "5");
+            type(d, "Text2", "Despacho nuevo");
+            click(d, "CmdOk");
+            refusedStaysOpen = d->isVisible();
+            currentAfterRefusal = f.rs().text("grupo") + "/" + f.rs().text("num_p");
+            type(d, "Text1", "9");
+            click(d, "CmdOk");
+            closed = !d->isVisible();
+            d->reject();
+        });
+        f.window.dispatch("Modificar");
+        QVERIFY(refusedStaysOpen);
+        QCOMPARE(currentAfterRefusal, QStringLiteral("1/7")); // still the row being edited
+        QVERIFY(closed);
+        QCOMPARE(MessageSeam::shownTexts(), QStringList{WorkstationRegister::DuplicateMessage});
+        QCOMPARE(f.rs().text("num_p"), QStringLiteral("9"));
+
+        QMap<QString, QStringList> after = fileRows(f.path);
+        QCOMPARE(after.keys(), QStringList({"1/5", "1/9", "2/1"}));
+        QCOMPARE(after.value("1/5"), before.value("1/5"));
+        QCOMPARE(after.value("2/1"), before.value("2/1"));
+        QStringList expected = before.value("1/7");
+        const QStringList fields = f.rs().fieldNames();
+        expected[fields.indexOf("num_p")] = "9";
+        expected[fields.indexOf("puesto")] = "Despacho nuevo";
+        expected[fields.indexOf("Buscar")] = "19";
+        QCOMPARE(after.value("1/9"), expected); // answers, date and user went with it
     }
 
     void restrictedModeWritesTheUserKey()

@@ -690,7 +690,8 @@ void TestReport::previewPrintWithoutPrinter_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("title");
     QTest::newRow("standard hook")
-        << "standard" << QStringList{"Opción no disponible"} << "Información";
+        << "standard" << QStringList{"Opción no disponible\nNo hay ninguna impresora instalada."}
+        << "Información";
     QTest::newRow("caller handles it") << "handles" << QStringList{} << "";
     QTest::newRow("caller leaves it")
         << "declines" << QStringList{"No hay ninguna impresora instalada."} << "Error";
@@ -766,7 +767,11 @@ void TestReport::previewExportFails()
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QTest::mouseClick(button(&preview, QStringLiteral("BtnPdf")), Qt::LeftButton);
-    QCOMPARE(MessageSeam::shownTexts(), QStringList{QStringLiteral("Opción no disponible")});
+    // The reason follows on a second line.
+    const QStringList shown = MessageSeam::shownTexts();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().section('\n', 0, 0), QStringLiteral("Opción no disponible"));
+    QVERIFY(!shown.first().section('\n', 1).isEmpty());
 }
 
 void TestReport::previewEscapeCloses()

@@ -193,7 +193,8 @@ private slots:
         f.window.dispatch("Resumen");
         QVERIFY(shown);
         if (QPrinterInfo::availablePrinters().isEmpty()) {
-            QCOMPARE(MessageSeam::shownTexts(), QStringList{"Opción no disponible"});
+            QCOMPARE(MessageSeam::shownTexts(),
+                     QStringList{"Opción no disponible\nNo hay ninguna impresora instalada."});
         }
         QCOMPARE(f.window.session().Workstations.absolutePosition(), 1);
 
@@ -204,6 +205,65 @@ private slots:
         });
         f.window.dispatch("Completo");
         QVERIFY(complete);
+    }
+
+    // Both workstation reports of a workstation never answered say so in words; its counts
+    // stay zero. A row with answers but no date (brought in from elsewhere) is evaluated.
+    void notEvaluatedWorkstation_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("answersWithoutDate");
+        QTest::addColumn<bool>("notEvaluated");
+        QTest::addRow("summary, answered") << "Resumen"
+                                           << "DRResumenP" << 1 << false << false;
+        QTest::addRow("summary, never answered") << "Resumen"
+                                                 << "DRResumenP" << 3 << false << true;
+        QTest::addRow("complete, answered") << "Completo"
+                                            << "DRComp" << 1 << false << false;
+        QTest::addRow("complete, never answered") << "Completo"
+                                                  << "DRComp" << 3 << false << true;
+        QTest::addRow("summary, answers without a date") << "Resumen"
+                                                         << "DRResumenP" << 3 << true << false;
+    }
+
+    void notEvaluatedWorkstation()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(int, position);
+        QFETCH(bool, answersWithoutDate);
+        QFETCH(bool, notEvaluated);
+        Fixture f;
+        Recordset& rs = f.window.session().Workstations;
+        QVERIFY(rs.setAbsolutePosition(position));
+        if (answersWithoutDate) {
+            rs.setValue("Preguntas", "S" + QString(89, ' '));
+            QVERIFY(rs.update());
+        }
+        const QString pdf = QDir(m_temp.path()).filePath(window + ".pdf");
+        QFile::remove(pdf);
+        DialogService::queueFileName(pdf);
+        bool exported = false;
+        onDialog(window, [&](QDialog* d) {
+            click(d, "BtnPdf");
+            exported = QFile::exists(pdf);
+            d->reject();
+        });
+        f.window.dispatch(command);
+        QVERIFY(exported);
+        const QString text = pdfToText(pdf, 1).simplified();
+        QVERIFY2(text.contains("FECHA DE RECOGIDA DE DATOS:"), qPrintable(text));
+        QCOMPARE(text.contains(WorkstationReport::NotEvaluatedText), notEvaluated);
+        if (command == "Resumen" && notEvaluated) {
+            QVERIFY(text.contains("TOTAL SOBRE TODOS LOS ASPECTOS 0 0"));
+        }
+        // The export starts in the answers file's folder with a name that says which report
+        // of which workstation.
+        const QString workstation = position == 1 ? "grupo 1 puesto 23" : "grupo 2 puesto 1";
+        QCOMPARE(DialogService::initialPaths(),
+                 QStringList{f.dir.path() + "/" + command + " " + workstation + ".pdf"});
     }
 
     void emptyFileHasNoReports()

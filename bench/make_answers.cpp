@@ -1,0 +1,29 @@
+// Makes an encrypted answers file of COUNT workstations, with its key file, for the timed runs
+// of large_files.sh. The password is read from standard input, as desklab-cli reads it.
+
+#include "AnswersGenerator.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    bool number = false;
+    const int count = args.value(2).toInt(&number);
+    if (args.size() != 3 || !number || count < 0) {
+        std::fputs("uso: bench_make_answers FILE.pue COUNT   (contraseña por la entrada)\n",
+                   stderr);
+        return 2;
+    }
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+    if (!desklab::bench::generateAnswersFile(args[1], password, count, 488)) {
+        std::fputs("no se pudo crear el archivo\n", stderr);
+        return 1;
+    }
+    return 0;
+}

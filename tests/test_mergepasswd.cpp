@@ -1,0 +1,492 @@
+#include "GuiTestKit.h"
+#include "PairFixture.h"
+
+#include "answers/InterruptedChange.h"
+#include "app/FormDesklab.h"
+#include "utilities/Merge.h"
+#include "utilities/PasswordChange.h"
+
+#include <QLabel>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+
+using namespace desklab;
+using namespace desklab::testkit;
+using namespace pairfixture;
+
+namespace {
+
+const QString CopyingFailed = "\r\nCompruebe que no existe ningún GRUPO-PUESTO coincidente con "
+                              "el Archivo destino";
+
+// A main window with DEST.pue (password "clave", rows 1/1 and 1/2) open in full access, or
+// with no file open.
+struct Fixture
+{
+    QTemporaryDir dir;
+    FormDesklab window;
+    QString dest;
+
+    explicit Fixture(bool open = true)
+    {
+        dest = dir.filePath("DEST.pue");
+        makeFile(dest, "clave", numbered("1", 2, "clave"));
+        if (open) {
+            window.session().readKey(dest, "clave");
+            window.session().open(nullptr);
+            window.setMenuState(FormDesklab::MenuState::FullAccess);
+            window.refreshData();
+        }
+    }
+    QString file(const QString& name) const { return dir.filePath(name); }
+    int shown() { return window.session().Workstations.recordCount(); }
+};
+
+PasswordChange::Result change(const QString& path, const QString& current, const QString& next,
+                              const QString& confirmation)
+{
+    return PasswordChange::run({path, current, next, confirmation});
+}
+
+} // namespace
+
+class TestMergePasswd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { scriptSeams(); }
+
+    // ---- merge, core ----
+
+    void merge_data()
+    {
+        QTest::addColumn<QList<Row>>("source");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("message"); // after the source path; empty when it merges
+
+        QList<Row> tenth = numbered("2", 9, "x");
+        tenth << Row{"1", "2", "x"};
+        QTest::addRow("all rows") << QList<Row>{{"2", "1", "otro"}, {"2", "2", "clave"}} << "fuente"
+                                  << 2 << "";
+        QTest::addRow("tenth row collides") << tenth << "fuente" << 0 << CopyingFailed;
+        QTest::addRow("collision in other case")
+            << QList<Row>{{"2", "1", ""}, {"1", "2", ""}} << "fuente" << 0 << CopyingFailed;
+        QTest::addRow("empty source") << QList<Row>{} << "fuente" << 0 << "";
+        QTest::addRow("wrong password") << QList<Row>{{"2", "1", ""}} << "mala" << 0
+                                        << "\r\nLa contraseña no es válida o el archivo no es "
+                                           "una base de datos de DESKLAB.";
+        QTest::addRow("password with blanks") << QList<Row>{{"2", "1", ""}} << " fuente" << 0
+                                              << "\r\nLa contraseña no es válida o el archivo "
+                                                 "no es una base de datos de DESKLAB.";
+    }
+
+    void merge()
+    {
+        QFETCH(QList<Row>, source);
+        QFETCH(QString, password);
+        QFETCH(int, added);
+        QFETCH(QString, message);
+        Fixture f;
+        const QString src = f.file("SRC.pue");
+        QVERIFY(makeFile(src, "fuente", source));
+        const QStringList before = dump(f.window.session().FileConnection);
+        const Merge::Result r = Merge::run(f.window.session(), src, password);
+        QCOMPARE(r.ok, message.isEmpty());
+        if (!message.isEmpty()) {
+            const QString head = r.stage == Merge::Stage::Opening ? "Error al abrir Archivo "
+                                                                  : "Error Combinando el Archivo ";
+            QCOMPARE(r.message, head + src + message);
+            QCOMPARE(dump(f.window.session().FileConnection), before);
+        }
+        QCOMPARE(r.added, added);
+        QCOMPARE(f.shown(), 2 + added);
+        QCOMPARE(f.window.session().FileConnection.isOpen(), true);
+    }
+
+    void mergeCopiesFieldsAsRead()
+    {
+        Fixture f;
+        const QString src = f.file("SRC.pue");
+        QVERIFY(makeFile(src, "fuente", {}));
+        {
+            Database db;
+            QVERIFY(AnswersFile::open(&db, src, "fuente", nullptr));
+            // A group with a leading blank and a never-answered row: the search key joins
+            // the values as read, and the empty date stays empty.
+            QVERIFY(db.exec("INSERT INTO RESPUESTAS VALUES ('7 ', 'Caja', ' 3', 'Tienda', "
+                            "'SS', NULL, 'viejo', 'ana')"));
+        }
+        QVERIFY(Merge::run(f.window.session(), src, "fuente").ok);
+        Database db;
+        QVERIFY(AnswersFile::open(&db, f.dest, "clave", nullptr));
+        QCOMPARE(dump(db).first(), QStringLiteral(" 3|7 |Caja|SS|<null>| 37 |ana"));
+        QCOMPARE(db.scalar("SELECT entidad FROM RESPUESTAS WHERE grupo = ' 3'").toString(),
+                 QStringLiteral("Tienda"));
+    }
+
+    void mergeWithItselfAddsNothing()
+    {
+        Fixture f;
+        const Merge::Result r = Merge::run(f.window.session(), f.dest, "clave");
+        QVERIFY(!r.ok);
+        QCOMPARE(r.stage, Merge::Stage::Copying);
+        QCOMPARE(r.message, "Error Combinando el Archivo " + f.dest + CopyingFailed);
+        QCOMPARE(f.shown(), 2);
+    }
+
+    void mergeForeignSource()
+    {
+        Fixture f;
+        const QString text = f.file("texto.pue");
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("no es una base de datos\n");
+        file.close();
+        const Merge::Result r = Merge::run(f.window.session(), text, "x");
+        QCOMPARE(r.stage, Merge::Stage::Opening);
+        QVERIFY(r.message.startsWith("Error al abrir Archivo " + text + "\r\n"));
+        QCOMPARE(f.shown(), 2);
+    }
+
+    // The merged rows that a restricted view shows are those of its own user key.
+    void mergeIntoRestrictedView()
+    {
+        Fixture f(false);
+        AnswersSession& s = f.window.session();
+        s.readKey(f.dest, "ana");
+        QVERIFY(s.open(nullptr));
+        QCOMPARE(s.Workstations.recordCount(), 0);
+        const QString src = f.file("SRC.pue");
+        QVERIFY(makeFile(src, "fuente", {{"2", "1", "ana"}, {"2", "2", "luis"}}));
+        QVERIFY(Merge::run(s, src, "fuente").ok);
+        QCOMPARE(s.Workstations.recordCount(), 1);
+        QCOMPARE(s.Workstations.text("USUARIO"), QStringLiteral("ana"));
+    }
+
+    // ---- merge, dialog through the main window ----
+
+    void mergeDialogCancelledFirst()
+    {
+        Fixture f;
+        DialogService::queueFileName(QString());
+        f.window.dispatch("Combinar");
+        QCOMPARE(MessageSeam::shownTexts(), QStringList());
+        QCOMPARE(DialogService::pendingFileNames(), 0);
+        QCOMPARE(f.shown(), 2);
+    }
+
+    void mergeDialogWithoutOpenFile()
+    {
+        Fixture f(false);
+        DialogService::queueFileName(f.dest);
+        f.window.dispatch("Combinar");
+        QCOMPARE(MessageSeam::shownTexts(), QStringList{"No hay Archivos abiertos"});
+    }
+
+    void mergeDialogWrongPasswordKeepsText()
+    {
+        Fixture f;
+        const QString src = f.file("SRC.pue");
+        QVERIFY(makeFile(src, "fuente", numbered("3", 4, "clave")));
+        DialogService::queueFileName(src);
+        bool done = false;
+        onDialog("FormComb", [&](QDialog* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Combinar archivos de Desklab"));
+            QCOMPARE(d->findChild<QLabel*>("lblComb")->text(), src);
+            auto* box = d->findChild<QLineEdit*>("TxtClave");
+            QCOMPARE(box->maxLength(), 14);
+            QCOMPARE(box->echoMode(), QLineEdit::Password);
+            type(d, "TxtClave", "mala");
+            click(d, "CmdOk");
+            QVERIFY(d->isVisible());
+            QCOMPARE(box->text(), QStringLiteral("mala"));
+            QCOMPARE(MessageSeam::shownTexts().size(), 1);
+            QVERIFY(MessageSeam::shownTexts().first().startsWith("Error al abrir Archivo " + src +
+                                                                 "\r\n"));
+            QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("Error"));
+            // Enter moves on without running the merge.
+            QTest::keyClick(box, Qt::Key_Return);
+            QVERIFY(d->isVisible());
+            type(d, "TxtClave", "fuente");
+            click(d, "CmdOk");
+            done = true;
+        });
+        f.window.dispatch("Combinar");
+        QTRY_VERIFY(done);
+        QCOMPARE(f.shown(), 6);
+        QVERIFY(f.window.gridCaption().endsWith("/ 6"));
+    }
+
+    void mergeDialogChooseAgain()
+    {
+        Fixture f;
+        const QString first = f.file("UNO.pue");
+        const QString second = f.file("DOS.pue");
+        QVERIFY(makeFile(first, "uno", numbered("3", 1, "")));
+        QVERIFY(makeFile(second, "dos", numbered("4", 3, "")));
+        DialogService::queueFileName(first);
+        bool done = false;
+        onDialog("FormComb", [&](QDialog* d) {
+            DialogService::queueFileName(QString());
+            click(d, "CmdComb"); // cancelled: the first choice stays
+            QCOMPARE(d->findChild<QLabel*>("lblComb")->text(), first);
+            DialogService::queueFileName(second);
+            click(d, "CmdComb");
+            QCOMPARE(d->findChild<QLabel*>("lblComb")->text(), second);
+            type(d, "TxtClave", "dos");
+            click(d, "CmdOk");
+            done = true;
+        });
+        f.window.dispatch("Combinar");
+        QTRY_VERIFY(done);
+        QCOMPARE(f.shown(), 5);
+        QCOMPARE(MessageSeam::shownTexts(), QStringList());
+    }
+
+    // A large source goes through the progress window; the hourglass is gone afterwards.
+    void mergeDialogLargeSource()
+    {
+        Fixture f;
+        const QString src = f.file("GRANDE.pue");
+        QVERIFY(makeFile(src, "fuente", numbered("5", 1500, "clave")));
+        DialogService::queueFileName(src);
+        bool done = false;
+        onDialog("FormComb", [&](QDialog* d) {
+            type(d, "TxtClave", "fuente");
+            click(d, "CmdOk");
+            done = true;
+        });
+        f.window.dispatch("Combinar");
+        QTRY_VERIFY(done);
+        QCOMPARE(f.shown(), 1502);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!f.window.findChild<QProgressDialog*>());
+    }
+
+    // ---- password change, core ----
+
+    void passwordChange_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<bool>("corruptKey");
+        QTest::addColumn<QStringList>("messages"); // empty: changed
+
+        const QString stage1 = PasswordChange::stageMessage(1);
+        QTest::addRow("changed") << "clave"
+                                 << "nueva"
+                                 << "nueva" << false << QStringList();
+        QTest::addRow("confirmation differs in case")
+            << "clave"
+            << "Nueva"
+            << "nueva" << false << QStringList{"No coincide la Nueva contraseña"};
+        QTest::addRow("confirmation checked first")
+            << "clave"
+            << "clave"
+            << "otra" << true << QStringList{"No coincide la Nueva contraseña"};
+        QTest::addRow("same as old")
+            << "clave"
+            << "clave"
+            << "clave" << false << QStringList{"Clave anterior es igual a la nueva"};
+        QTest::addRow("corrupt key file") << "clave"
+                                          << "nueva"
+                                          << "nueva" << true << QStringList{"Archivo corrupto"};
+        QTest::addRow("wrong current") << "otra"
+                                       << "nueva"
+                                       << "nueva" << false << QStringList{"Contraseña errónea"};
+        QTest::addRow("current in other case")
+            << "CLAVE"
+            << "nueva"
+            << "nueva" << false << QStringList{"Contraseña errónea"};
+        QTest::addRow("current with blanks") << " clave "
+                                             << "nueva"
+                                             << "nueva" << false << QStringList{stage1};
+        QTest::addRow("empty new password") << "clave"
+                                            << ""
+                                            << "" << false << QStringList();
+        QTest::addRow("new password with blanks") << "clave"
+                                                  << " nueva "
+                                                  << " nueva " << false << QStringList();
+    }
+
+    void passwordChange()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        QFETCH(QString, confirmation);
+        QFETCH(bool, corruptKey);
+        QFETCH(QStringList, messages);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("OFICINA.pue");
+        QVERIFY(makeFile(path, "clave", {{"1", "1", "clave"}, {"1", "2", "ana"}, {"2", "1", ""}}));
+        if (corruptKey) {
+            QFile::resize(MODKEY::keyFilePath(path), 2);
+        }
+        const PasswordChange::Result r = change(path, current, next, confirmation);
+        QCOMPARE(r.messages, messages);
+        QCOMPARE(r.changed, messages.isEmpty());
+        QCOMPARE(temporaryFiles(dir.path()), QStringList());
+        if (corruptKey) {
+            return;
+        }
+        Opened o(path);
+        QVERIFY(o.ok);
+        QCOMPARE(o.integrity(), QStringLiteral("ok"));
+        const QString now = messages.isEmpty() ? next.trimmed() : QStringLiteral("clave");
+        QCOMPARE(o.password(), now);
+        QCOMPARE(Database::isPlainSqliteFile(path), now.isEmpty());
+        // The rows of the old password pass to the new one; other keys stay.
+        QCOMPARE(o.rows(), QStringList({"1|1|P1|SN" + QString(88, ' ') + "|2026-03-01|11|" + now,
+                                        "1|2|P2|SN" + QString(88, ' ') + "|2026-03-01|12|ana",
+                                        "2|1|P1|SN" + QString(88, ' ') + "|2026-03-01|21|"}));
+        // The index keeps the file's own name.
+        QCOMPARE(
+            o.session.FileConnection.scalar("SELECT name FROM sqlite_master WHERE type = 'index'")
+                .toString(),
+            QStringLiteral("IOFICINA"));
+    }
+
+    void leftoverTemporaryFilesRemovedFirst()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("OFICINA.pue");
+        QVERIFY(makeFile(path, "clave", numbered("1", 3, "clave")));
+        for (const char* name :
+             {"T_M_P_X_68YT.TMP", "T_M_P_X_68YT.key", "T_M_P_X_68YT.TMP-journal"}) {
+            QFile junk(dir.filePath(name));
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("resto de un fallo anterior");
+        }
+        QVERIFY(change(path, "clave", "nueva", "nueva").changed);
+        QCOMPARE(temporaryFiles(dir.path()), QStringList());
+        Opened o(path);
+        QVERIFY(o.ok);
+        QCOMPARE(o.password(), QStringLiteral("nueva"));
+        QCOMPARE(o.rows().size(), 3);
+    }
+
+    // A file another program has open keeps its password.
+    void changeRefusedWhileFileIsOpen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("OFICINA.pue");
+        QVERIFY(makeFile(path, "clave", numbered("1", 3, "clave")));
+        {
+            Opened other(path);
+            QVERIFY(other.ok);
+            const PasswordChange::Result r = change(path, "clave", "nueva", "nueva");
+            QVERIFY(!r.changed);
+            QCOMPARE(r.stage, 1);
+            QCOMPARE(r.messages,
+                     QStringList{"Error al abrir archivo. Por favor verifique que no "
+                                 "existe ningún otro usuario compartiendo el archivo."});
+            QCOMPARE(temporaryFiles(dir.path()), QStringList());
+            QCOMPARE(other.rows().size(), 3); // the open file is still the one on disk
+        }
+        QVERIFY(change(path, "clave", "nueva", "nueva").changed);
+    }
+
+    // A change stopped after the database was renamed but before its key file was: the next
+    // open puts the new key in place and says so; another change in the folder does too.
+    void interruptedChangeFinishedOnOpen_data()
+    {
+        QTest::addColumn<bool>("byAnotherChange");
+        QTest::addRow("open") << false;
+        QTest::addRow("change of another file") << true;
+    }
+
+    void interruptedChangeFinishedOnOpen()
+    {
+        QFETCH(bool, byAnotherChange);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("OFICINA.pue");
+        const QString other = dir.filePath("OTRO.pue");
+        QVERIFY(makeFile(path, "clave", numbered("1", 3, "clave")));
+        QVERIFY(makeFile(other, "otra", numbered("1", 1, "")));
+        const QString tempDb = InterruptedChange::temporaryDatabasePath(dir.path());
+        QVERIFY(makeFile(tempDb, "nueva", numbered("1", 3, "nueva")));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(tempDb, path));
+        QVERIFY(QFile::exists(InterruptedChange::temporaryKeyPath(dir.path())));
+        if (byAnotherChange) {
+            QVERIFY(change(other, "otra", "x", "x").changed);
+            QCOMPARE(MODKEY::ReadKeyFile(MODKEY::keyFilePath(path)), QString("nueva"));
+        }
+        // The evaluator types the new password at the prompt, where the old key file still
+        // lies: the open puts the new one in place, and the typed text gives full access.
+        AnswersSession s;
+        QVERIFY(s.readKey(path, "nueva"));
+        QVERIFY(s.open(nullptr));
+        QCOMPARE(s.DatabasePassword, QStringLiteral("nueva"));
+        QVERIFY(s.fullAccess());
+        QCOMPARE(s.Workstations.recordCount(), 3);
+        QCOMPARE(s.recoveryNote().isEmpty(), byAnotherChange);
+        QCOMPARE(temporaryFiles(dir.path()), QStringList());
+    }
+
+    // ---- password change, dialog through the main window ----
+
+    void changeDialogRefusedWithFileOpen()
+    {
+        Fixture f;
+        f.window.dispatch(QString::fromUtf8("seña"));
+        QCOMPARE(MessageSeam::shownTexts(), QStringList{"Por favor, cierre el archivo actual"});
+    }
+
+    void changeDialog()
+    {
+        Fixture f(false);
+        bool done = false;
+        onDialog("FormNew", [&](QDialog* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Cambiar contraseña"));
+            for (const char* box : {"TxtClave", "TxtNew", "TxtConf"}) {
+                QCOMPARE(d->findChild<QLineEdit*>(box)->maxLength(), 14);
+                QCOMPARE(d->findChild<QLineEdit*>(box)->echoMode(), QLineEdit::Password);
+            }
+            click(d, "CmdOk"); // no file chosen: nothing happens
+            QCOMPARE(MessageSeam::shownTexts(), QStringList());
+            DialogService::queueFileName(f.dest);
+            click(d, "CmdFile");
+            QCOMPARE(d->findChild<QLabel*>("lblFile")->text(), f.dest);
+            type(d, "TxtClave", "clave");
+            QTest::keyClick(d->findChild<QLineEdit*>("TxtClave"), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("TxtNew"));
+            type(d, "TxtNew", "nueva");
+            type(d, "TxtConf", "Nueva");
+            click(d, "CmdOk");
+            QVERIFY(d->isVisible());
+            QCOMPARE(MessageSeam::shownTexts(), QStringList{"No coincide la Nueva contraseña"});
+            QCOMPARE(d->findChild<QLineEdit*>("TxtNew")->text(), QStringLiteral("nueva"));
+            type(d, "TxtConf", "nueva");
+            click(d, "CmdOk");
+            done = true;
+        });
+        f.window.dispatch(QString::fromUtf8("seña"));
+        QTRY_VERIFY(done);
+        QCOMPARE(MessageSeam::shownTexts().size(), 1); // success says nothing
+        Opened o(f.dest);
+        QVERIFY(o.ok);
+        QCOMPARE(o.password(), QStringLiteral("nueva"));
+        QCOMPARE(o.rows().size(), 2);
+        QCOMPARE(temporaryFiles(f.dir.path()), QStringList());
+    }
+
+    void changeDialogCancel()
+    {
+        Fixture f(false);
+        bool done = false;
+        onDialog("FormNew", [&](QDialog* d) {
+            click(d, "CmdCancel");
+            done = true;
+        });
+        f.window.dispatch(QString::fromUtf8("seña"));
+        QTRY_VERIFY(done);
+        QCOMPARE(MODKEY::ReadKeyFile(MODKEY::keyFilePath(f.dest)), QString("clave"));
+    }
+};
+
+QTEST_MAIN(TestMergePasswd)
+#include "test_mergepasswd.moc"

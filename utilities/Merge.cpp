@@ -1,0 +1,142 @@
+#include "utilities/Merge.h"
+
+#include "answers/AnswersFile.h"
+#include "answers/AnswersSession.h"
+#include "platform/FileLock.h"
+
+#include <sqlite3.h>
+
+namespace desklab::Merge {
+
+namespace {
+
+constexpr int ProgressStep = 200;
+
+const char* const SelectSource = "SELECT num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, "
+                                 "USUARIO FROM RESPUESTAS ORDER BY rowid";
+const char* const InsertRow =
+    "INSERT INTO RESPUESTAS (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, Buscar, "
+    "USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+
+Result failed(Stage stage, const QString& path, const QString& detail = {})
+{
+    Result r;
+    r.stage = stage;
+    switch (stage) {
+    case Stage::Opening:
+        r.message =
+            QStringLiteral("Error al abrir Archivo ") + path + QStringLiteral("\r\n") + detail;
+        break;
+    case Stage::Copying:
+        r.message = QStringLiteral("Error Combinando el Archivo ") + path +
+                    QStringLiteral("\r\nCompruebe que no existe ningún GRUPO-PUESTO coincidente "
+                                   "con el Archivo destino");
+        // Any other cause (a full disk, a locked file) is named as well, so the evaluator
+        // does not look for a repeated workstation that is not there.
+        if (!detail.isEmpty()) {
+            r.message += QStringLiteral("\r\n") + detail;
+        }
+        break;
+    case Stage::Done:
+        r.message = QStringLiteral("Error combinando el Archivo ") + path;
+        break;
+    }
+    return r;
+}
+
+bool openSource(Database* source, FileLock* lock, const QString& path, const QString& password,
+                QString* detail)
+{
+    // A shared lock keeps a password change of the source from replacing it while it is read.
+    if (!lock->lock(path, FileLock::Mode::Shared, AnswersSession::LockWaitMs)) {
+        *detail = QStringLiteral("No se puede leer el archivo o lo está usando otro programa.");
+        return false;
+    }
+    DbError error;
+    if (!AnswersFile::open(source, path, password, &error)) {
+        *detail = error.description;
+        return false;
+    }
+    return true;
+}
+
+// Inserts every source row through one prepared statement; false at the first failure.
+bool copyRows(Database& source, Database& destination, int total, const Progress& progress,
+              int* added, DbError* error)
+{
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(destination.handle(), InsertRow, -1, &insert, nullptr) != SQLITE_OK) {
+        *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
+        return false;
+    }
+    bool ok = true;
+    DbError readError;
+    const bool read = source.forEachRow(
+        QString::fromLatin1(SelectSource), {},
+        [&](sqlite3_stmt* row) {
+            if (!ok) {
+                return;
+            }
+            for (int c = 0; c < 6; ++c) {
+                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(row, c));
+            }
+            // The search key joins group and number as read, without trimming.
+            const QString buscar = columnValue(row, 2).toString() + columnValue(row, 0).toString();
+            const QByteArray key = buscar.toUtf8();
+            sqlite3_bind_text(insert, 7, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_value(insert, 8, sqlite3_column_value(row, 6));
+            ok = sqlite3_step(insert) == SQLITE_DONE;
+            if (!ok) {
+                *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
+            }
+            sqlite3_reset(insert);
+            if (ok && ++*added % ProgressStep == 0 && progress) {
+                progress(*added, total);
+            }
+        },
+        &readError);
+    sqlite3_finalize(insert);
+    if (ok && !read) {
+        *error = readError;
+    }
+    return ok && read;
+}
+
+} // namespace
+
+Result run(AnswersSession& session, const QString& sourcePath, const QString& password,
+           const Progress& progress)
+{
+    Database source;
+    FileLock sourceLock;
+    QString detail;
+    if (!openSource(&source, &sourceLock, sourcePath, password, &detail)) {
+        return failed(Stage::Opening, sourcePath, detail);
+    }
+    Database& destination = session.FileConnection;
+    const int total = source.scalar(QStringLiteral("SELECT count(*) FROM RESPUESTAS")).toInt();
+    Result result;
+    DbError error;
+    if (!destination.begin(&error) ||
+        !copyRows(source, destination, total, progress, &result.added, &error)) {
+        destination.rollback();
+        result = failed(Stage::Copying, sourcePath,
+                        error.number == DbError::DuplicateKey ? QString() : error.description);
+    } else if (!destination.commit()) {
+        destination.rollback();
+        result = failed(Stage::Done, sourcePath);
+    } else {
+        result.ok = true;
+        result.stage = Stage::Done;
+    }
+    if (progress) {
+        progress(total, total);
+    }
+    // The source is let go before its lock, then the grid reads the file again.
+    source.close();
+    sourceLock.unlock();
+    session.Workstations.requery();
+    return result;
+}
+
+} // namespace desklab::Merge

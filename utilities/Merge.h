@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace desklab {
+
+class AnswersSession;
+
+// Adds every workstation row of another answers file (the source, only read) to the open
+// answers file, inside one transaction: either all rows arrive or none.
+namespace Merge {
+
+// Rows copied so far and the source's row count, for a progress display.
+using Progress = std::function<void(int done, int total)>;
+
+enum class Stage
+{
+    Opening,
+    Copying,
+    Done
+};
+
+struct Result
+{
+    bool ok = false;
+    Stage stage = Stage::Opening;
+    QString message; // the text to show when the merge failed
+    int added = 0;
+};
+
+// Copies the rows of sourcePath, opened with password as typed, into the session's file:
+// Buscar is rebuilt from GRUPO and NUM_P as read, every other field is copied unchanged. A
+// row whose group and workstation number already exist fails the whole merge. The session's
+// workstation recordset is read again afterwards, whatever the outcome.
+Result run(AnswersSession& session, const QString& sourcePath, const QString& password,
+           const Progress& progress = {});
+
+} // namespace Merge
+} // namespace desklab
