@@ -88,6 +88,9 @@ void TestBatchReports::oneDocumentHoldsEveryWorkstation()
     QVERIFY(second.contains("Almacén"));
     QVERIFY(third.contains("Archivo"));
     QVERIFY(!first.contains("Almacén") && !second.contains("Recepción"));
+    // The workstation never answered says so; the others show their date.
+    QVERIFY(second.contains("PUESTO SIN EVALUAR"));
+    QVERIFY(!first.contains("PUESTO SIN EVALUAR") && first.contains("05/03/2026"));
     QCOMPARE(pdfToText(pdf, 4), QStringLiteral("<pdftotext failed>"));
     for (const QString& page : {first, second, third}) {
         QCOMPARE(count(page, "INFORME SOBRE LA SITUACION DEL PUESTO"), 1);
