@@ -9,14 +9,16 @@ QString cancelledTag() { return QString(QChar(255)); }
 bool groups(AnswersSession* session, QStringList* entries, DbError* error)
 {
     // A group without denomination still shows, as "GRUPO: ". Groups come in group order.
+    // Entries that differ only in case are one group, as the file's keys compare; it shows as
+    // the first row of the file spells it (SQLite takes the bare column from the MIN row).
     QString sql = QStringLiteral(
-        "SELECT GRUPO || ': ' || COALESCE(ENTIDAD, '') AS GE FROM RESPUESTAS");
+        "SELECT GRUPO || ': ' || COALESCE(ENTIDAD, '') AS GE, MIN(rowid) FROM RESPUESTAS");
     QVariantList params;
     if (!session->fullAccess()) {
         sql += QStringLiteral(" WHERE USUARIO = ? COLLATE BINARY");
         params << session->UserKey;
     }
-    sql += QStringLiteral(" GROUP BY GE ORDER BY MIN(GRUPO), GE");
+    sql += QStringLiteral(" GROUP BY GE COLLATE NOCASE ORDER BY MIN(GRUPO), GE COLLATE NOCASE");
     QList<DbRow> rows;
     if (!session->FileConnection.query(sql, params, &rows, nullptr, error)) {
         return false;

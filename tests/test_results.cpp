@@ -289,6 +289,12 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, entries);
         Fixture f(typed);
+        // A group name typed in another case is the same group, shown once.
+        if (f.window.session().fullAccess()) {
+            QVERIFY(
+                WorkstationRegister::add(f.window.session(), {"24", "Caja", "1", "PLANTA BAJA"})
+                    .ok());
+        }
         QStringList seen;
         onDialog("FormGrupo", [&](QDialog* d) {
             auto* combo = d->findChild<QComboBox*>("CmbGrupo");
