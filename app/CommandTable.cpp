@@ -8,6 +8,8 @@
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
 #include "results/ReportCommands.h"
+#include "utilities/FormExport.h"
+#include "utilities/FormTexto.h"
 
 #include <QPrinter>
 
@@ -44,7 +46,7 @@ void FormDesklab::installCommands()
                [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
     for (const char* key :
          {"ResuCole", "ComCole", "Graficos", "IncuUnItem",
-          "IncuItems", "Todos", "Grupos", "Texto", "Access", "Importar", "Combinar"}) {
+          "IncuItems", "Todos", "Grupos", "Importar", "Combinar"}) {
         setCommand(QLatin1String(key), notYetAvailable);
     }
     setCommand(QString::fromUtf8("seña"), notYetAvailable);
@@ -55,6 +57,8 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Anyadir"), [this] { showFormAnyadir(this); });
     setCommand(QStringLiteral("Modificar"), [this] { showFormModificar(this); });
     setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
+    setCommand(QStringLiteral("Access"), [this] { showFormExport(this); });
+    setCommand(QStringLiteral("Texto"), [this] { showFormTexto(this); });
     setCommand(QStringLiteral("Resumen"), [this] { reportResumen(this); });
     setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });

@@ -7,6 +7,7 @@ QList<Command> allCommands()
     QList<Command> all;
     all << answersCommands() << registerCommands() << catalogueCommands()
         << resultsCommands() << questionnaireCommands();
+    all << utilitiesCommands();
     return all;
 }
 

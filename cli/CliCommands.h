@@ -28,5 +28,6 @@ QList<Command> catalogueCommands();
 QList<Command> registerCommands();
 QList<Command> questionnaireCommands();
 QList<Command> resultsCommands();
+QList<Command> utilitiesCommands();
 
 } // namespace desklab::cli

@@ -7,7 +7,8 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build"
 packages="cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev \
-libgl1-mesa-dev libsqlcipher-dev poppler-utils xvfb xauth fonts-liberation fonts-dejavu-core"
+libgl1-mesa-dev libsqlcipher-dev poppler-utils xvfb xauth fonts-liberation fonts-dejavu-core \
+libxlsxwriter-dev libshp-dev python3-openpyxl"
 
 install_missing() {
     missing=""
