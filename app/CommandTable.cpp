@@ -9,6 +9,7 @@
 #include "register/FormWorkstation.h"
 #include "results/ReportCommands.h"
 #include "utilities/FormExport.h"
+#include "utilities/FormImp.h"
 #include "utilities/FormTexto.h"
 
 #include <QPrinter>
@@ -46,7 +47,7 @@ void FormDesklab::installCommands()
                [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
     for (const char* key :
          {"ResuCole", "ComCole", "Graficos", "IncuUnItem",
-          "IncuItems", "Todos", "Grupos", "Importar", "Combinar"}) {
+          "IncuItems", "Todos", "Grupos", "Combinar"}) {
         setCommand(QLatin1String(key), notYetAvailable);
     }
     setCommand(QString::fromUtf8("seña"), notYetAvailable);
@@ -59,6 +60,7 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
     setCommand(QStringLiteral("Access"), [this] { showFormExport(this); });
     setCommand(QStringLiteral("Texto"), [this] { showFormTexto(this); });
+    setCommand(QStringLiteral("Importar"), [this] { showFormImp(this); });
     setCommand(QStringLiteral("Resumen"), [this] { reportResumen(this); });
     setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });

@@ -3,6 +3,7 @@
 #include "cli/CliSession.h"
 #include "questionnaire/Catalogue.h"
 #include "utilities/Export.h"
+#include "utilities/Import.h"
 
 #include <QFileInfo>
 
@@ -62,6 +63,24 @@ int exportFile(Context& c)
     return Ok;
 }
 
+int importFile(Context& c)
+{
+    const QString old = QFileInfo(c.positional().at(0)).absoluteFilePath();
+    const QString out = QFileInfo(c.positional().at(1)).absoluteFilePath();
+    const bool replace = c.hasOption(QStringLiteral("--replace"));
+    if (QFileInfo::exists(out) && !replace) {
+        return c.refuse(out + QStringLiteral(" ya existe (use --replace para reemplazarlo)"));
+    }
+    int imported = 0;
+    const Outcome outcome =
+        Import::ImportVersion1(old, out, c.readSecret(), replace, {}, &imported);
+    if (!outcome.ok()) {
+        return c.refuse(QStringLiteral("No se ha podido Importar Archivo:\r\n") + outcome.error);
+    }
+    c.out << imported << " puestos importados a " << out << Qt::endl;
+    return Ok;
+}
+
 } // namespace
 
 QList<Command> utilitiesCommands()
@@ -72,6 +91,12 @@ QList<Command> utilitiesCommands()
          "export FILE.pue OUT.db|OUT.xlsx|OUT.txt [--replace]   (por la entrada: contraseña o "
          "clave de usuario; para .db, en la segunda línea, la contraseña de la exportación)",
          exportFile,
+         {},
+         {"--replace"}},
+        {{"import"},
+         2,
+         "import OLD.PTO NEW.pue [--replace]   (contraseña del nuevo archivo por la entrada)",
+         importFile,
          {},
          {"--replace"}},
     };

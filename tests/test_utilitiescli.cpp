@@ -91,6 +91,30 @@ private slots:
         QCOMPARE(runCli({"export", file}, "clave\n").code, 2);
         QCOMPARE(runCli({"export", file, dir.filePath("X.txt"), "--force"}, "clave\n").code, 2);
     }
+
+    void importCommand()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("N.pue");
+        const QString pto = DESKLAB_TEST_DATA "/pto/oficina.PTO";
+        CliResult r = runCli({"import", pto, out}, "abc \n");
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.contains("3 puestos importados"));
+        r = runCli({"list", out}, "abc \n");
+        QCOMPARE(r.out.count('\n'), 3);
+        // An existing file needs --replace; a failure exits 1 with the message and creates
+        // nothing.
+        QCOMPARE(runCli({"import", pto, out}, "abc\n").code, 1);
+        r = runCli({"import", DESKLAB_TEST_DATA "/pto/duplicate.PTO", dir.filePath("D.pue")},
+                   "x\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.startsWith("No se ha podido Importar Archivo:"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("D.pue")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("D.key")));
+        QCOMPARE(runCli({"import", pto, out, "--replace"}, "otra\n").code, 0);
+        QCOMPARE(runCli({"list", out}, "otra\n").out.count('\n'), 3);
+        QCOMPARE(runCli({"import", pto}, "x\n").code, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUtilitiesCli)
