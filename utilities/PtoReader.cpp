@@ -15,7 +15,6 @@ namespace {
 
 constexpr int HeaderSize = 32;
 constexpr int DescriptorSize = 32;
-constexpr int LanguageDriverOffset = 29;
 constexpr int DefaultCodePage = 850;
 
 // shapelib's hooks carry no context, so the device to open is handed over through this
