@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace desklab::Export {
 
 namespace {
@@ -30,6 +32,50 @@ QString textField(const QString& name, int size, bool required)
                      .arg(quoted(name + QStringLiteral("_largo")), q)
                      .arg(size);
 }
+
+// The insert is prepared once and run for every row: the export writes many rows of 86
+// values each.
+class InsertStatement
+{
+public:
+    InsertStatement(Database& db, const QString& sql, DbError* error) : m_db(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) !=
+            SQLITE_OK) {
+            *error = db.lastError(sqlite3_extended_errcode(db.handle()));
+        }
+    }
+    ~InsertStatement() { sqlite3_finalize(m_stmt); }
+    InsertStatement(const InsertStatement&) = delete;
+    InsertStatement& operator=(const InsertStatement&) = delete;
+
+    bool ready() const { return m_stmt != nullptr; }
+    // Every value of an export row is a text or missing.
+    void bind(int index, const QVariant& value)
+    {
+        if (!value.isValid() || value.isNull()) {
+            sqlite3_bind_null(m_stmt, index);
+            return;
+        }
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    bool run(DbError* error)
+    {
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE) {
+            *error = m_db.lastError(sqlite3_extended_errcode(m_db.handle()));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    Database& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
 
 QVariant answerValue(const ExportRow& row, int i)
 {
@@ -115,13 +161,19 @@ Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueIte
             !db.exec(createTableSql(answers, fileTitle), {}, &error) || !db.begin(&error)) {
             return Outcome::failed(error.description);
         }
-        QVariantList values;
+        InsertStatement statement(db, insert, &error);
+        if (!statement.ready()) {
+            return Outcome::failed(error.description);
+        }
         outcome = forEachExportRow(workstations, progress, [&](const ExportRow& row, QString* why) {
-            values = {row.numP, row.puesto, row.grupo, row.entidad, row.fecha};
-            for (int i = 1; i <= answers.size(); ++i) {
-                values << answerValue(row, i);
+            int column = 0;
+            for (const QVariant& v : {row.numP, row.puesto, row.grupo, row.entidad, row.fecha}) {
+                statement.bind(++column, v);
             }
-            if (!db.exec(insert, values, &error)) {
+            for (int i = 1; i <= answers.size(); ++i) {
+                statement.bind(++column, answerValue(row, i));
+            }
+            if (!statement.run(&error)) {
                 *why = QStringLiteral("Puesto %1 del grupo %2: %3")
                            .arg(row.numP.toString(), row.grupo.toString(), error.description);
                 return false;
