@@ -12,18 +12,16 @@
 #include "results/ManyReportCommands.h"
 #include "results/ReportCommands.h"
 #include "utilities/FormComb.h"
+#include "utilities/FormExport.h"
+#include "utilities/FormImp.h"
 #include "utilities/FormNew.h"
+#include "utilities/FormTexto.h"
 
 #include <QPrinter>
 
 namespace desklab {
 
 namespace {
-
-void notYetAvailable()
-{
-    ModMsg::ShowInfo(QStringLiteral("Esta opción todavía no está disponible en esta versión."));
-}
 
 QPrinter& programPrinter()
 {
@@ -47,10 +45,6 @@ void FormDesklab::installCommands()
                [this] { m_bar->popUp(QStringLiteral("mnuLista"), QStringLiteral("Resultados")); });
     setCommand(QStringLiteral("Utili"),
                [this] { m_bar->popUp(QStringLiteral("mnuUtil"), QStringLiteral("Utili")); });
-    for (const char* key :
-         {"Texto", "Access", "Importar"}) {
-        setCommand(QLatin1String(key), notYetAvailable);
-    }
     setCommand(QStringLiteral("Combinar"), [this] { showFormComb(this); });
     setCommand(QString::fromUtf8("seña"), [this] { showFormNew(this); });
     for (const Section& section : Catalogue::sections()) {
@@ -60,6 +54,9 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Anyadir"), [this] { showFormAnyadir(this); });
     setCommand(QStringLiteral("Modificar"), [this] { showFormModificar(this); });
     setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
+    setCommand(QStringLiteral("Access"), [this] { showFormExport(this); });
+    setCommand(QStringLiteral("Texto"), [this] { showFormTexto(this); });
+    setCommand(QStringLiteral("Importar"), [this] { showFormImp(this); });
     setCommand(QStringLiteral("Resumen"), [this] { reportResumen(this); });
     setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
     setCommand(QStringLiteral("ResumenVarios"), [this] { reportResumenVarios(this); });

@@ -9,6 +9,7 @@ QList<Command> allCommands()
         << resultsCommands() << questionnaireCommands();
     all << chartCommands();
     all << utilitiesMergeCommands();
+    all << utilitiesCommands();
     return all;
 }
 

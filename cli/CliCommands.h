@@ -30,5 +30,6 @@ QList<Command> questionnaireCommands();
 QList<Command> resultsCommands();
 QList<Command> chartCommands();
 QList<Command> utilitiesMergeCommands();
+QList<Command> utilitiesCommands();
 
 } // namespace desklab::cli

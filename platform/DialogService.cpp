@@ -85,6 +85,14 @@ QString runFileDialog(QWidget* parent, DialogService::FileMode mode, const QStri
     if (suffixes.size() == 2 && !suffixes[1].contains(QLatin1Char('*'))) {
         dialog.setDefaultSuffix(suffixes[1]);
     }
+    // With several filters, a name typed without extension takes the chosen filter's.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+        const QString pattern = f.section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0);
+        if (pattern.startsWith(QLatin1String("*.")) && !pattern.contains(QLatin1Char(' ')) &&
+            !pattern.mid(2).contains(QLatin1Char('*'))) {
+            dialog.setDefaultSuffix(pattern.mid(2));
+        }
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build"
 packages="cmake g++ make pkg-config qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev \
 libgl1-mesa-dev libsqlcipher-dev poppler-utils xvfb xauth fonts-liberation fonts-dejavu-core \
-qt6-translations-l10n"
+qt6-translations-l10n libxlsxwriter-dev libshp-dev python3-openpyxl"
 
 install_missing() {
     missing=""

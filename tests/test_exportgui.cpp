@@ -1,0 +1,236 @@
+#include "ExportFixture.h"
+#include "FakeMainWindow.h"
+#include "GuiTestKit.h"
+
+#include "answers/CrearX.h"
+#include "app/FormDesklab.h"
+#include "platform/Database.h"
+#include "platform/Paths.h"
+#include "utilities/FormExport.h"
+#include "utilities/FormTexto.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+using namespace desklab;
+using namespace desklab::testkit;
+
+namespace {
+
+// Opens the window, lets `act` work on it once it is shown, and answers whether the window
+// closed by itself afterwards.
+template <typename Form> int runForm(FakeMainWindow* main, std::function<void(QDialog*)> act)
+{
+    Form form(main);
+    if (act) {
+        onDialog(form.objectName(), [act](QDialog* d) {
+            // The file dialog shown on opening has been answered by then.
+            [&] {
+                QTRY_VERIFY(!d->findChild<QLabel*>("lblArchivo")->text().isEmpty());
+                act(d);
+            }();
+            // A failed check leaves the window open: close it so the test ends.
+            if (QTest::currentTestFailed() && d->isVisible()) {
+                d->reject();
+            }
+        });
+    }
+    return form.exec();
+}
+
+const QString Mismatch = QStringLiteral("Clave incorrecta vuelva a teclearla");
+
+} // namespace
+
+class TestExportGui : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        scriptSeams();
+        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
+    }
+
+    void cancellingTheFirstFileDialogClosesAtOnce_data()
+    {
+        QTest::addColumn<bool>("texto");
+        QTest::addRow("FormExport") << false;
+        QTest::addRow("FormTexto") << true;
+    }
+
+    void cancellingTheFirstFileDialogClosesAtOnce()
+    {
+        QFETCH(bool, texto);
+        ExportFixture f;
+        FakeMainWindow main(&f.session);
+        DialogService::queueFileName(QString());
+        const int result = texto ? runForm<FormTexto>(&main, {}) : runForm<FormExport>(&main, {});
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(DialogService::pendingFileNames(), 0);
+        QVERIFY(MessageSeam::shown().isEmpty());
+    }
+
+    void formExportControls()
+    {
+        ExportFixture f;
+        FakeMainWindow main(&f.session);
+        DialogService::queueFileName(f.path("X.db"));
+        bool seen = false;
+        runForm<FormExport>(&main, [&](QDialog* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Exportar a archivo de Microsoft Access"));
+            QCOMPARE(d->findChild<QGroupBox*>()->title(), QStringLiteral(" Archivo de destino: "));
+            QVERIFY(d->findChild<QGroupBox*>()->font().bold());
+            QCOMPARE(d->findChild<QLabel*>("lblArchivo")->text(), f.path("X.db"));
+            for (const char* name : {"TxtClave", "TxtConf"}) {
+                auto* box = d->findChild<QLineEdit*>(name);
+                QCOMPARE(box->echoMode(), QLineEdit::Password);
+                QCOMPARE(box->maxLength(), 14);
+            }
+            QCOMPARE(d->findChild<QPushButton*>("CmdExport")->text(), QStringLiteral("&Aceptar"));
+            QCOMPARE(d->findChild<QPushButton*>("CmdExport2")->text(), QStringLiteral("&Cancelar"));
+            // Enter moves on like Tab and presses nothing.
+            d->findChild<QLineEdit*>("TxtClave")->setFocus();
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+            QCOMPARE(d->focusWidget()->objectName(), QStringLiteral("TxtConf"));
+            QVERIFY(d->isVisible());
+            // The picture button chooses again; cancelling keeps the earlier choice.
+            DialogService::queueFileName(QString());
+            click(d, "CmdArchivo");
+            QCOMPARE(d->findChild<QLabel*>("lblArchivo")->text(), f.path("X.db"));
+            seen = true;
+            click(d, "CmdExport2");
+        });
+        QVERIFY(seen);
+        QVERIFY(!QFileInfo::exists(f.path("X.db")));
+    }
+
+    void passwordsMustAgreeThenEncrypt()
+    {
+        ExportFixture f;
+        f.addStandardRows();
+        FakeMainWindow main(&f.session);
+        DialogService::queueFileName(f.path("S.db"));
+        const int result = runForm<FormExport>(&main, [&](QDialog* d) {
+            type(d, "TxtClave", "secreta");
+            type(d, "TxtConf", "otra");
+            click(d, "CmdExport");
+            QCOMPARE(MessageSeam::shownTexts(), QStringList({Mismatch}));
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->focusWidget()->objectName(), QStringLiteral("TxtClave"));
+            // Blanks around either text do not count.
+            type(d, "TxtClave", " secreta");
+            type(d, "TxtConf", "secreta ");
+            click(d, "CmdExport");
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(!Database::isPlainSqliteFile(f.path("S.db")));
+        Database db;
+        QVERIFY(db.open(f.path("S.db"), "secreta", Database::Access::ReadOnly, nullptr));
+        QCOMPARE(db.scalar("SELECT count(*) FROM RESPUESTAS").toInt(), 3);
+    }
+
+    void workbookRefusesAPassword()
+    {
+        ExportFixture f;
+        f.addStandardRows();
+        FakeMainWindow main(&f.session);
+        DialogService::queueFileName(f.path("L.xlsx"));
+        const int result = runForm<FormExport>(&main, [&](QDialog* d) {
+            type(d, "TxtClave", "clave");
+            type(d, "TxtConf", "clave");
+            click(d, "CmdExport");
+            QCOMPARE(MessageSeam::shownTexts(), QStringList({FormExport::WorkbookPasswordMessage}));
+            QVERIFY(d->isVisible());
+            QVERIFY(!QFileInfo::exists(f.path("L.xlsx")));
+            d->findChild<QLineEdit*>("TxtClave")->clear();
+            d->findChild<QLineEdit*>("TxtConf")->clear();
+            click(d, "CmdExport");
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(readAll(f.path("L.xlsx")).startsWith("PK"));
+    }
+
+    // An existing destination: No closes the window and keeps the file; Yes replaces it.
+    void existingFileQuestion_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::addRow("no") << false;
+        QTest::addRow("yes") << true;
+    }
+
+    void existingFileQuestion()
+    {
+        QFETCH(bool, replace);
+        ExportFixture f;
+        f.addStandardRows();
+        FakeMainWindow main(&f.session);
+        writeAll(f.path("OUT.txt"), "earlier");
+        DialogService::queueFileName(f.path("OUT.txt"));
+        MessageSeam::queueAnswer(replace ? MsgAnswer::Yes : MsgAnswer::No);
+        const int result = runForm<FormTexto>(&main, [&](QDialog* d) { click(d, "CmdExport"); });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(
+            MessageSeam::shownTexts(),
+            QStringList({f.path("OUT.txt") + QStringLiteral(" ya existe. ¿Reemplazar Archivo?")}));
+        QCOMPARE(readAll(f.path("OUT.txt")), replace
+                                                 ? readAll(DESKLAB_TEST_DATA "/export/expected.txt")
+                                                 : QByteArray("earlier"));
+    }
+
+    void failureIsShownAndKeepsEarlierFile()
+    {
+        ExportFixture f;
+        f.addStandardRows();
+        FakeMainWindow main(&f.session);
+        writeAll(f.path("OUT.db"), "earlier");
+        QTemporaryDir noCatalogue;
+        setProgramFolder(noCatalogue.path());
+        DialogService::queueFileName(f.path("OUT.db"));
+        MessageSeam::queueAnswer(MsgAnswer::Yes);
+        bool stayed = false;
+        runForm<FormExport>(&main, [&](QDialog* d) {
+            click(d, "CmdExport");
+            const QList<ShownMessage> shown = MessageSeam::shown();
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(shown[1].icon, MsgIcon::Error);
+            QVERIFY2(shown[1].text.startsWith("No se ha podido exportar el archivo:\r\n"
+                                              "No se puede leer el catálogo de preguntas"),
+                     qPrintable(shown[1].text));
+            stayed = d->isVisible();
+            click(d, "CmdExport2");
+        });
+        QVERIFY(stayed);
+        QCOMPARE(readAll(f.path("OUT.db")), QByteArray("earlier"));
+        QCOMPARE(strayFiles(f.dir, {"OUT.db"}), QStringList());
+    }
+
+    // The main window's commands open the two windows.
+    void commandsOfTheMainWindow()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("VENTANA.pue");
+        QString tag;
+        CrearX("clave", path, "VENTANA.pue", &tag, nullptr);
+        FormDesklab window;
+        window.session().readKey(path, "clave");
+        window.session().open(nullptr);
+        window.setMenuState(FormDesklab::MenuState::FullAccess);
+        DialogService::queueFileName(dir.filePath("T.txt"));
+        onDialog("FormTexto", [](QDialog* d) { click(d, "CmdExport"); });
+        window.dispatch("Texto");
+        QVERIFY(QFileInfo::exists(dir.filePath("T.txt")));
+        DialogService::queueFileName(dir.filePath("A.db"));
+        onDialog("FormExport", [](QDialog* d) {
+            QTRY_VERIFY(!d->findChild<QLabel*>("lblArchivo")->text().isEmpty());
+            click(d, "CmdExport");
+        });
+        window.dispatch("Access");
+        QVERIFY(Database::isPlainSqliteFile(dir.filePath("A.db")));
+        QVERIFY(MessageSeam::shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestExportGui)
+#include "test_exportgui.moc"

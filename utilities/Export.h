@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Recordset.h"
+#include "questionnaire/CatalogueItem.h"
+#include "utilities/Progress.h"
+
+#include <QVector>
+
+namespace desklab {
+
+// Copies the workstations of the open answers file to a file other programs read: an SQLite
+// export database, an Excel workbook or a comma-delimited text file. Every export is written
+// under a temporary name beside its destination and renamed into place when complete, so a
+// failure leaves an earlier file of that name untouched and no partial file behind.
+namespace Export {
+
+enum class Format
+{
+    Database,
+    Workbook,
+    Text
+};
+
+// The format a destination's extension names: ".xlsx" a workbook, ".txt" text, anything else
+// the export database.
+Format formatOf(const QString& path);
+// The export's answer fields: "P_" followed by each item's number, in catalogue order.
+QStringList answerFields(const QVector<CatalogueItem>& catalogue);
+
+// Statement that creates the table RESPUESTAS of an export database; the primary key is
+// named "I" + the file title without its extension.
+QString createTableSql(const QStringList& answerFields, const QString& fileTitle);
+
+// The export database at path: encrypted with the password as an answers file is when the
+// password is not blank, a plain SQLite file otherwise.
+Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
+                       const QString& path, const QString& fileTitle, const QString& password,
+                       const Progress& progress = {});
+// The same rows as an Excel workbook with one sheet "RESPUESTAS".
+Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
+                         const QString& path, const Progress& progress = {});
+// The text export file: Windows-1252, CRLF, 85 quoted fields a line, #NULL# for a missing
+// value.
+Outcome ExportToText(const Recordset& workstations, const QString& path,
+                     const Progress& progress = {});
+
+} // namespace Export
+} // namespace desklab

@@ -1,0 +1,123 @@
+#include "utilities/ExportForm.h"
+
+#include "answers/MainWindowAccess.h"
+#include "platform/DialogKit.h"
+#include "platform/DialogService.h"
+#include "platform/ModMsg.h"
+#include "platform/Paths.h"
+#include "utilities/LongTask.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace desklab {
+
+ExportForm::ExportForm(MainWindowAccess* main, const QString& caption, const QString& filter,
+                       const QString& proposedName, QWidget* parent)
+    : QDialog(parent), m_main(main), m_filter(filter), m_proposedName(proposedName)
+{
+    setWindowTitle(caption);
+    m_frame = new QGroupBox(QStringLiteral(" Archivo de destino: "), this);
+    QFont bold = m_frame->font();
+    bold.setBold(true);
+    m_frame->setFont(bold);
+    m_pathLabel = new QLabel(m_frame);
+    m_pathLabel->setObjectName(QStringLiteral("lblArchivo"));
+    m_pathLabel->setFrameShape(QFrame::Panel);
+    m_pathLabel->setFrameShadow(QFrame::Sunken);
+    m_pathLabel->setAutoFillBackground(true);
+    m_pathLabel->setBackgroundRole(QPalette::Window);
+    m_pathLabel->setMinimumWidth(360);
+    QFont normal = m_pathLabel->font();
+    normal.setBold(false);
+    m_pathLabel->setFont(normal);
+    auto* browse = new QToolButton(m_frame);
+    browse->setObjectName(QStringLiteral("CmdArchivo"));
+    browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    browse->setToolTip(QStringLiteral("Elegir el archivo de destino"));
+    browse->setFocusPolicy(Qt::StrongFocus);
+    connect(browse, &QToolButton::clicked, this, &ExportForm::chooseFile);
+    m_frameGrid = new QGridLayout(m_frame);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_pathLabel, 1);
+    pathRow->addWidget(browse);
+    m_frameGrid->addLayout(pathRow, 0, 0, 1, 2);
+}
+
+void ExportForm::finishLayout()
+{
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* buttons = DialogKit::okCancelRow(this, &ok, &cancel);
+    ok->setObjectName(QStringLiteral("CmdExport"));
+    cancel->setObjectName(QStringLiteral("CmdExport2"));
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!m_path.trimmed().isEmpty()) {
+            onAccept();
+        }
+    });
+    connect(cancel, &QPushButton::clicked, this, &ExportForm::reject);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(m_frame, 0, 0);
+    layout->addLayout(buttons, 1, 0);
+    DialogKit::makeDataEntry(this);
+}
+
+void ExportForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown) {
+        return;
+    }
+    m_shown = true;
+    // The file dialog follows the window's appearance; when it is cancelled the window has
+    // nothing to do and closes at once.
+    QTimer::singleShot(0, this, [this] {
+        chooseFile();
+        if (m_noFileChosen) {
+            reject();
+        }
+    });
+}
+
+void ExportForm::chooseFile()
+{
+    const QString folder = m_path.isEmpty() ? programFolder() : QFileInfo(m_path).absolutePath();
+    const QString path = DialogService::fileName(this, DialogService::FileMode::OpenOrCreate,
+                                                 QStringLiteral("Archivo de destino"),
+                                                 JoinPath(folder, m_proposedName), m_filter);
+    if (path.isEmpty()) {
+        return;
+    }
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_fileTitle = QFileInfo(path).fileName();
+    m_pathLabel->setText(m_path);
+    m_noFileChosen = false;
+}
+
+bool ExportForm::runExport(const std::function<Outcome(const Progress&)>& write)
+{
+    if (QFileInfo::exists(m_path) &&
+        !ModMsg::AskYesNo(m_path + QStringLiteral(" ya existe. ¿Reemplazar Archivo?"))) {
+        return true;
+    }
+    Outcome outcome;
+    {
+        LongTask task(this, QStringLiteral("Exportando los puestos..."));
+        outcome = write(task.progress());
+    }
+    if (outcome.kind == Outcome::Kind::Failed) {
+        ModMsg::ShowError(QStringLiteral("No se ha podido exportar el archivo:\r\n") +
+                          outcome.error);
+    }
+    return outcome.ok();
+}
+
+} // namespace desklab

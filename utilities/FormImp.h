@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace desklab {
+
+class MainWindowAccess;
+
+// "Importar archivo desklab": turns a version-1 file into a new answers file protected by
+// the password typed twice. The new file is not opened; the main window keeps its own.
+class FormImp : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FormImp(MainWindowAccess* main, QWidget* parent = nullptr);
+
+private:
+    void chooseOld();
+    void chooseNew();
+    void onAccept();
+    bool runImport(const QString& password);
+
+    MainWindowAccess* m_main;
+    QLabel* m_old;
+    QLabel* m_new;
+    QLineEdit* m_password;
+    QLineEdit* m_confirmation;
+};
+
+void showFormImp(MainWindowAccess* main);
+
+} // namespace desklab

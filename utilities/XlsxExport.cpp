@@ -1,0 +1,156 @@
+#include "utilities/Export.h"
+#include "utilities/ExportRows.h"
+#include "utilities/StagedFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <xlsxwriter.h>
+
+namespace desklab::Export {
+
+namespace {
+
+// The workbook, closed (and so written) exactly once; an unfinished one is closed into the
+// temporary file, which is then thrown away.
+class Workbook
+{
+public:
+    Workbook(const QString& path, const QByteArray& tmpdir)
+    {
+        lxw_workbook_options options = {};
+        // Rows go to disk as they are written, so memory does not grow with the rows.
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = const_cast<char*>(tmpdir.constData());
+        m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    }
+    ~Workbook() { close(); }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    lxw_workbook* get() const { return m_book; }
+    lxw_error close()
+    {
+        lxw_error error = LXW_NO_ERROR;
+        if (m_book) {
+            error = workbook_close(m_book);
+            m_book = nullptr;
+        }
+        return error;
+    }
+
+private:
+    lxw_workbook* m_book = nullptr;
+};
+
+QString reasonOf(lxw_error error)
+{
+    return QStringLiteral("Error al escribir el libro: %1")
+        .arg(QString::fromUtf8(lxw_strerror(error)));
+}
+
+struct Sheet
+{
+    lxw_worksheet* sheet;
+    lxw_format* header;
+    lxw_format* date;
+    QString error;
+
+    bool check(lxw_error e)
+    {
+        if (e != LXW_NO_ERROR && error.isEmpty()) {
+            error = reasonOf(e);
+        }
+        return e == LXW_NO_ERROR;
+    }
+
+    bool text(lxw_row_t row, lxw_col_t col, const QVariant& value, lxw_format* format = nullptr)
+    {
+        const QString s = value.toString();
+        if (!value.isValid() || s.isEmpty()) {
+            return true; // a missing value or an empty text is an empty cell
+        }
+        return check(worksheet_write_string(sheet, row, col, s.toUtf8().constData(), format));
+    }
+
+    bool day(lxw_row_t row, lxw_col_t col, const QVariant& value)
+    {
+        const QDate d = QDate::fromString(value.toString(), Qt::ISODate);
+        if (!value.isValid() || !d.isValid()) {
+            return text(row, col, value);
+        }
+        lxw_datetime when = {d.year(), d.month(), d.day(), 0, 0, 0.0};
+        return check(worksheet_write_datetime(sheet, row, col, &when, date));
+    }
+};
+
+} // namespace
+
+Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
+                         const QString& path, const Progress& progress)
+{
+    StagedFile staged(path);
+    QString reason;
+    if (!staged.create(&reason)) {
+        return Outcome::failed(reason);
+    }
+    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    Workbook book(staged.temporaryPath(), tmpdir);
+    if (!book.get()) {
+        return Outcome::failed(QStringLiteral("No se puede crear el libro de Excel."));
+    }
+    Sheet s{workbook_add_worksheet(book.get(), "RESPUESTAS"),
+            workbook_add_format(book.get()),
+            workbook_add_format(book.get()),
+            {}};
+    format_set_bold(s.header);
+    format_set_num_format(s.date, "dd/mm/yyyy");
+    QStringList header = {QStringLiteral("num_p"), QStringLiteral("puesto"),
+                          QStringLiteral("grupo"), QStringLiteral("entidad"),
+                          QStringLiteral("FEC_EVALUA")};
+    header << answerFields(catalogue);
+    const lxw_col_t lastColumn = lxw_col_t(header.size() - 1);
+    worksheet_set_column(s.sheet, 0, 0, 10, nullptr);
+    worksheet_set_column(s.sheet, 1, 1, 30, nullptr);
+    worksheet_set_column(s.sheet, 2, 2, 6, nullptr);
+    worksheet_set_column(s.sheet, 3, 3, 30, nullptr);
+    worksheet_set_column(s.sheet, 4, 4, 12, nullptr);
+    worksheet_set_column(s.sheet, 5, lastColumn, 7, nullptr);
+    for (int c = 0; c < header.size(); ++c) {
+        if (!s.text(0, lxw_col_t(c), header[c], s.header)) {
+            return Outcome::failed(s.error);
+        }
+    }
+    lxw_row_t row = 0;
+    Outcome outcome =
+        forEachExportRow(workstations, progress, [&](const ExportRow& r, QString* why) {
+            ++row;
+            bool ok = s.text(row, 0, r.numP) && s.text(row, 1, r.puesto) &&
+                      s.text(row, 2, r.grupo) && s.text(row, 3, r.entidad) &&
+                      s.day(row, 4, r.fecha);
+            for (int i = 1; ok && i <= int(lastColumn) - 4; ++i) {
+                if (r.preguntas.isValid()) {
+                    ok = s.text(row, lxw_col_t(4 + i), QString(r.answer(i)).trimmed());
+                }
+            }
+            *why = s.error;
+            return ok;
+        });
+    if (!outcome.ok()) {
+        return outcome;
+    }
+    worksheet_freeze_panes(s.sheet, 1, 0);
+    if (!s.check(worksheet_autofilter(s.sheet, 0, 0, row, lastColumn))) {
+        return Outcome::failed(s.error);
+    }
+    if (const lxw_error e = book.close(); e != LXW_NO_ERROR) {
+        return Outcome::failed(reasonOf(e));
+    }
+    if (!staged.commit(&reason)) {
+        return Outcome::failed(reason);
+    }
+    return Outcome::done();
+}
+
+} // namespace desklab::Export
