@@ -1,7 +1,6 @@
 #include "app/FormAbout.h"
 #include "app/FormDesklab.h"
 #include "charts/FormGraficos.h"
-#include "platform/ModMsg.h"
 #include "platform/CommandBar.h"
 #include "platform/DialogService.h"
 #include "questionnaire/Catalogue.h"
