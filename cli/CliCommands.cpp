@@ -8,6 +8,7 @@ QList<Command> allCommands()
     all << answersCommands() << registerCommands() << catalogueCommands()
         << resultsCommands() << questionnaireCommands();
     all << chartCommands();
+    all << planCommands();
     return all;
 }
 

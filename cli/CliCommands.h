@@ -29,5 +29,6 @@ QList<Command> registerCommands();
 QList<Command> questionnaireCommands();
 QList<Command> resultsCommands();
 QList<Command> chartCommands();
+QList<Command> planCommands();
 
 } // namespace desklab::cli

@@ -1,6 +1,7 @@
 #include "answers/AnswersSession.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/PlanCommands.h"
 #include "platform/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
 #include "results/CollectiveData.h"
@@ -103,6 +104,10 @@ int evaluate(Context& c)
 int report(Context& c)
 {
     const QString kind = c.positional().at(0);
+    if (kind == QLatin1String("plan")) {
+        c.args.removeOne(kind);
+        return reportPlan(c);
+    }
     if (kind != QLatin1String("puesto-resumen") && kind != QLatin1String("puesto-completo")) {
         c.err << "uso: desklab-cli report puesto-resumen|puesto-completo FILE.pue --grupo G "
                  "--num N --pdf OUT.pdf"
@@ -146,7 +151,8 @@ QList<Command> resultsCommands()
         {{"evaluate"}, 1, "evaluate FILE.pue [--grupo G] [--collective-only]" + note, evaluate,
          {"--grupo"}, {"--collective-only"}},
         {{"report"}, 2,
-         "report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf OUT.pdf" + note,
+         "report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf OUT.pdf" + note +
+             "\n  report plan FILE.pue [--grupo G] [--num N] --pdf OUT.pdf" + note,
          report,
          {"--grupo", "--num", "--pdf"},
          {},
