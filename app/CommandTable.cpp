@@ -8,6 +8,7 @@
 #include "questionnaire/FormCuestionario.h"
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
+#include "results/FormPlanAccion.h"
 #include "results/ReportCommands.h"
 
 #include <QPrinter>
@@ -59,6 +60,7 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Resumen"), [this] { reportResumen(this); });
     setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
     setCommand(QStringLiteral("Graficos"), [this] { showFormGraficos(this); });
+    setCommand(QStringLiteral("PlanAccion"), [this] { showFormPlanAccion(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });

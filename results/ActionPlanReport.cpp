@@ -8,7 +8,7 @@ namespace {
 
 // A4 landscape less two margins of 850 twips.
 constexpr int Width = 16838 - 2 * 850;
-constexpr int RowHeight = 740; // three lines of the detail font
+constexpr int RowHeight = 960; // five lines of the detail font: a measure of 250 characters
 const QColor LightGrey(0xE0, 0xE0, 0xE0);
 constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment TopLeft = Qt::AlignLeft | Qt::AlignTop;
