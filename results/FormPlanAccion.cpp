@@ -136,6 +136,11 @@ FormPlanAccion::FormPlanAccion(MainWindowAccess* main, const QVector<CatalogueIt
     m_plan->horizontalHeader()->setSectionResizeMode(ColTexto, QHeaderView::Stretch);
     m_plan->horizontalHeader()->setSectionResizeMode(ColMedida, QHeaderView::Stretch);
     m_plan->setWordWrap(true);
+    m_plan->setColumnWidth(ColNumero, 48);
+    m_plan->setColumnWidth(ColTipo, 110);
+    m_plan->setColumnWidth(ColResponsable, 150);
+    m_plan->setColumnWidth(ColPlazo, 90);
+    m_plan->setColumnWidth(ColEstado, 90);
     connect(m_plan, &QTableWidget::itemChanged, this, &FormPlanAccion::cellEdited);
     m_pages->addWidget(m_plan);
 
