@@ -1,5 +1,7 @@
 #include "answers/AnswersFile.h"
 
+#include "answers/Medidas.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -133,6 +135,7 @@ bool verifySchema(Database* db, DbError* error)
     }
     int tables = 0;
     int indexes = 0;
+    int measures = 0;
     QString indexNameFound;
     for (const DbRow& o : objects) {
         const QString type = o.value(0).toString();
@@ -144,12 +147,24 @@ bool verifySchema(Database* db, DbError* error)
                    o.value(2).toString() == QLatin1String("RESPUESTAS")) {
             ++indexes;
             indexNameFound = o.value(1).toString();
+        } else if (type == QLatin1String("table") &&
+                   o.value(1).toString() == QLatin1String("MEDIDAS") &&
+                   normalised(o.value(3).toString()) == normalised(Medidas::createTableSql())) {
+            // The action plan's table, created with the first measure, and its key.
+            ++measures;
+        } else if (type == QLatin1String("index") &&
+                   o.value(1).toString() == QLatin1String("sqlite_autoindex_MEDIDAS_1") &&
+                   o.value(2).toString() == QLatin1String("MEDIDAS") && o.value(3).isNull()) {
+            ++measures;
         } else {
             return foreign(error, QStringLiteral("contiene %1 %2").arg(type, o.value(1).toString()));
         }
     }
     if (tables != 1 || indexes != 1) {
         return foreign(error, QStringLiteral("falta la tabla RESPUESTAS o su índice"));
+    }
+    if (measures != 0 && measures != 2) {
+        return foreign(error, QStringLiteral("la tabla MEDIDAS no es la esperada"));
     }
     QList<DbRow> list;
     db->query(QStringLiteral("PRAGMA index_list(RESPUESTAS)"), {}, &list, nullptr, nullptr);

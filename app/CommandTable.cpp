@@ -9,6 +9,7 @@
 #include "register/FormWorkstation.h"
 #include "results/ListCommands.h"
 #include "results/ManyReportCommands.h"
+#include "results/FormPlanAccion.h"
 #include "results/ReportCommands.h"
 #include "utilities/FormComb.h"
 #include "utilities/FormExport.h"
@@ -67,6 +68,7 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("IncuItems"), [this] { reportIncuItems(this); });
     setCommand(QStringLiteral("Todos"), [this] { listingTodos(this); });
     setCommand(QStringLiteral("Grupos"), [this] { listingGrupos(this); });
+    setCommand(QStringLiteral("PlanAccion"), [this] { showFormPlanAccion(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });

@@ -102,7 +102,8 @@ void FormDesklab::buildBands()
     m_bar->addPopup(QStringLiteral("mnuLista"),
                     {T{"InfPuesto", "&Informe del Puesto", "mnuInfPue"},
                      T{"InfColectivo", "I&nforme del Colectivo", "mnuInfCole"},
-                     T{"Listados", "&Listados", "mnuListados"}});
+                     T{"Listados", "&Listados", "mnuListados"},
+                     T{"PlanAccion", "&Plan de acción"}});
     m_bar->addPopup(QStringLiteral("mnuInfPue"),
                     {T{"Resumen", "&Resumen"}, T{"Completo", "&Completo"},
                      T{"ResumenVarios", "Resumen de &varios puestos…", {}, true},

@@ -10,6 +10,7 @@ QList<Command> allCommands()
     all << chartCommands();
     all << utilitiesMergeCommands();
     all << utilitiesCommands();
+    all << planCommands();
     return all;
 }
 

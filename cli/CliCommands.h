@@ -31,5 +31,6 @@ QList<Command> resultsCommands();
 QList<Command> chartCommands();
 QList<Command> utilitiesMergeCommands();
 QList<Command> utilitiesCommands();
+QList<Command> planCommands();
 
 } // namespace desklab::cli

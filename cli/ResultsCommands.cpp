@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
 #include "cli/ListReports.h"
+#include "cli/PlanCommands.h"
 #include "platform/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
 #include "results/CollectiveData.h"
@@ -108,6 +109,10 @@ int report(Context& c)
     if (isListReport(kind)) {
         return listReport(c, kind);
     }
+    if (kind == QLatin1String("plan")) {
+        c.args.removeOne(kind);
+        return reportPlan(c);
+    }
     if (kind != QLatin1String("puesto-resumen") && kind != QLatin1String("puesto-completo")) {
         c.err << "uso: desklab-cli report puesto-resumen|puesto-completo FILE.pue --grupo G "
                  "--num N --pdf OUT.pdf"
@@ -167,7 +172,8 @@ QList<Command> resultsCommands()
              "--pdf OUT.pdf"
              "\n  report incumplen-item FILE.pue --item N [--grupo G] --pdf OUT.pdf"
              "\n  report incumplen-items FILE.pue [--grupo G] --pdf OUT.pdf [--general OUT2.pdf]"
-             "\n  report listado-todos FILE.pue --pdf OUT.pdf",
+             "\n  report listado-todos FILE.pue --pdf OUT.pdf"
+             "\n  report plan FILE.pue [--grupo G] [--num N] --pdf OUT.pdf",
          report,
          {"--grupo", "--num", "--pdf", "--pdf-dir", "--item", "--general"},
          {"--all", "--replace"}},

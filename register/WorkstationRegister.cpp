@@ -2,6 +2,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
+#include "answers/Medidas.h"
 
 namespace desklab::WorkstationRegister {
 
@@ -106,9 +107,16 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& fields)
     Recordset& rs = session.Workstations;
     const Recordset::Bookmark mark = rs.bookmark();
     const QString key = AnswersFile::buscarKey(fields.grupo, fields.numP);
-    setFields(rs, fields);
+    const WorkstationFields before = currentFields(session);
+    Database& db = session.FileConnection;
     DbError error;
+    // The row and its measures change together, or neither does.
+    if (!db.begin(&error)) {
+        return refused(session, error, QStringLiteral("Error al modificar: "), key);
+    }
+    setFields(rs, fields);
     if (!rs.update(&error)) {
+        db.rollback();
         if (error.number == DbError::RowChanged) {
             return changed(session, error, mark);
         }
@@ -118,6 +126,18 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& fields)
         rs.setBookmark(mark);
         settle(rs);
         return refusal(error, QStringLiteral("Error al modificar: "));
+    }
+    if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP,
+                               &error) ||
+        !db.commit(&error)) {
+        db.rollback();
+        session.requery(nullptr);
+        session.Workstations.setBookmark(mark);
+        RegisterResult r;
+        r.outcome = RegisterResult::Outcome::Failed;
+        r.message = QStringLiteral("Error al modificar: ") + error.description;
+        r.error = error;
+        return r;
     }
     session.requery(nullptr);
     session.findBuscar(key);
@@ -142,7 +162,18 @@ RegisterResult remove(AnswersSession& session)
         chosen = rs.bookmark();
     }
     DbError error;
-    if (!rs.setBookmark(doomed) || !rs.deleteCurrent(&error)) {
+    Database& db = session.FileConnection;
+    bool ok = rs.setBookmark(doomed) && db.begin(&error);
+    if (ok) {
+        // The measures go with their workstation, in the same transaction.
+        const WorkstationFields gone = currentFields(session);
+        ok = rs.deleteCurrent(&error) &&
+             Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, &error) && db.commit(&error);
+        if (!ok) {
+            db.rollback();
+        }
+    }
+    if (!ok) {
         session.requery(nullptr);
         if (chosen) {
             rs.setBookmark(chosen);

@@ -1,0 +1,194 @@
+#include "cli/PlanCommands.h"
+#include "answers/AnswersSession.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+#include "platform/ReportRenderer.h"
+#include "questionnaire/Catalogue.h"
+#include "results/ActionPlan.h"
+
+namespace desklab::cli {
+
+namespace {
+
+bool readCatalogue(Context& c, QVector<CatalogueItem>* catalogue)
+{
+    DbError error;
+    if (!Catalogue::readAll(catalogue, &error)) {
+        c.refuse(QStringLiteral("No se puede leer el catálogo de preguntas: ") + error.description);
+        return false;
+    }
+    return true;
+}
+
+// A field of a tab-separated line: its own tabs and line ends would break the line.
+QString field(const QString& text)
+{
+    QString out = text;
+    for (QChar& ch : out) {
+        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+            ch = QLatin1Char(' ');
+        }
+    }
+    return out;
+}
+
+int plan(Context& c)
+{
+    QVector<CatalogueItem> catalogue;
+    AnswersSession s;
+    if (!readCatalogue(c, &catalogue) || !openSession(c, &s) ||
+        !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    QList<ActionPlan::Line> lines;
+    DbError error;
+    if (!ActionPlan::currentPlan(s, catalogue, &lines, &error)) {
+        return c.refuse(error.description);
+    }
+    for (const ActionPlan::Line& l : lines) {
+        const Measure& m = l.measure;
+        c.out << QStringList{field(l.numero),
+                             l.kind,
+                             field(m.medida),
+                             field(m.responsable),
+                             m.plazo.isValid() ? m.plazo.toString(Qt::ISODate) : QString(),
+                             m.stored ? m.estado : QString()}
+                     .join(QLatin1Char('\t'))
+              << '\n';
+    }
+    return Ok;
+}
+
+int planSet(Context& c)
+{
+    const QString plazoText = c.option("--plazo");
+    const QDate plazo = QDate::fromString(plazoText, Qt::ISODate);
+    if (!plazoText.isEmpty() && (!plazo.isValid() || plazoText.size() != 10)) {
+        return c.refuse(QStringLiteral("Fecha no válida: %1 (AAAA-MM-DD)").arg(plazoText));
+    }
+    if (c.hasOption("--estado") && !Medidas::states().contains(c.option("--estado"))) {
+        return c.refuse(QStringLiteral("Estado no válido: %1 (Pendiente, En curso o Hecha)")
+                            .arg(c.option("--estado")));
+    }
+    QVector<CatalogueItem> catalogue;
+    AnswersSession s;
+    if (!readCatalogue(c, &catalogue) || !openSession(c, &s) ||
+        !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    QList<ActionPlan::Line> lines;
+    DbError error;
+    if (!ActionPlan::currentPlan(s, catalogue, &lines, &error)) {
+        return c.refuse(error.description);
+    }
+    const QString item = c.option("--item").trimmed();
+    Measure original;
+    bool found = false;
+    for (const ActionPlan::Line& l : lines) {
+        if (l.numero.compare(item, Qt::CaseInsensitive) == 0) {
+            original = l.measure;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        // A measure may be written for any item of the questionnaire, failed or not.
+        bool known = false;
+        for (const CatalogueItem& ci : catalogue) {
+            if (ci.numero.compare(item, Qt::CaseInsensitive) == 0) {
+                original.numero = ci.numero;
+                known = true;
+            }
+        }
+        if (!known) {
+            return c.refuse(QStringLiteral("No existe la pregunta %1").arg(item));
+        }
+        original.grupo = s.Workstations.text(QStringLiteral("grupo"));
+        original.numP = s.Workstations.text(QStringLiteral("num_p"));
+    }
+    Measure changed = original;
+    if (c.hasOption("--medida")) {
+        changed.medida = c.option("--medida");
+    }
+    if (c.hasOption("--responsable")) {
+        changed.responsable = c.option("--responsable");
+    }
+    if (c.hasOption("--plazo")) {
+        changed.plazo = plazo;
+    }
+    if (c.hasOption("--estado")) {
+        changed.estado = c.option("--estado");
+    }
+    QString message;
+    if (ActionPlan::store(s, original, changed, &message, &error) != Medidas::StoreOutcome::Done) {
+        return c.refuse(message);
+    }
+    return Ok;
+}
+
+} // namespace
+
+int reportPlan(Context& c)
+{
+    if ((c.hasOption("--num") && !c.hasOption("--grupo")) || !c.hasOption("--pdf") ||
+        c.hasOption("--pdf-dir") || c.hasOption("--all") || c.hasOption("--replace") ||
+        c.hasOption("--item") || c.hasOption("--general")) {
+        c.err << "uso: desklab-cli report plan FILE.pue [--grupo G] [--num N] --pdf OUT.pdf"
+              << Qt::endl;
+        return BadUsage;
+    }
+    QVector<CatalogueItem> catalogue;
+    AnswersSession s;
+    if (!readCatalogue(c, &catalogue) || !openSession(c, &s)) {
+        return Refused;
+    }
+    const bool one = c.hasOption("--num");
+    if (one && !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    const QString grupo = c.option("--grupo");
+    QString scope = QStringLiteral("Todos los puestos");
+    if (one) {
+        scope = QStringLiteral("Grupo %1 · Puesto %2")
+                    .arg(grupo.trimmed(), c.option("--num").trimmed());
+    } else if (c.hasOption("--grupo")) {
+        scope = QStringLiteral("Grupo %1").arg(grupo.trimmed());
+    }
+    ReportData data;
+    DbError error;
+    if (!ActionPlan::reportData(s, catalogue, one, c.hasOption("--grupo") ? &grupo : nullptr, &data,
+                                &error)) {
+        return c.refuse(error.description);
+    }
+    ReportRenderer renderer(ActionPlan::reportDefinition(s.CurrentFile, scope), data);
+    QString writeError;
+    if (!renderer.writePdf(c.option("--pdf"), &writeError)) {
+        return c.refuse(writeError);
+    }
+    return Ok;
+}
+
+QList<Command> planCommands()
+{
+    const QString note = QStringLiteral("   (contraseña o clave de usuario por la entrada)");
+    return {
+        {{"plan"},
+         1,
+         "plan FILE.pue --grupo G --num N" + note,
+         plan,
+         {"--grupo", "--num"},
+         {},
+         {"--grupo", "--num"}},
+        {{"plan-set"},
+         1,
+         "plan-set FILE.pue --grupo G --num N --item NUMERO [--medida T] [--responsable R] "
+         "[--plazo YYYY-MM-DD] [--estado Pendiente|En curso|Hecha]" +
+             note,
+         planSet,
+         {"--grupo", "--num", "--item", "--medida", "--responsable", "--plazo", "--estado"},
+         {},
+         {"--grupo", "--num", "--item"}},
+    };
+}
+
+} // namespace desklab::cli

@@ -1,0 +1,423 @@
+#include "results/FormPlanAccion.h"
+
+#include "answers/AnswersSession.h"
+#include "answers/MainWindowAccess.h"
+#include "platform/CommandError.h"
+#include "platform/ModMsg.h"
+#include "questionnaire/Catalogue.h"
+#include "results/FormGrupo.h"
+#include "results/GroupChoice.h"
+#include "results/ReportCommands.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace desklab {
+
+namespace {
+
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString dateText(const QDate& d)
+{
+    return d.isValid() ? d.toString("dd/MM/yyyy") : QString();
+}
+
+// A deadline as typed: dd/mm/aaaa or aaaa-mm-dd; empty for none.
+bool parseDate(const QString& text, QDate* date)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *date = QDate();
+        return true;
+    }
+    for (const char* format : {"d/M/yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(format));
+        if (d.isValid()) {
+            *date = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The editors of the workstation view: texts within their sizes and the state from its list.
+class PlanDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        if (index.column() == FormPlanAccion::ColEstado) {
+            auto* box = new QComboBox(parent);
+            box->setObjectName(QStringLiteral("CmbEstado"));
+            box->addItems(Medidas::states());
+            return box;
+        }
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (index.column() == FormPlanAccion::ColMedida) {
+                line->setMaxLength(Medidas::MeasureLength);
+            } else if (index.column() == FormPlanAccion::ColResponsable) {
+                line->setMaxLength(Medidas::PersonLength);
+            } else if (index.column() == FormPlanAccion::ColPlazo) {
+                line->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+            }
+        }
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            const int i = box->findText(index.data().toString());
+            box->setCurrentIndex(i < 0 ? 0 : i);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, box->currentText());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
+QTableWidgetItem* readOnly(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+} // namespace
+
+FormPlanAccion::FormPlanAccion(MainWindowAccess* main, const QVector<CatalogueItem>& catalogue)
+    : QDialog(main->ownerWidget()), m_main(main), m_catalogue(catalogue)
+{
+    setObjectName(QStringLiteral("FormPlanAccion"));
+    setWindowTitle(QStringLiteral("Plan de acción"));
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("LblPuesto"));
+    QFont bold = m_caption->font();
+    bold.setBold(true);
+    m_caption->setFont(bold);
+
+    m_pages = new QStackedWidget(this);
+    m_plan = new QTableWidget(0, 7, m_pages);
+    m_plan->setObjectName(QStringLiteral("TblPlan"));
+    m_plan->setHorizontalHeaderLabels(
+        {QStringLiteral("Nº"), QStringLiteral("RD/ON"), QStringLiteral("Aspecto evaluado"),
+         QStringLiteral("Medida correctora"), QStringLiteral("Responsable"),
+         QStringLiteral("Plazo"), QStringLiteral("Estado")});
+    m_plan->setItemDelegate(new PlanDelegate(m_plan));
+    m_plan->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    m_plan->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_plan->verticalHeader()->hide();
+    m_plan->horizontalHeader()->setSectionResizeMode(ColTexto, QHeaderView::Stretch);
+    m_plan->horizontalHeader()->setSectionResizeMode(ColMedida, QHeaderView::Stretch);
+    m_plan->setWordWrap(true);
+    m_plan->setColumnWidth(ColNumero, 48);
+    m_plan->setColumnWidth(ColTipo, 110);
+    m_plan->setColumnWidth(ColResponsable, 150);
+    m_plan->setColumnWidth(ColPlazo, 90);
+    m_plan->setColumnWidth(ColEstado, 90);
+    connect(m_plan, &QTableWidget::itemChanged, this, &FormPlanAccion::cellEdited);
+    m_pages->addWidget(m_plan);
+
+    auto* openPage = new QWidget(m_pages);
+    auto* personLabel = new QLabel(QStringLiteral("&Responsable:"), openPage);
+    m_person = new QLineEdit(openPage);
+    m_person->setObjectName(QStringLiteral("TxtResponsable"));
+    m_person->setMaxLength(Medidas::PersonLength);
+    personLabel->setBuddy(m_person);
+    connect(m_person, &QLineEdit::textChanged, this, [this] { loadOpenMeasures(); });
+    m_open = new QTableWidget(0, 9, openPage);
+    m_open->setObjectName(QStringLiteral("TblPendientes"));
+    m_open->setHorizontalHeaderLabels(
+        {QStringLiteral("Plazo"), QStringLiteral("Grupo"), QStringLiteral("Puesto"),
+         QStringLiteral("Nº"), QStringLiteral("RD/ON"), QStringLiteral("Medida correctora"),
+         QStringLiteral("Responsable"), QStringLiteral("Estado"), QStringLiteral("Vencida")});
+    m_open->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_open->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_open->verticalHeader()->hide();
+    m_open->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(personLabel);
+    filterRow->addWidget(m_person, 1);
+    auto* openLayout = new QVBoxLayout(openPage);
+    openLayout->setContentsMargins(0, 0, 0, 0);
+    openLayout->addLayout(filterRow);
+    openLayout->addWidget(m_open);
+    m_pages->addWidget(openPage);
+
+    auto* workstation = new QPushButton(QStringLiteral("&Puesto actual"), this);
+    workstation->setObjectName(QStringLiteral("CmdPuesto"));
+    auto* group = new QPushButton(QStringLiteral("Pendientes por &grupo..."), this);
+    group->setObjectName(QStringLiteral("CmdGrupo"));
+    auto* report = new QPushButton(QStringLiteral("&Informe"), this);
+    report->setObjectName(QStringLiteral("CmdInforme"));
+    auto* close = new QPushButton(QStringLiteral("&Cerrar"), this);
+    close->setObjectName(QStringLiteral("CmdCerrar"));
+    for (QPushButton* b : {workstation, group, report, close}) {
+        b->setAutoDefault(false);
+    }
+    connect(workstation, &QPushButton::clicked, this, &FormPlanAccion::showWorkstation);
+    connect(group, &QPushButton::clicked, this, &FormPlanAccion::chooseGroup);
+    connect(report, &QPushButton::clicked, this, &FormPlanAccion::showReportOfView);
+    connect(close, &QPushButton::clicked, this, &FormPlanAccion::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(workstation);
+    buttons->addWidget(group);
+    buttons->addWidget(report);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_caption);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(buttons);
+    const QRect area = main->workArea();
+    resize(std::min(1100, area.width() - 40), std::min(640, area.height() - 60));
+    showWorkstation();
+}
+
+void FormPlanAccion::showWorkstation()
+{
+    m_pages->setCurrentIndex(0);
+    const Recordset& rs = m_main->session().Workstations;
+    m_caption->setText(QStringLiteral("Grupo %1 · Puesto %2 · %3")
+                           .arg(rs.text(QStringLiteral("grupo")).trimmed(),
+                                rs.text(QStringLiteral("num_p")).trimmed(),
+                                rs.text(QStringLiteral("puesto")).trimmed()));
+    loadWorkstation();
+    m_plan->setFocus();
+}
+
+void FormPlanAccion::loadWorkstation()
+{
+    WaitCursor wait;
+    DbError error;
+    if (!ActionPlan::currentPlan(m_main->session(), m_catalogue, &m_lines, &error)) {
+        m_lines.clear();
+        ModMsg::ShowError(error.description);
+    }
+    m_filling = true;
+    m_plan->setRowCount(int(m_lines.size()));
+    for (int row = 0; row < m_lines.size(); ++row) {
+        fillRow(row);
+    }
+    m_plan->resizeRowsToContents();
+    m_filling = false;
+}
+
+void FormPlanAccion::fillRow(int row)
+{
+    const ActionPlan::Line& l = m_lines[row];
+    const Measure& m = l.measure;
+    const bool wasFilling = m_filling;
+    m_filling = true;
+    // Existing cells are rewritten rather than replaced: a cell may be the one whose edit is
+    // being stored.
+    const QStringList texts{l.numero,      l.failing() ? l.kind : ActionPlan::NoLongerFails,
+                            l.timpre,      m.medida,
+                            m.responsable, dateText(m.plazo),
+                            m.estado};
+    for (int c = 0; c < texts.size(); ++c) {
+        QTableWidgetItem* item = m_plan->item(row, c);
+        if (!item) {
+            item = c <= ColTexto ? readOnly(texts[c]) : new QTableWidgetItem(texts[c]);
+            m_plan->setItem(row, c, item);
+        } else {
+            item->setText(texts[c]);
+        }
+        item->setForeground(l.failing() ? QBrush() : QBrush(Qt::darkGray));
+    }
+    m_filling = wasFilling;
+}
+
+void FormPlanAccion::cellEdited(QTableWidgetItem* item)
+{
+    if (m_filling || !item || item->row() >= m_lines.size()) {
+        return;
+    }
+    const int row = item->row();
+    const Measure original = m_lines[row].measure;
+    Measure changed = original;
+    const QString text = item->text();
+    switch (item->column()) {
+    case ColMedida:
+        changed.medida = text;
+        break;
+    case ColResponsable:
+        changed.responsable = text;
+        break;
+    case ColPlazo:
+        if (!parseDate(text, &changed.plazo)) {
+            ModMsg::ShowError(QStringLiteral("Fecha no válida: %1 (dd/mm/aaaa)").arg(text));
+            fillRow(row);
+            return;
+        }
+        break;
+    case ColEstado:
+        changed.estado = text;
+        break;
+    default:
+        return;
+    }
+    if (changed.sameValues(original) && original.medida.trimmed() == changed.medida.trimmed()) {
+        return;
+    }
+    QString message;
+    DbError error;
+    const Medidas::StoreOutcome outcome =
+        ActionPlan::store(m_main->session(), original, changed, &message, &error);
+    if (outcome != Medidas::StoreOutcome::Done) {
+        ModMsg::ShowError(message);
+    }
+    if (outcome == Medidas::StoreOutcome::Changed) {
+        // Another window changed the plan meanwhile: show what the file now holds.
+        loadWorkstation();
+        return;
+    }
+    if (outcome == Medidas::StoreOutcome::Done) {
+        QList<Measure> stored;
+        Medidas::readWorkstation(&m_main->session().FileConnection, original.grupo, original.numP,
+                                 &stored, nullptr);
+        Measure now = changed;
+        now.stored = false;
+        for (const Measure& s : stored) {
+            if (s.numero.compare(original.numero, Qt::CaseInsensitive) == 0) {
+                now = s;
+            }
+        }
+        if (!now.stored) {
+            now = Measure();
+            now.grupo = original.grupo;
+            now.numP = original.numP;
+            now.numero = original.numero;
+        }
+        m_lines[row].measure = now;
+    }
+    fillRow(row);
+}
+
+void FormPlanAccion::chooseGroup()
+{
+    FormGrupo chooser(m_main);
+    chooser.exec();
+    const GroupChoice::Answer answer = GroupChoice::parse(m_main->tag());
+    if (answer.cancelled) {
+        return;
+    }
+    showOpenMeasures(answer.all ? nullptr : &answer.grupo);
+}
+
+void FormPlanAccion::showOpenMeasures(const QString* grupo)
+{
+    m_hasGroup = grupo != nullptr;
+    m_grupo = grupo ? *grupo : QString();
+    m_caption->setText(
+        m_hasGroup ? QStringLiteral("Medidas pendientes del grupo %1").arg(m_grupo.trimmed())
+                   : QStringLiteral("Medidas pendientes de todos los puestos"));
+    m_pages->setCurrentIndex(1);
+    loadOpenMeasures();
+    m_person->setFocus();
+}
+
+void FormPlanAccion::loadOpenMeasures()
+{
+    WaitCursor wait;
+    QList<ActionPlan::OpenMeasure> list;
+    DbError error;
+    if (!ActionPlan::openMeasures(m_main->session(), m_catalogue, m_hasGroup ? &m_grupo : nullptr,
+                                  m_person->text(), &list, &error)) {
+        ModMsg::ShowError(error.description);
+    }
+    m_open->clearContents();
+    m_open->setRowCount(int(list.size()));
+    for (int row = 0; row < list.size(); ++row) {
+        const ActionPlan::OpenMeasure& o = list[row];
+        const Measure& m = o.measure;
+        const QStringList cells{dateText(m.plazo),
+                                m.grupo,
+                                m.numP + (o.puesto.trimmed().isEmpty()
+                                              ? QString()
+                                              : QStringLiteral(" · ") + o.puesto.trimmed()),
+                                m.numero,
+                                o.kind == QLatin1String("-") ? ActionPlan::NoLongerFails : o.kind,
+                                m.medida,
+                                m.responsable,
+                                m.estado,
+                                o.overdue ? QStringLiteral("VENCIDA") : QString()};
+        for (int c = 0; c < cells.size(); ++c) {
+            QTableWidgetItem* item = readOnly(cells[c]);
+            if (o.overdue) {
+                item->setForeground(Qt::red);
+            }
+            m_open->setItem(row, c, item);
+        }
+    }
+    m_open->resizeColumnsToContents();
+    m_open->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+}
+
+void FormPlanAccion::showReportOfView()
+{
+    AnswersSession& session = m_main->session();
+    const bool one = m_pages->currentIndex() == 0;
+    QString scope = QStringLiteral("Todos los puestos");
+    if (one) {
+        scope = m_caption->text();
+    } else if (m_hasGroup) {
+        scope = QStringLiteral("Grupo %1").arg(m_grupo.trimmed());
+    }
+    ReportData data;
+    {
+        WaitCursor wait;
+        DbError error;
+        if (!ActionPlan::reportData(session, m_catalogue, one, m_hasGroup ? &m_grupo : nullptr,
+                                    &data, &error)) {
+            ModMsg::ShowError(error.description);
+            return;
+        }
+    }
+    showReport(ActionPlan::reportDefinition(session.CurrentFile, scope), data, m_main);
+}
+
+void showFormPlanAccion(MainWindowAccess* main)
+{
+    if (main->session().Workstations.recordCount() == 0 ||
+        !main->session().Workstations.hasCurrent()) {
+        ModMsg::ShowAlert(QStringLiteral("No hay datos a tratar"));
+        return;
+    }
+    QVector<CatalogueItem> catalogue;
+    DbError error;
+    if (!Catalogue::readAll(&catalogue, &error)) {
+        throw CommandError{error.number, error.description};
+    }
+    FormPlanAccion form(main, catalogue);
+    form.exec();
+}
+
+} // namespace desklab
