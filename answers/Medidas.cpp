@@ -274,7 +274,7 @@ bool moveMeasures(Database* db, const QString& oldGrupo, const QString& oldNumP,
                     {newGrupo, newNumP, oldGrupo, oldNumP}, error);
 }
 
-bool copyMeasures(Database* source, Database* dest, DbError* error)
+bool copyMeasuresWithin(Database* source, Database* dest, DbError* error)
 {
     QList<Measure> measures;
     if (!readRows(source, QStringLiteral("SELECT %1 FROM MEDIDAS").arg(Columns), {}, &measures,
@@ -283,9 +283,6 @@ bool copyMeasures(Database* source, Database* dest, DbError* error)
     }
     if (measures.isEmpty()) {
         return true;
-    }
-    if (!dest->begin(error)) {
-        return false;
     }
     bool ok = ensureTable(dest, error);
     for (const Measure& m : measures) {
@@ -302,7 +299,15 @@ bool copyMeasures(Database* source, Database* dest, DbError* error)
              dateOrNull(m.plazo), m.estado, dateOrNull(m.fecha), m.grupo, m.numP},
             error);
     }
-    if (!ok || !dest->commit(error)) {
+    return ok;
+}
+
+bool copyMeasures(Database* source, Database* dest, DbError* error)
+{
+    if (!dest->begin(error)) {
+        return false;
+    }
+    if (!copyMeasuresWithin(source, dest, error) || !dest->commit(error)) {
         dest->rollback();
         return false;
     }

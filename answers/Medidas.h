@@ -82,6 +82,8 @@ bool moveMeasures(Database* db, const QString& oldGrupo, const QString& oldNumP,
 // table there when there is something to copy; a measure `dest` already has for the same item
 // is kept. For the merge and the password change, after the rows have been copied.
 bool copyMeasures(Database* source, Database* dest, DbError* error);
+// The same inside a transaction the caller holds (the merge copies rows and measures as one).
+bool copyMeasuresWithin(Database* source, Database* dest, DbError* error);
 
 } // namespace Medidas
 } // namespace desklab

@@ -80,8 +80,9 @@ int evaluate(Context& c)
         ModLista::EvaluateWorkstation(catalogue, view.value(QStringLiteral("PREGUNTAS")), rd, on,
                                       &items);
         c.out << "{\"grupo\":" << jsonText(view.text(QStringLiteral("GRUPO")))
-              << ",\"num_p\":" << jsonText(view.text(QStringLiteral("NUM_P"))) << ",\"rd\":"
-              << list(rd) << ",\"on\":" << list(on) << ",\"items_rd\":" << itemList(items, true)
+              << ",\"num_p\":" << jsonText(view.text(QStringLiteral("NUM_P")))
+              << ",\"rd\":" << list(rd) << ",\"on\":" << list(on)
+              << ",\"items_rd\":" << itemList(items, true)
               << ",\"items_on\":" << itemList(items, false) << "}\n";
     }
     CollectiveCounts counts;
@@ -140,9 +141,9 @@ int report(Context& c)
     ReportDefinition definition;
     ReportData data;
     DbError error;
-    const bool ok = WorkstationReport::build(kind == QLatin1String("puesto-completo"), catalogue,
-                                             s.Workstations, s.CurrentFile, &definition, &data,
-                                             &error);
+    const bool ok =
+        WorkstationReport::build(kind == QLatin1String("puesto-completo"), catalogue,
+                                 s.Workstations, s.CurrentFile, &definition, &data, &error);
     QString deleteError;
     WorkDatabase::DeleteWorkDatabase(&deleteError);
     if (!ok) {
@@ -162,9 +163,14 @@ QList<Command> resultsCommands()
 {
     const QString note = QStringLiteral("   (contraseña o clave de usuario por la entrada)");
     return {
-        {{"evaluate"}, 1, "evaluate FILE.pue [--grupo G] [--collective-only]" + note, evaluate,
-         {"--grupo"}, {"--collective-only"}},
-        {{"report"}, 2,
+        {{"evaluate"},
+         1,
+         "evaluate FILE.pue [--grupo G] [--collective-only]" + note,
+         evaluate,
+         {"--grupo"},
+         {"--collective-only"}},
+        {{"report"},
+         2,
          "report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf OUT.pdf" + note +
              "\n  report puesto-resumen|puesto-completo FILE.pue --all [--grupo G] --pdf OUT.pdf "
              "| --pdf-dir DIR [--replace]"

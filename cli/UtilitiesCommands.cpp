@@ -50,7 +50,9 @@ int exportFile(Context& c)
                                          QFileInfo(out).fileName(), c.readSecret().trimmed());
         break;
     case Export::Format::Workbook:
-        outcome = Export::ExportToWorkbook(session.Workstations, catalogue, out);
+        outcome = Export::ExportToWorkbook(session.Workstations, catalogue, out, {},
+                                           &session.FileConnection,
+                                           session.fullAccess() ? nullptr : &session.UserKey);
         break;
     case Export::Format::Text:
         outcome = Export::ExportToText(session.Workstations, out);

@@ -112,7 +112,11 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& fields)
     DbError error;
     // The row and its measures change together, or neither does.
     if (!db.begin(&error)) {
-        return refused(session, error, QStringLiteral("Error al modificar: "), key);
+        RegisterResult r;
+        r.outcome = RegisterResult::Outcome::Failed;
+        r.message = QStringLiteral("Error al modificar: ") + error.description;
+        r.error = error;
+        return r;
     }
     setFields(rs, fields);
     if (!rs.update(&error)) {
@@ -127,8 +131,7 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& fields)
         settle(rs);
         return refusal(error, QStringLiteral("Error al modificar: "));
     }
-    if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP,
-                               &error) ||
+    if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP, &error) ||
         !db.commit(&error)) {
         db.rollback();
         session.requery(nullptr);

@@ -297,12 +297,12 @@ private slots:
             << "*" << QStringList{"    26\t.\t.", "    43\t.\t.", axis100};
         QTest::addRow("item counts by kind")
             << QStringList{"1|1|26,29", "1|2|26"} << "mobiliario"
-            << "*" << QStringList{"    26\t2.\t.", "    29\t.\t1.", "    30\t.\t.", axis3};
+            << "*" << QStringList{"    26\t2.\t.", "    29\t1.\t.", "    30\t.\t.", axis3};
         QTest::addRow("rows follow the answer positions")
             << QStringList{"1|1|64,70"} << "programas"
             << "*"
             << QStringList{"title\tNº de puestos que incumplen ítems sobre Programas de ordenador",
-                           "    56\t1.\t.", "    62\t.\t1."};
+                           "    56\t1.\t.", "    62\t1.\t."};
         QTest::addRow("67a and 67b") << QStringList{"1|1|75,76"} << "organizacion"
                                      << "*" << QStringList{"   67a\t.\t1.", "   67b\t1.\t."};
         QTest::addRow("52a keeps its seven characters")

@@ -7,6 +7,7 @@
 #include <QVector>
 
 namespace desklab {
+class Database;
 
 // Copies the workstations of the open answers file to a file other programs read: an SQLite
 // export database, an Excel workbook or a comma-delimited text file. Every export is written
@@ -36,9 +37,12 @@ QString createTableSql(const QStringList& answerFields, const QString& fileTitle
 Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                        const QString& path, const QString& fileTitle, const QString& password,
                        const Progress& progress = {});
-// The same rows as an Excel workbook with one sheet "RESPUESTAS".
+// The same rows as an Excel workbook with a sheet "RESPUESTAS" and, when `plan` is given, a
+// sheet "MEDIDAS" with the action plan's measures of the workstations the user sees (all of
+// them when `user` is null, else those whose USUARIO is exactly *user).
 Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
-                         const QString& path, const Progress& progress = {});
+                         const QString& path, const Progress& progress = {},
+                         Database* plan = nullptr, const QString* user = nullptr);
 // The text export file: Windows-1252, CRLF, 85 quoted fields a line, #NULL# for a missing
 // value.
 Outcome ExportToText(const Recordset& workstations, const QString& path,

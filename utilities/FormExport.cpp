@@ -64,7 +64,11 @@ void FormExport::onAccept()
             return Outcome::failed(QStringLiteral("No se puede leer el catálogo de preguntas: ") +
                                    error.description);
         }
-        return workbook ? Export::ExportToWorkbook(rows, catalogue, chosenPath(), progress)
+        AnswersSession& session = main()->session();
+        const QString user = session.UserKey;
+        return workbook ? Export::ExportToWorkbook(rows, catalogue, chosenPath(), progress,
+                                                   &session.FileConnection,
+                                                   session.fullAccess() ? nullptr : &user)
                         : Export::ExportToAccess(rows, catalogue, chosenPath(), fileTitle(),
                                                  password, progress);
     });

@@ -1,5 +1,7 @@
 #include "utilities/Merge.h"
 
+#include "answers/Medidas.h"
+
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
 #include "platform/FileLock.h"
@@ -118,7 +120,8 @@ Result run(AnswersSession& session, const QString& sourcePath, const QString& pa
     Result result;
     DbError error;
     if (!destination.begin(&error) ||
-        !copyRows(source, destination, total, progress, &result.added, &error)) {
+        !copyRows(source, destination, total, progress, &result.added, &error) ||
+        !Medidas::copyMeasuresWithin(&source, &destination, &error)) {
         destination.rollback();
         result = failed(Stage::Copying, sourcePath,
                         error.number == DbError::DuplicateKey ? QString() : error.description);

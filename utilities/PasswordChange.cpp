@@ -1,5 +1,7 @@
 #include "utilities/PasswordChange.h"
 
+#include "answers/Medidas.h"
+
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
 #include "answers/InterruptedChange.h"
@@ -217,7 +219,11 @@ bool Change::copyRows()
     }
     // Every row must have arrived before the old file is given up.
     const QString count = QStringLiteral("SELECT count(*) FROM RESPUESTAS");
-    return m_new.scalar(count).toLongLong() == m_old.scalar(count).toLongLong();
+    if (m_new.scalar(count).toLongLong() != m_old.scalar(count).toLongLong()) {
+        return false;
+    }
+    // The action plan travels with its workstations.
+    return Medidas::copyMeasures(&m_old, &m_new, nullptr);
 }
 
 bool Change::copyAll(sqlite3_stmt* insert)

@@ -1,4 +1,6 @@
 #include "utilities/Export.h"
+
+#include "answers/Medidas.h"
 #include "utilities/ExportRows.h"
 #include "utilities/StagedFile.h"
 
@@ -87,8 +89,51 @@ struct Sheet
 
 } // namespace
 
+// The action plan's sheet: one row a measure, with the workstation's pair and the item.
+bool writeMeasures(lxw_workbook* book, Sheet& formats, Database* plan, const QString* user,
+                   QString* error)
+{
+    QList<Medidas::Measure> measures;
+    DbError dbError;
+    if (!Medidas::readAll(plan, nullptr, user, &measures, &dbError)) {
+        *error = dbError.description;
+        return false;
+    }
+    Sheet s{workbook_add_worksheet(book, "MEDIDAS"), formats.header, formats.date, {}};
+    const QStringList header = {QStringLiteral("grupo"),       QStringLiteral("num_p"),
+                                QStringLiteral("numero"),      QStringLiteral("medida"),
+                                QStringLiteral("responsable"), QStringLiteral("plazo"),
+                                QStringLiteral("estado"),      QStringLiteral("fecha")};
+    bool ok = true;
+    for (int c = 0; ok && c < header.size(); ++c) {
+        ok = s.text(0, lxw_col_t(c), header[c], s.header);
+    }
+    worksheet_set_column(s.sheet, 3, 3, 50, nullptr);
+    worksheet_set_column(s.sheet, 4, 4, 25, nullptr);
+    lxw_row_t row = 0;
+    for (const Medidas::Measure& m : measures) {
+        if (!ok) {
+            break;
+        }
+        ++row;
+        const QVariant plazo =
+            m.plazo.isValid() ? QVariant(m.plazo.toString(Qt::ISODate)) : QVariant();
+        const QVariant fecha =
+            m.fecha.isValid() ? QVariant(m.fecha.toString(Qt::ISODate)) : QVariant();
+        ok = s.text(row, 0, m.grupo) && s.text(row, 1, m.numP) && s.text(row, 2, m.numero) &&
+             s.text(row, 3, m.medida) && s.text(row, 4, m.responsable) && s.day(row, 5, plazo) &&
+             s.text(row, 6, m.estado) && s.day(row, 7, fecha);
+    }
+    if (ok) {
+        worksheet_freeze_panes(s.sheet, 1, 0);
+    }
+    *error = s.error;
+    return ok;
+}
+
 Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
-                         const QString& path, const Progress& progress)
+                         const QString& path, const Progress& progress, Database* plan,
+                         const QString* user)
 {
     StagedFile staged(path);
     QString reason;
@@ -143,6 +188,10 @@ Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueI
     worksheet_freeze_panes(s.sheet, 1, 0);
     if (!s.check(worksheet_autofilter(s.sheet, 0, 0, row, lastColumn))) {
         return Outcome::failed(s.error);
+    }
+    QString planError;
+    if (plan && !writeMeasures(book.get(), s, plan, user, &planError)) {
+        return Outcome::failed(planError);
     }
     if (const lxw_error e = book.close(); e != LXW_NO_ERROR) {
         return Outcome::failed(reasonOf(e));
