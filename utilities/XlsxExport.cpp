@@ -93,7 +93,7 @@ struct Sheet
 bool writeMeasures(lxw_workbook* book, Sheet& formats, Database* plan, const QString* user,
                    QString* error)
 {
-    QList<Medidas::Measure> measures;
+    QList<Measure> measures;
     DbError dbError;
     if (!Medidas::readAll(plan, nullptr, user, &measures, &dbError)) {
         *error = dbError.description;
@@ -111,7 +111,7 @@ bool writeMeasures(lxw_workbook* book, Sheet& formats, Database* plan, const QSt
     worksheet_set_column(s.sheet, 3, 3, 50, nullptr);
     worksheet_set_column(s.sheet, 4, 4, 25, nullptr);
     lxw_row_t row = 0;
-    for (const Medidas::Measure& m : measures) {
+    for (const Measure& m : measures) {
         if (!ok) {
             break;
         }
