@@ -326,232 +326,232 @@ void ReportPreview::showPartOf(int page)
     }
     const QSignalBlocker block(m_parts);
     m_parts->setCurrentRow(row);
-    void ReportPreview::showEvent(QShowEvent * event)
-    {
-        QDialog::showEvent(event);
+}
+
+void ReportPreview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitFrameIntoWorkArea();
+}
+
+void ReportPreview::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (m_placed && !isMaximized()) {
         fitFrameIntoWorkArea();
     }
+}
 
-    void ReportPreview::moveEvent(QMoveEvent * event)
-    {
-        QDialog::moveEvent(event);
-        if (m_placed && !isMaximized()) {
-            fitFrameIntoWorkArea();
-        }
-    }
+double ReportPreview::pixelsPerTwip() const
+{
+    return m_zoom * logicalDpiX() / TwipsPerInch;
+}
 
-    double ReportPreview::pixelsPerTwip() const
-    {
-        return m_zoom * logicalDpiX() / TwipsPerInch;
-    }
+void ReportPreview::showPage(int page)
+{
+    const int known = m_document->layOutPages(qMax(0, page) + PagesAhead);
+    m_page = qBound(0, page, known - 1);
+    updateNavigation();
+    showPartOf(m_page);
+    static_cast<PageView*>(m_pageView)->setPage(m_page, pixelsPerTwip());
+    m_scroll->verticalScrollBar()->setValue(0);
+}
 
-    void ReportPreview::showPage(int page)
-    {
-        const int known = m_document->layOutPages(qMax(0, page) + PagesAhead);
-        m_page = qBound(0, page, known - 1);
-        updateNavigation();
-        showPartOf(m_page);
-        static_cast<PageView*>(m_pageView)->setPage(m_page, pixelsPerTwip());
-        m_scroll->verticalScrollBar()->setValue(0);
+// While the report is still being laid out the page count shows what is known so far.
+void ReportPreview::updateNavigation()
+{
+    const bool complete = m_document->laidOut();
+    const int known = m_document->pagesLaidOut();
+    m_pageLabel->setText(complete ? QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(known)
+                                  : QStringLiteral("Página %1 de %2+").arg(m_page + 1).arg(known));
+    m_first->setEnabled(m_page > 0);
+    m_previous->setEnabled(m_page > 0);
+    const bool more = !complete || m_page < known - 1;
+    m_next->setEnabled(more);
+    m_last->setEnabled(more);
+    if (complete) {
+        m_layout->stop();
+    } else if (!m_layout->isActive()) {
+        m_layout->start();
     }
+}
 
-    // While the report is still being laid out the page count shows what is known so far.
-    void ReportPreview::updateNavigation()
-    {
-        const bool complete = m_document->laidOut();
-        const int known = m_document->pagesLaidOut();
-        m_pageLabel->setText(complete
-                                 ? QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(known)
-                                 : QStringLiteral("Página %1 de %2+").arg(m_page + 1).arg(known));
-        m_first->setEnabled(m_page > 0);
-        m_previous->setEnabled(m_page > 0);
-        const bool more = !complete || m_page < known - 1;
-        m_next->setEnabled(more);
-        m_last->setEnabled(more);
-        if (complete) {
-            m_layout->stop();
-        } else if (!m_layout->isActive()) {
-            m_layout->start();
-        }
-    }
+void ReportPreview::layOutMore()
+{
+    m_document->layOutPages(m_document->pagesLaidOut() + PagesAhead);
+    updateNavigation();
+}
 
-    void ReportPreview::layOutMore()
+void ReportPreview::firstPage()
+{
+    showPage(0);
+}
+void ReportPreview::previousPage()
+{
+    showPage(m_page - 1);
+}
+void ReportPreview::nextPage()
+{
+    showPage(m_page + 1);
+}
+void ReportPreview::lastPage()
+{
+    int last = 0;
     {
-        m_document->layOutPages(m_document->pagesLaidOut() + PagesAhead);
-        updateNavigation();
+        WaitCursor wait;
+        last = m_document->pageCount() - 1;
     }
+    showPage(last);
+}
 
-    void ReportPreview::firstPage()
-    {
-        showPage(0);
-    }
-    void ReportPreview::previousPage()
-    {
-        showPage(m_page - 1);
-    }
-    void ReportPreview::nextPage()
-    {
-        showPage(m_page + 1);
-    }
-    void ReportPreview::lastPage()
-    {
-        int last = 0;
-        {
-            WaitCursor wait;
-            last = m_document->pageCount() - 1;
-        }
-        showPage(last);
-    }
+void ReportPreview::setZoom(double zoom, FitMode mode)
+{
+    m_fitMode = mode;
+    m_zoom = qBound(MinimumZoom, zoom, MaximumZoom);
+    m_zoomLabel->setText(QStringLiteral("%1 %").arg(qRound(m_zoom * 100)));
+    static_cast<PageView*>(m_pageView)->setPage(m_page, pixelsPerTwip());
+}
 
-    void ReportPreview::setZoom(double zoom, FitMode mode)
-    {
-        m_fitMode = mode;
-        m_zoom = qBound(MinimumZoom, zoom, MaximumZoom);
-        m_zoomLabel->setText(QStringLiteral("%1 %").arg(qRound(m_zoom * 100)));
-        static_cast<PageView*>(m_pageView)->setPage(m_page, pixelsPerTwip());
-    }
+void ReportPreview::zoomIn()
+{
+    setZoom(m_zoom * ZoomStep, FitMode::None);
+}
+void ReportPreview::zoomOut()
+{
+    setZoom(m_zoom / ZoomStep, FitMode::None);
+}
+void ReportPreview::zoomToActualSize()
+{
+    setZoom(1.0, FitMode::None);
+}
 
-    void ReportPreview::zoomIn()
-    {
-        setZoom(m_zoom * ZoomStep, FitMode::None);
-    }
-    void ReportPreview::zoomOut()
-    {
-        setZoom(m_zoom / ZoomStep, FitMode::None);
-    }
-    void ReportPreview::zoomToActualSize()
-    {
-        setZoom(1.0, FitMode::None);
-    }
+void ReportPreview::zoomToWidth()
+{
+    m_fitMode = FitMode::Width;
+    applyFitMode();
+}
 
-    void ReportPreview::zoomToWidth()
-    {
-        m_fitMode = FitMode::Width;
+void ReportPreview::zoomToPage()
+{
+    m_fitMode = FitMode::Page;
+    applyFitMode();
+}
+
+// Fitting measures the scroll area without its scroll bars; fitting the width leaves room for
+// the vertical bar, which a page taller than the window will show.
+void ReportPreview::applyFitMode()
+{
+    if (m_fitMode == FitMode::None) {
+        return;
+    }
+    const QSize room = m_scroll->maximumViewportSize();
+    const QSize page = m_document->pageSizeTwips(m_page);
+    const double atFullSize = logicalDpiX() / TwipsPerInch;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const double byWidth =
+        (room.width() - scrollBar - 2.0 * PageMargin) / (page.width() * atFullSize);
+    if (m_fitMode == FitMode::Width) {
+        setZoom(byWidth, FitMode::Width);
+        return;
+    }
+    const double byWidthAlone = (room.width() - 2.0 * PageMargin) / (page.width() * atFullSize);
+    const double byHeight = (room.height() - 2.0 * PageMargin) / (page.height() * atFullSize);
+    setZoom(qMin(byWidthAlone, byHeight), FitMode::Page);
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         applyFitMode();
     }
+    return QDialog::eventFilter(watched, event);
+}
 
-    void ReportPreview::zoomToPage()
-    {
-        m_fitMode = FitMode::Page;
-        applyFitMode();
+void ReportPreview::raiseError(int number, const QString& description)
+{
+    if (m_errorHook && m_errorHook(number, description)) {
+        return;
     }
+    ModMsg::ShowError(description);
+}
 
-    // Fitting measures the scroll area without its scroll bars; fitting the width leaves room for
-    // the vertical bar, which a page taller than the window will show.
-    void ReportPreview::applyFitMode()
-    {
-        if (m_fitMode == FitMode::None) {
-            return;
-        }
-        const QSize room = m_scroll->maximumViewportSize();
-        const QSize page = m_document->pageSizeTwips(m_page);
-        const double atFullSize = logicalDpiX() / TwipsPerInch;
-        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const double byWidth =
-            (room.width() - scrollBar - 2.0 * PageMargin) / (page.width() * atFullSize);
-        if (m_fitMode == FitMode::Width) {
-            setZoom(byWidth, FitMode::Width);
-            return;
-        }
-        const double byWidthAlone = (room.width() - 2.0 * PageMargin) / (page.width() * atFullSize);
-        const double byHeight = (room.height() - 2.0 * PageMargin) / (page.height() * atFullSize);
-        setZoom(qMin(byWidthAlone, byHeight), FitMode::Page);
+void ReportPreview::printReport()
+{
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        raiseError(ErrorOptionUnavailable, QStringLiteral("No hay ninguna impresora instalada."));
+        return;
     }
-
-    bool ReportPreview::eventFilter(QObject * watched, QEvent * event)
-    {
-        if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
-            applyFitMode();
-        }
-        return QDialog::eventFilter(watched, event);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(windowTitle());
+    printer.setFullPage(true);
+    printer.setPageLayout(m_document->pageLayout(m_page));
+    if (!DialogService::printDialog(this, &printer)) {
+        return;
     }
-
-    void ReportPreview::raiseError(int number, const QString& description)
-    {
-        if (m_errorHook && m_errorHook(number, description)) {
-            return;
-        }
-        ModMsg::ShowError(description);
+    int from = 0;
+    int to = m_document->pageCount() - 1;
+    if (printer.printRange() == QPrinter::CurrentPage) {
+        from = to = m_page;
+    } else if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = printer.fromPage() - 1;
+        to = printer.toPage() > 0 ? printer.toPage() - 1 : to;
     }
-
-    void ReportPreview::printReport()
+    QString error;
+    bool printed = false;
     {
-        if (QPrinterInfo::availablePrinters().isEmpty()) {
-            raiseError(ErrorOptionUnavailable,
-                       QStringLiteral("No hay ninguna impresora instalada."));
-            return;
-        }
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(windowTitle());
-        printer.setFullPage(true);
-        printer.setPageLayout(m_document->pageLayout(m_page));
-        if (!DialogService::printDialog(this, &printer)) {
-            return;
-        }
-        int from = 0;
-        int to = m_document->pageCount() - 1;
-        if (printer.printRange() == QPrinter::CurrentPage) {
-            from = to = m_page;
-        } else if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-            from = printer.fromPage() - 1;
-            to = printer.toPage() > 0 ? printer.toPage() - 1 : to;
-        }
-        QString error;
-        bool printed = false;
-        {
-            WaitCursor wait;
-            printed = m_document->render(&printer, from, to, &error);
-        }
-        if (!printed) {
-            raiseError(ErrorOptionUnavailable, error);
+        WaitCursor wait;
+        printed = m_document->render(&printer, from, to, &error);
+    }
+    if (!printed) {
+        raiseError(ErrorOptionUnavailable, error);
+    }
+}
+
+// The folder of the last PDF exported, else the one the report suggests, else the user's
+// documents; the name the report suggests, else its title.
+QString ReportPreview::suggestedPdfPath() const
+{
+    QString name = (m_pdfName.isEmpty() ? windowTitle() : m_pdfName).simplified();
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (QChar& c : name) {
+        if (forbidden.contains(c)) {
+            c = QLatin1Char('_');
         }
     }
-
-    // The folder of the last PDF exported, else the one the report suggests, else the user's
-    // documents; the name the report suggests, else its title.
-    QString ReportPreview::suggestedPdfPath() const
-    {
-        QString name = (m_pdfName.isEmpty() ? windowTitle() : m_pdfName).simplified();
-        static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
-        for (QChar& c : name) {
-            if (forbidden.contains(c)) {
-                c = QLatin1Char('_');
-            }
-        }
-        if (name.isEmpty()) {
-            name = QStringLiteral("informe");
-        }
-        QString folder = DialogService::lastFolder(QStringLiteral("pdf"));
-        if (folder.isEmpty()) {
-            folder = QFileInfo(m_pdfFolder).isDir()
-                         ? m_pdfFolder
-                         : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        }
-        return folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    if (name.isEmpty()) {
+        name = QStringLiteral("informe");
     }
-
-    void ReportPreview::exportPdf()
-    {
-        QString path = DialogService::fileName(this, DialogService::FileMode::Save,
-                                               QStringLiteral("Exportar a PDF"), suggestedPdfPath(),
-                                               QStringLiteral("Documento PDF|*.pdf"));
-        if (path.isEmpty()) {
-            return;
-        }
-        if (QFileInfo(path).suffix().isEmpty()) {
-            path += QStringLiteral(".pdf");
-        }
-        QString error;
-        bool written = false;
-        {
-            WaitCursor wait;
-            written = m_document->writePdf(path, &error);
-        }
-        if (!written) {
-            raiseError(ErrorOptionUnavailable, error);
-            return;
-        }
-        DialogService::rememberFolder(QStringLiteral("pdf"), path);
+    QString folder = DialogService::lastFolder(QStringLiteral("pdf"));
+    if (folder.isEmpty()) {
+        folder = QFileInfo(m_pdfFolder).isDir()
+                     ? m_pdfFolder
+                     : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
+    return folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+}
+
+void ReportPreview::exportPdf()
+{
+    QString path = DialogService::fileName(this, DialogService::FileMode::Save,
+                                           QStringLiteral("Exportar a PDF"), suggestedPdfPath(),
+                                           QStringLiteral("Documento PDF|*.pdf"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".pdf");
+    }
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = m_document->writePdf(path, &error);
+    }
+    if (!written) {
+        raiseError(ErrorOptionUnavailable, error);
+        return;
+    }
+    DialogService::rememberFolder(QStringLiteral("pdf"), path);
+}
 
 } // namespace desklab
