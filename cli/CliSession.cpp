@@ -1,6 +1,10 @@
 #include "cli/CliSession.h"
 
 #include "answers/AnswersSession.h"
+#include "answers/KeyFile.h"
+#include "platform/SafeFile.h"
+
+#include <QFile>
 
 #include <QFileInfo>
 
@@ -36,6 +40,31 @@ bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
     }
     c.refuse(QStringLiteral("No existe el puesto %1 del grupo %2").arg(numP, grupo));
     return false;
+}
+
+bool pdfOutputAllowed(Context& c, const QString& output, const QString& answersPath)
+{
+    const QString shown = QFileInfo(output).absoluteFilePath();
+    const SafeFile::Kind kind = SafeFile::kind(output);
+    if (kind == SafeFile::Kind::Missing) {
+        return true;
+    }
+    if (SafeFile::sameFile(output, answersPath) ||
+        SafeFile::sameFile(output, MODKEY::keyFilePath(answersPath))) {
+        c.refuse(QStringLiteral("No se escribe el informe en %1: es el archivo de respuestas o "
+                                "su archivo de claves")
+                     .arg(shown));
+        return false;
+    }
+    QFile existing(output);
+    if (kind != SafeFile::Kind::Regular || !existing.open(QIODevice::ReadOnly) ||
+        existing.read(5) != QByteArray("%PDF-")) {
+        c.refuse(QStringLiteral("No se escribe el informe en %1: ya existe y no es un archivo "
+                                "PDF")
+                     .arg(shown));
+        return false;
+    }
+    return true;
 }
 
 void printWorkstation(Context& c, const Recordset& rs)

@@ -1,5 +1,7 @@
 #include "platform/Database.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDate>
 #include <QFile>
 
@@ -146,6 +148,12 @@ bool Database::open(const QString& path, const QString& password, Access access,
     const bool memory = path == QLatin1String(":memory:");
     if (!memory && access != Access::Create && !QFile::exists(path)) {
         e.set(DbError::FileNotFound, QStringLiteral("No se encuentra el archivo %1.").arg(path));
+        return false;
+    }
+    // A pipe or a device would block the engine's first read for ever.
+    if (!memory && SafeFile::kind(path) == SafeFile::Kind::Other) {
+        e.set(DbError::NotADatabase,
+              QStringLiteral("%1 no es un archivo normal y no se puede abrir.").arg(path));
         return false;
     }
     const bool plain = memory || access == Access::Create ? password.trimmed().isEmpty()

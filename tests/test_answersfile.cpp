@@ -198,8 +198,8 @@ private slots:
         QString tag;
         DbError error;
         QCOMPARE(CrearX("otra", path, "EXISTE.pue", &tag, &error), CreateResult::DatabaseFailed);
-        QCOMPARE(tag, QStringLiteral("True"));
-        // The key file of the existing answers file is put back as it was.
+        QCOMPARE(tag, QStringLiteral("False"));
+        // The key file of the existing answers file is never touched.
         QFile key(m_dir.filePath("EXISTE.key"));
         QVERIFY(key.open(QIODevice::ReadOnly));
         QCOMPARE(key.readAll(), keyBefore);
