@@ -216,6 +216,7 @@ bool verifySchema(Database* db, DbError* error)
     int tables = 0;
     int indexes = 0;
     QString indexNameFound;
+    QString indexSql;
     for (const DbRow& o : objects) {
         const QString type = o.value(0).toString();
         if (type == QLatin1String("table") &&
@@ -226,6 +227,10 @@ bool verifySchema(Database* db, DbError* error)
                    o.value(2).toString() == QLatin1String("RESPUESTAS")) {
             ++indexes;
             indexNameFound = o.value(1).toString();
+            indexSql = o.value(3).toString();
+        } else if (type == QLatin1String("table") &&
+                   o.value(1).toString().startsWith(QLatin1String("sqlite_stat"))) {
+            // The engine's own statistics, left by ANALYZE: they change no data.
         } else {
             return foreign(error, QStringLiteral("contiene %1 %2").arg(type, o.value(1).toString()));
         }
@@ -241,7 +246,11 @@ bool verifySchema(Database* db, DbError* error)
     const bool unique = list.size() == 1 && list.first().value(2).toInt() == 1;
     const bool columns = info.size() == 2 && info[0].value(2).toString() == QLatin1String("grupo") &&
                          info[1].value(2).toString() == QLatin1String("num_p");
-    if (!unique || !columns) {
+    // The definition exactly as we write it: a partial index or another collation would let
+    // duplicate workstations in.
+    const QString expected = QStringLiteral("CREATE UNIQUE INDEX %1 ON RESPUESTAS (grupo, num_p)")
+                                 .arg(quotedName(indexNameFound));
+    if (!unique || !columns || normalised(indexSql) != expected) {
         return foreign(error, QStringLiteral("el índice principal no es el esperado"));
     }
     return true;

@@ -18,7 +18,19 @@ bool openSession(Context& c, AnswersSession* session)
         return false;
     }
     if (!session->readKey(path, c.readSecret())) {
-        c.refuse(QStringLiteral("Archivo corrupto: no se puede leer el archivo de claves"));
+        const QString key = MODKEY::keyFilePath(path);
+        switch (SafeFile::kind(key)) {
+        case SafeFile::Kind::Missing:
+            c.refuse(QStringLiteral("Falta el archivo de claves %1").arg(key));
+            break;
+        case SafeFile::Kind::Other:
+            c.refuse(QStringLiteral("El archivo de claves %1 no es un archivo normal").arg(key));
+            break;
+        case SafeFile::Kind::Regular:
+            c.refuse(QStringLiteral("Archivo corrupto: no se puede leer el archivo de claves %1")
+                         .arg(key));
+            break;
+        }
         return false;
     }
     DbError error;
