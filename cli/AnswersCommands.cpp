@@ -13,7 +13,8 @@ namespace {
 
 int keyWrite(Context& c)
 {
-    if (!MODKEY::WriteKeyFile(c.positional().at(0), c.readSecret())) {
+    if (!MODKEY::WriteKeyFile(c.positional().at(0),
+                              c.readSecret(QStringLiteral("Contraseña: ")))) {
         return c.refuse(QStringLiteral("No se puede registrar la clave"));
     }
     return Ok;
@@ -32,7 +33,7 @@ int keyRead(Context& c)
 int create(Context& c)
 {
     const QString path = QFileInfo(c.positional().at(0)).absoluteFilePath();
-    const QString password = c.readSecret().trimmed();
+    const QString password = c.readSecret(QStringLiteral("Contraseña: ")).trimmed();
     QString tag;
     DbError error;
     switch (CrearX(password, path, QFileInfo(path).fileName(), &tag, &error)) {

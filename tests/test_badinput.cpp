@@ -11,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace desklab;
 
@@ -214,6 +218,48 @@ private slots:
         QCOMPARE(set.code, 0);
         const Run list = runCommand({"list", file}, "\n");
         QCOMPARE(list.out.split('\t').value(5), QStringLiteral("2026-03-14"));
+    }
+
+    // A password typed at a terminal: the prompt is shown, the password is not.
+    void secretNotEchoedAtATerminal()
+    {
+        QTemporaryDir dir;
+        const QByteArray key = QFile::encodeName(dir.filePath("TERMINAL.key"));
+        int master = -1;
+        const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::execl(DESKLAB_BIN_DIR "/desklab-cli", "desklab-cli", "key", "write",
+                    key.constData(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        QByteArray seen;
+        auto readSome = [&](int timeoutMs) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0) {
+                return false;
+            }
+            char buffer[256];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            seen.append(buffer, n);
+            return true;
+        };
+        while (!seen.contains("Contraseña: ") && readSome(20000)) {
+        }
+        QVERIFY2(seen.contains("Contraseña: "), seen.constData());
+        QCOMPARE(::write(master, "secreto\n", 8), ssize_t(8));
+        while (readSome(5000)) {
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(master);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY2(!seen.contains("secreto"), seen.constData());
+        QCOMPARE(MODKEY::ReadKeyFile(QFile::decodeName(key)).value_or("?"), QStringLiteral("secreto"));
     }
 };
 
