@@ -28,7 +28,10 @@ std::optional<QString> nameProblem(const QString& nombre)
 {
     const QFileInfo info(nombre);
     const QString name = info.fileName();
-    if (name.size() <= 4 || !name.endsWith(QLatin1String(".pue"), Qt::CaseInsensitive)) {
+    // The key file's name replaces the last four characters: they must be a dot and a
+    // three-letter extension other than the key file's own.
+    if (name.size() <= 4 || name.at(name.size() - 4) != QLatin1Char('.') ||
+        name.endsWith(QLatin1String(".key"), Qt::CaseInsensitive)) {
         return QStringLiteral("El nombre del archivo de respuestas debe terminar en .pue: %1")
             .arg(nombre);
     }

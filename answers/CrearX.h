@@ -14,8 +14,9 @@ enum class CreateResult
 
 // tag receives "True" when the key file was written and "False" when it was not.
 //
-// Nothing is ever overwritten and nothing is touched on a refusal: the name must end in
-// ".pue" (any case) and fit the file system with the temporary names beside it, and neither
+// Nothing is ever overwritten and nothing is touched on a refusal: the name must end in a
+// three-letter extension other than ".key" (the dialogs and desklab-cli require ".pue"; a
+// temporary copy may use another) and fit the file system with the temporary names beside it, and neither
 // the answers file nor its key file may exist (DatabaseFailed, the reason in error, tag
 // "False"). Both files are built under temporary names and take their names only if those are
 // still free, the key file first; creates in one folder queue on a lock, so of two creates of

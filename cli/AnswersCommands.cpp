@@ -33,6 +33,14 @@ int keyRead(Context& c)
 int create(Context& c)
 {
     const QString path = QFileInfo(c.positional().at(0)).absoluteFilePath();
+    // The key file's name is derived from the extension: only ".pue" (any case) is an answers
+    // file.
+    if (!path.endsWith(QLatin1String(".pue"), Qt::CaseInsensitive) ||
+        QFileInfo(path).fileName().size() <= 4) {
+        return c.refuse(QStringLiteral("El nombre del archivo de respuestas debe terminar en "
+                                       ".pue: %1")
+                            .arg(c.positional().at(0)));
+    }
     const QString password = c.readSecret(QStringLiteral("Contraseña: ")).trimmed();
     QString tag;
     DbError error;

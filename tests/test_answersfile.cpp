@@ -224,6 +224,30 @@ private slots:
         QVERIFY(!error.description.isEmpty());
     }
 
+    // The key file's name replaces the last four characters of the name, so a name without a
+    // three-letter extension, or one that is itself a key file, is refused and nothing is
+    // written.
+    void createNeedsAnExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("none") << "SINEXT";
+        QTest::addRow("short") << "A.pu";
+        QTest::addRow("key file") << "OTRO.key";
+    }
+
+    void createNeedsAnExtension()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QString tag;
+        DbError error;
+        QCOMPARE(CrearX("clave", dir.filePath(name), name, &tag, &error),
+                 CreateResult::DatabaseFailed);
+        QCOMPARE(tag, QStringLiteral("False"));
+        QVERIFY(error.description.contains(".pue"));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
     void valuesKeepTheirSize()
     {
         const QString path = create(m_dir, "TAMANO.pue", "");
