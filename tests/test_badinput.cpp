@@ -98,6 +98,9 @@ private slots:
             << "truncated" << QStringList{"list", "FILE"} << "clave" << 1 << "está dañado";
         QTest::addRow("flipped bytes")
             << "flipped" << QStringList{"list", "FILE"} << "" << 1 << "está dañado";
+        QTest::addRow("header of a later version")
+            << "header" << QStringList{"add", "FILE", "--grupo", "1", "--num", "2"} << "" << 1
+            << "cabecera está dañada";
         QTest::addRow("newline in a name")
             << "" << QStringList{"add", "FILE", "--grupo", "1", "--num", "2", "--puesto", "a\nb"}
             << "" << 1 << WorkstationRegister::ControlCharacterMessage;
@@ -167,6 +170,8 @@ private slots:
             exec(file, "CREATE UNIQUE INDEX IBAD ON RESPUESTAS (grupo COLLATE BINARY, num_p)");
         } else if (setup == "truncated") {
             QVERIFY(QFile::resize(file, QFileInfo(file).size() - 100));
+        } else if (setup == "header") {
+            patch(file, 18, QByteArray("\x03", 1)); // a write format this engine cannot write
         } else if (setup == "flipped") {
             // The second page holds the table's rows: the schema still reads, the rows do not.
             patch(file, 4096 + 8, QByteArray(64, '\xA5'));
@@ -187,6 +192,24 @@ private slots:
         QCOMPARE(digest(file), fileBefore);
         QCOMPARE(digest(key), keyBefore);
         QVERIFY2(!r.err.startsWith("database disk image"), qPrintable(r.err));
+    }
+
+    // A name that fits but leaves no room for the journal beside it: the file opens and every
+    // write says why it fails.
+    void nameTooLongForItsJournal()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("CORTO.pue");
+        QString tag;
+        QCOMPARE(CrearX("", file, "CORTO.pue", &tag, nullptr), CreateResult::Created);
+        const QString stem = QString(250, 'l');
+        const QString longFile = dir.filePath(stem + ".pue");
+        QVERIFY(QFile::rename(file, longFile));
+        QVERIFY(QFile::rename(dir.filePath("CORTO.key"), dir.filePath(stem + ".key")));
+        const Run r = runCommand({"add", longFile, "--grupo", "1", "--num", "1"}, "\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("demasiado largo"), qPrintable(r.err));
+        QCOMPARE(runCommand({"list", longFile}, "\n").code, 0);
     }
 
     // Files ANALYZE has been through keep working: the engine's statistics tables are its own.
@@ -229,8 +252,8 @@ private slots:
         const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
         QVERIFY(child >= 0);
         if (child == 0) {
-            ::execl(DESKLAB_BIN_DIR "/desklab-cli", "desklab-cli", "key", "write",
-                    key.constData(), static_cast<char*>(nullptr));
+            ::execl(DESKLAB_BIN_DIR "/desklab-cli", "desklab-cli", "key", "write", key.constData(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         QByteArray seen;
@@ -259,7 +282,8 @@ private slots:
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
         QVERIFY2(!seen.contains("secreto"), seen.constData());
-        QCOMPARE(MODKEY::ReadKeyFile(QFile::decodeName(key)).value_or("?"), QStringLiteral("secreto"));
+        QCOMPARE(MODKEY::ReadKeyFile(QFile::decodeName(key)).value_or("?"),
+                 QStringLiteral("secreto"));
     }
 };
 

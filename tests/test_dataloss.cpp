@@ -120,7 +120,9 @@ private slots:
         const QStringList args{"report", "puesto-resumen", file, "--grupo", "1", "--num",
                                "1",      "--pdf",          pdf};
         QCOMPARE(runCli(args, "clave\n", dir.path()).code, 0);
-        QCOMPARE(runCli(args, "clave\n", dir.path()).code, 0);
+        const CliResult again = runCli(args, "clave\n", dir.path());
+        QCOMPARE(again.code, 0);
+        QCOMPARE(again.err, QString()); // standard error is the program's own
         QVERIFY(bytesOf(pdf).startsWith("%PDF-"));
     }
 
