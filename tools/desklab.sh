@@ -43,13 +43,14 @@ test)
 test-asan)
     # A memory fault or undefined behaviour ends the test that meets it, so the run fails.
     # Leak reports are off: Qt and fontconfig keep caches until exit by design.
+    # The tools that draw the pictures and build the data run during the build, sanitized too.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     install_missing
     build="$here/build-asan"
     cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDESKLAB_ASAN=ON
     cmake --build "$build" -j "$(nproc)"
     cd "$build"
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
     ;;
 *)
