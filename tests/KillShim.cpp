@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -84,7 +85,9 @@ ssize_t write(int fd, const void* buf, size_t n)
 {
     static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
     const ssize_t r = real(fd, buf, n);
-    if (fd > 2) {
+    // Only writes to files count: the event loop's wake-up writes are no file-system step.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         counted();
     }
     return r;
