@@ -1,7 +1,10 @@
 #include "answers/AnswersFile.h"
 
+#include "answers/KeyFile.h"
 #include "answers/Medidas.h"
+#include "platform/SafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -79,33 +82,20 @@ QString buscarKey(const QString& grupo, const QString& numP)
 
 QString blankAnswers() { return QString(AnswerLength, QLatin1Char(' ')); }
 
-bool create(const QString& path, const QString& password, const QString& fileTitle,
-            DbError* error)
+QString temporaryName(const QString& path)
 {
-    if (QFileInfo::exists(path)) {
-        if (error) {
-            error->set(DbError::General,
-                       QStringLiteral("Ya existe un archivo con el nombre %1.").arg(path));
-        }
-        return false;
-    }
-    // The file is built under a temporary name beside its destination and renamed only when
-    // complete, so a failure never leaves half a database under the chosen name.
-    const QString temporary = path + QStringLiteral(".") +
-                              QUuid::createUuid().toString(QUuid::Id128).left(8) +
-                              QStringLiteral(".tmp");
+    return path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) +
+           QStringLiteral(".tmp");
+}
+
+bool build(const QString& temporary, const QString& password, const QString& fileTitle,
+           DbError* error)
+{
     bool ok;
     {
         Database db;
         ok = db.open(temporary, password.trimmed(), Database::Access::Create, error) &&
              createSchema(db, fileTitle, error);
-    }
-    if (ok && !QFile::rename(temporary, path)) {
-        ok = false;
-        if (error) {
-            error->set(DbError::General,
-                       QStringLiteral("No se puede crear el archivo %1.").arg(path));
-        }
     }
     if (!ok) {
         QFile::remove(temporary);
@@ -114,8 +104,99 @@ bool create(const QString& path, const QString& password, const QString& fileTit
     return ok;
 }
 
+bool create(const QString& path, const QString& password, const QString& fileTitle,
+            DbError* error)
+{
+    if (SafeFile::kind(path) != SafeFile::Kind::Missing) {
+        if (error) {
+            error->set(DbError::General,
+                       QStringLiteral("Ya existe un archivo con el nombre %1.").arg(path));
+        }
+        return false;
+    }
+    // The file is built under a temporary name beside its destination and takes its name
+    // only when complete and only if the name is still free, so a failure never leaves half a
+    // database under the chosen name and a file that appeared meanwhile is never replaced.
+    const QString temporary = temporaryName(path);
+    if (!build(temporary, password, fileTitle, error)) {
+        return false;
+    }
+    QString reason;
+    const SafeFile::Placed placed = SafeFile::placeNew(temporary, path, &reason);
+    if (placed != SafeFile::Placed::Done) {
+        QFile::remove(temporary);
+        if (error) {
+            error->set(DbError::General,
+                       placed == SafeFile::Placed::Exists
+                           ? QStringLiteral("Ya existe un archivo con el nombre %1.").arg(path)
+                           : QStringLiteral("No se puede crear el archivo %1: %2")
+                                 .arg(path, reason));
+        }
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// "<stem>.<pue in any case>" or "<stem>.key", then ".", eight hex digits, ".tmp" and maybe a
+// journal suffix or the six characters of a half-written save: a name only an interrupted
+// create gives.
+bool leftoverOf(const QString& name, const QString& stem, bool* database)
+{
+    static const QRegularExpression tail(
+        QStringLiteral("^\\.(pue|key)\\.[0-9a-f]{8}\\.tmp(-journal|-wal|-shm|\\.[A-Za-z0-9]{6})?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!name.startsWith(stem)) {
+        return false;
+    }
+    const QRegularExpressionMatch m = tail.match(name.mid(stem.size()));
+    if (!m.hasMatch()) {
+        return false;
+    }
+    *database = m.captured(1).compare(QLatin1String("pue"), Qt::CaseInsensitive) == 0;
+    return true;
+}
+
+} // namespace
+
+void removeLeftovers(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (name.size() <= 4) {
+        return;
+    }
+    const QString stem = name.left(name.size() - 4);
+    QDir folder = info.absoluteDir();
+    bool databaseLeft = false;
+    bool answersFileThere = false;
+    const QStringList entries =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool database = false;
+        if (leftoverOf(entry, stem, &database)) {
+            databaseLeft = databaseLeft || database;
+            folder.remove(entry);
+        } else if (entry.size() == name.size() && entry.startsWith(stem) &&
+                   entry.endsWith(QLatin1String(".pue"), Qt::CaseInsensitive)) {
+            answersFileThere = true;
+        }
+    }
+    // The key file is put in place just before the database: a key file with a temporary
+    // database and no answers file beside it is what a create killed between the two left.
+    const QString key = MODKEY::keyFilePath(info.absoluteFilePath());
+    if (databaseLeft && !answersFileThere && SafeFile::kind(key) == SafeFile::Kind::Regular) {
+        QFile::remove(key);
+    }
+}
+
 bool open(Database* db, const QString& path, const QString& password, DbError* error)
 {
+    // What a killed create of this name left goes first, unless a create is running now.
+    if (SafeFile::FolderLock lock(QFileInfo(path).absolutePath(), false); lock.held()) {
+        removeLeftovers(path);
+    }
     if (!db->open(path, password, Database::Access::ReadWrite, error)) {
         return false;
     }
@@ -137,6 +218,7 @@ bool verifySchema(Database* db, DbError* error)
     int indexes = 0;
     int measures = 0;
     QString indexNameFound;
+    QString indexSql;
     for (const DbRow& o : objects) {
         const QString type = o.value(0).toString();
         if (type == QLatin1String("table") &&
@@ -147,6 +229,10 @@ bool verifySchema(Database* db, DbError* error)
                    o.value(2).toString() == QLatin1String("RESPUESTAS")) {
             ++indexes;
             indexNameFound = o.value(1).toString();
+            indexSql = o.value(3).toString();
+        } else if (type == QLatin1String("table") &&
+                   o.value(1).toString().startsWith(QLatin1String("sqlite_stat"))) {
+            // The engine's own statistics, left by ANALYZE: they change no data.
         } else if (type == QLatin1String("table") &&
                    o.value(1).toString() == QLatin1String("MEDIDAS") &&
                    normalised(o.value(3).toString()) == normalised(Medidas::createTableSql())) {
@@ -174,7 +260,11 @@ bool verifySchema(Database* db, DbError* error)
     const bool unique = list.size() == 1 && list.first().value(2).toInt() == 1;
     const bool columns = info.size() == 2 && info[0].value(2).toString() == QLatin1String("grupo") &&
                          info[1].value(2).toString() == QLatin1String("num_p");
-    if (!unique || !columns) {
+    // The definition exactly as we write it: a partial index or another collation would let
+    // duplicate workstations in.
+    const QString expected = QStringLiteral("CREATE UNIQUE INDEX %1 ON RESPUESTAS (grupo, num_p)")
+                                 .arg(quotedName(indexNameFound));
+    if (!unique || !columns || normalised(indexSql) != expected) {
         return foreign(error, QStringLiteral("el índice principal no es el esperado"));
     }
     return true;

@@ -4,12 +4,24 @@
 
 namespace desklab {
 
-// Creates an answers file: writes the key file beside it first, then the database.
-enum class CreateResult { Created, KeyNotWritten, DatabaseFailed };
+// Creates an answers file: the key file beside it first, then the database.
+enum class CreateResult
+{
+    Created,
+    KeyNotWritten,
+    DatabaseFailed
+};
 
-// tag receives "True" when the key file was written and "False" when it was not. When the
-// database cannot be created after the key file was written, the key file is put back as it
-// was, so no key file is left that belongs to no answers file.
+// tag receives "True" when the key file was written and "False" when it was not.
+//
+// Nothing is ever overwritten and nothing is touched on a refusal: the name must end in a
+// three-letter extension other than ".key" (the dialogs and desklab-cli require ".pue"; a
+// temporary copy may use another) and fit the file system with the temporary names beside it, and neither
+// the answers file nor its key file may exist (DatabaseFailed, the reason in error, tag
+// "False"). Both files are built under temporary names and take their names only if those are
+// still free, the key file first; creates in one folder queue on a lock, so of two creates of
+// one name exactly one wins, and its key file and database belong together. What an
+// interrupted create of the same name left is removed first.
 CreateResult CrearX(const QString& clave, const QString& nombre, const QString& titulo,
                     QString* tag, DbError* error);
 

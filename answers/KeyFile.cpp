@@ -4,6 +4,11 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace desklab::MODKEY {
 
 namespace {
@@ -153,12 +158,37 @@ bool WriteKeyFile(const QString& path, const QString& password)
 
 std::optional<QString> ReadKeyFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    // Opened without blocking and read only when it is a regular file: a pipe or a device in
+    // its place must not hang the reader.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(MaxReadLength);
-    file.close();
+    struct stat st;
+    QByteArray bytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        bytes.resize(MaxReadLength);
+        qsizetype got = 0;
+        while (got < MaxReadLength) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(MaxReadLength - got));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                ok = false;
+            }
+            if (n <= 0) {
+                break;
+            }
+            got += n;
+        }
+        bytes.truncate(got);
+    }
+    ::close(fd);
+    if (!ok) {
+        return std::nullopt;
+    }
     return UnscrambleKey(bytes);
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 int keyWrite(Context& c)
 {
-    if (!MODKEY::WriteKeyFile(c.positional().at(0), c.readSecret())) {
+    if (!MODKEY::WriteKeyFile(c.positional().at(0),
+                              c.readSecret(QStringLiteral("Contraseña: ")))) {
         return c.refuse(QStringLiteral("No se puede registrar la clave"));
     }
     return Ok;
@@ -32,7 +33,15 @@ int keyRead(Context& c)
 int create(Context& c)
 {
     const QString path = QFileInfo(c.positional().at(0)).absoluteFilePath();
-    const QString password = c.readSecret().trimmed();
+    // The key file's name is derived from the extension: only ".pue" (any case) is an answers
+    // file.
+    if (!path.endsWith(QLatin1String(".pue"), Qt::CaseInsensitive) ||
+        QFileInfo(path).fileName().size() <= 4) {
+        return c.refuse(QStringLiteral("El nombre del archivo de respuestas debe terminar en "
+                                       ".pue: %1")
+                            .arg(c.positional().at(0)));
+    }
+    const QString password = c.readSecret(QStringLiteral("Contraseña: ")).trimmed();
     QString tag;
     DbError error;
     switch (CrearX(password, path, QFileInfo(path).fileName(), &tag, &error)) {

@@ -2,11 +2,45 @@
 
 #include "cli/CliCommands.h"
 
+#include <QFile>
+
+#include <termios.h>
+#include <unistd.h>
+
 namespace desklab::cli {
 
-QString Context::readSecret()
+namespace {
+
+// The terminal behind the stream, or -1 when it reads a pipe, a file or a string.
+int terminalOf(QTextStream& stream)
 {
+    const auto* file = qobject_cast<QFile*>(stream.device());
+    const int fd = file ? file->handle() : -1;
+    return fd >= 0 && ::isatty(fd) ? fd : -1;
+}
+
+} // namespace
+
+QString Context::readSecret(const QString& prompt)
+{
+    // At a terminal the user is told what to type, on standard error so that standard output
+    // stays the command's result, and what is typed is not shown.
+    const int tty = terminalOf(in);
+    termios saved{};
+    const bool hidden = tty >= 0 && ::tcgetattr(tty, &saved) == 0;
+    if (hidden) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(tty, TCSAFLUSH, &quiet);
+    }
+    if (tty >= 0) {
+        err << prompt << Qt::flush;
+    }
     QString line = in.readLine();
+    if (hidden) {
+        ::tcsetattr(tty, TCSAFLUSH, &saved);
+    }
     if (line.endsWith(QLatin1Char('\r'))) {
         line.chop(1);
     }

@@ -24,8 +24,9 @@ struct Context
     QStringList flags = {}; // the command's options that take no value
 
     // The next line of standard input, without its line end: passwords and user keys are
-    // never taken from the command line.
-    QString readSecret();
+    // never taken from the command line. When standard input is a terminal, the prompt goes
+    // to standard error and the typed text is not echoed.
+    QString readSecret(const QString& prompt = QStringLiteral("Contraseña o clave de usuario: "));
     // "--name value" options and positional arguments.
     QString option(const QString& name, const QString& fallback = {}) const;
     bool hasOption(const QString& name) const;

@@ -1,6 +1,10 @@
 #include "cli/CliSession.h"
 
 #include "answers/AnswersSession.h"
+#include "answers/KeyFile.h"
+#include "platform/SafeFile.h"
+
+#include <QFile>
 
 #include <QFileInfo>
 
@@ -14,7 +18,19 @@ bool openSession(Context& c, AnswersSession* session, bool readView)
         return false;
     }
     if (!session->readKey(path, c.readSecret())) {
-        c.refuse(QStringLiteral("Archivo corrupto: no se puede leer el archivo de claves"));
+        const QString key = MODKEY::keyFilePath(path);
+        switch (SafeFile::kind(key)) {
+        case SafeFile::Kind::Missing:
+            c.refuse(QStringLiteral("Falta el archivo de claves %1").arg(key));
+            break;
+        case SafeFile::Kind::Other:
+            c.refuse(QStringLiteral("El archivo de claves %1 no es un archivo normal").arg(key));
+            break;
+        case SafeFile::Kind::Regular:
+            c.refuse(QStringLiteral("Archivo corrupto: no se puede leer el archivo de claves %1")
+                         .arg(key));
+            break;
+        }
         return false;
     }
     DbError error;
@@ -46,6 +62,31 @@ QStringList printedFields()
     return {QStringLiteral("num_p"),   QStringLiteral("puesto"),    QStringLiteral("grupo"),
             QStringLiteral("entidad"), QStringLiteral("Preguntas"), QStringLiteral("FEC_EVALUA"),
             QStringLiteral("USUARIO")};
+}
+
+bool pdfOutputAllowed(Context& c, const QString& output, const QString& answersPath)
+{
+    const QString shown = QFileInfo(output).absoluteFilePath();
+    const SafeFile::Kind kind = SafeFile::kind(output);
+    if (kind == SafeFile::Kind::Missing) {
+        return true;
+    }
+    if (SafeFile::sameFile(output, answersPath) ||
+        SafeFile::sameFile(output, MODKEY::keyFilePath(answersPath))) {
+        c.refuse(QStringLiteral("No se escribe el informe en %1: es el archivo de respuestas o "
+                                "su archivo de claves")
+                     .arg(shown));
+        return false;
+    }
+    QFile existing(output);
+    if (kind != SafeFile::Kind::Regular || !existing.open(QIODevice::ReadOnly) ||
+        existing.read(5) != QByteArray("%PDF-")) {
+        c.refuse(QStringLiteral("No se escribe el informe en %1: ya existe y no es un archivo "
+                                "PDF")
+                     .arg(shown));
+        return false;
+    }
+    return true;
 }
 
 void printWorkstation(Context& c, const Recordset& rs)

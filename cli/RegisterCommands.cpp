@@ -1,9 +1,11 @@
 #include "answers/AnswersSession.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "platform/Clock.h"
 #include "register/WorkstationRegister.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace desklab::cli {
 
@@ -53,19 +55,31 @@ int setAnswers(Context& c)
     if (answers.size() > 90) {
         return c.refuse(QStringLiteral("La cadena de respuestas tiene más de 90 caracteres"));
     }
-    const QDate date = QDate::fromString(c.option("--date"), Qt::ISODate);
-    if (c.hasOption("--date") && !date.isValid()) {
-        return c.refuse(QStringLiteral("Fecha no válida: %1").arg(c.option("--date")));
+    static const QRegularExpression answerText(QStringLiteral("^[SN ]*$"));
+    if (!answerText.match(answers).hasMatch()) {
+        return c.refuse(
+            QStringLiteral("La cadena de respuestas solo admite S, N y blancos: %1").arg(answers));
+    }
+    // Without --date the answers are dated today, as the questionnaire dates them.
+    QDate date = Clock::today();
+    if (c.hasOption("--date")) {
+        static const QRegularExpression isoDate(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+        const QString text = c.option("--date");
+        date = isoDate.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
+        if (!date.isValid()) {
+            return c.refuse(QStringLiteral("Fecha no válida (AAAA-MM-DD): %1").arg(text));
+        }
     }
     AnswersSession s;
     if (!openSession(c, &s) || !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
         return Refused;
     }
     s.Workstations.setValue(QStringLiteral("Preguntas"), answers);
-    s.Workstations.setValue(QStringLiteral("FEC_EVALUA"), date.isValid() ? QVariant(date) : QVariant());
+    s.Workstations.setValue(QStringLiteral("FEC_EVALUA"), date);
     DbError error;
     if (!s.Workstations.update(&error)) {
-        return c.refuse(error.description);
+        return c.refuse(error.number == DbError::RowChanged ? WorkstationRegister::ChangedMessage
+                                                            : error.description);
     }
     return Ok;
 }

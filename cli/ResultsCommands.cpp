@@ -135,7 +135,8 @@ int report(Context& c)
     if (!readCatalogue(c, &catalogue) || !openSession(c, &s)) {
         return Refused;
     }
-    if (!findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+    if (!findWorkstation(c, s, c.option("--grupo"), c.option("--num")) ||
+        !pdfOutputAllowed(c, c.option("--pdf"), s.CurrentFile)) {
         return Refused;
     }
     ReportDefinition definition;

@@ -2,10 +2,32 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt says on standard error that it made up a runtime folder when the session has none; the
+// command line keeps standard error for its own messages.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+        return;
+    }
+    if (qtHandler) {
+        qtHandler(type, context, message);
+    } else {
+        fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    qtHandler = qInstallMessageHandler(quietHandler);
     // Reports are painted with fonts, which needs a GUI application; the command line never
     // shows a window, so it paints offscreen.
     const bool paints =

@@ -1,7 +1,10 @@
 #include "platform/Database.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -89,6 +92,24 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
     }
 }
 
+// A database file is a whole number of pages of at least 512 bytes; anything else was cut
+// short or grown by something that is not the engine.
+bool damagedBySize(const QString& path)
+{
+    const qint64 size = QFileInfo(path).size();
+    return size > 0 && size % 512 != 0;
+}
+
+// The engine keeps its journal beside the file under the name plus "-journal": when that name
+// does not fit, every write fails.
+bool journalNameTooLong(const QString& path)
+{
+    const QFileInfo info(path);
+    return QFile::encodeName(info.fileName()).size() + 8 >
+               SafeFile::maxNameBytes(info.absolutePath()) ||
+           QFile::encodeName(info.absoluteFilePath()).size() + 8 >= SafeFile::maxPathBytes();
+}
+
 struct StatementGuard
 {
     sqlite3_stmt* stmt = nullptr;
@@ -148,6 +169,12 @@ bool Database::open(const QString& path, const QString& password, Access access,
         e.set(DbError::FileNotFound, QStringLiteral("No se encuentra el archivo %1.").arg(path));
         return false;
     }
+    // A pipe or a device would block the engine's first read for ever.
+    if (!memory && SafeFile::kind(path) == SafeFile::Kind::Other) {
+        e.set(DbError::NotADatabase,
+              QStringLiteral("%1 no es un archivo normal y no se puede abrir.").arg(path));
+        return false;
+    }
     const bool plain = memory || access == Access::Create ? password.trimmed().isEmpty()
                                                           : isPlainSqliteFile(path);
     int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -178,6 +205,13 @@ bool Database::open(const QString& path, const QString& password, Access access,
         const bool locked = probe.number == DbError::Busy;
         close();
         if (locked) {
+            e = probe;
+        } else if (damagedBySize(path)) {
+            e.set(DbError::NotADatabase,
+                  QStringLiteral("El archivo %1 está dañado: su tamaño no corresponde a una base "
+                                 "de datos completa.")
+                      .arg(path));
+        } else if (probe.number == DbError::Damaged) {
             e = probe;
         } else if (!plain && !password.trimmed().isEmpty()) {
             e.set(DbError::WrongPassword,
@@ -217,6 +251,31 @@ DbError Database::lastError(int code) const
         return e;
     case SQLITE_NOTADB:
         e.set(DbError::NotADatabase, message);
+        return e;
+    case SQLITE_CORRUPT:
+        e.set(DbError::Damaged,
+              QStringLiteral("El archivo está dañado y no se puede leer por completo (%1).")
+                  .arg(message));
+        return e;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        if (!m_path.isEmpty() && m_path != QLatin1String(":memory:") &&
+            journalNameTooLong(m_path)) {
+            e.set(DbError::General,
+                  QStringLiteral("No se pueden guardar cambios: el nombre del archivo es "
+                                 "demasiado largo para el diario que se crea junto a él (%1).")
+                      .arg(message));
+            return e;
+        }
+        if ((code & 0xff) == SQLITE_READONLY) {
+            e.set(DbError::General,
+                  QStringLiteral("No se puede escribir en el archivo: es de solo lectura o su "
+                                 "cabecera está dañada (%1).")
+                      .arg(message));
+            return e;
+        }
+        e.set(DbError::General, message);
         return e;
     case SQLITE_TOOBIG:
         e.set(DbError::ValueTooLong, message);

@@ -17,6 +17,7 @@ struct DbError
     static constexpr int ValueTooLong = 3163;     // a text longer than its field
     static constexpr int Busy = 3260;             // the file is locked by another program
     static constexpr int General = 3146;          // any other engine failure
+    static constexpr int Damaged = 3049;          // the file is damaged
 
     int number = 0;
     QString description;

@@ -10,7 +10,34 @@ const QString DuplicateMessage = QStringLiteral("Este puesto ya está introducid
 const QString EmptyNumberMessage = QStringLiteral("Debe rellenar el número de puesto por lo menos");
 const QString ChangedMessage = QStringLiteral("Los datos ya se han modificado, inténtelo de nuevo");
 
+const QString ControlCharacterMessage =
+    QStringLiteral("Los datos no pueden contener caracteres de control (saltos de línea, "
+                   "tabuladores o secuencias de escape)");
+
+bool hasControlCharacter(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace {
+
+// Refuses fields with control characters before anything is written.
+bool controlRefused(const WorkstationFields& f, RegisterResult* r)
+{
+    for (const QString* text : {&f.numP, &f.puesto, &f.grupo, &f.entidad}) {
+        if (hasControlCharacter(*text)) {
+            r->outcome = RegisterResult::Outcome::Failed;
+            r->message = ControlCharacterMessage;
+            return true;
+        }
+    }
+    return false;
+}
 
 void setFields(Recordset& rs, const WorkstationFields& f)
 {
@@ -79,6 +106,9 @@ WorkstationFields currentFields(const AnswersSession& session)
 
 RegisterResult add(AnswersSession& session, const WorkstationFields& fields)
 {
+    if (RegisterResult r; controlRefused(fields, &r)) {
+        return r;
+    }
     Recordset& rs = session.Workstations;
     const QString key = AnswersFile::buscarKey(fields.grupo, fields.numP);
     rs.addNew();
@@ -104,6 +134,9 @@ RegisterResult add(AnswersSession& session, const WorkstationFields& fields)
 
 RegisterResult modify(AnswersSession& session, const WorkstationFields& fields)
 {
+    if (RegisterResult r; controlRefused(fields, &r)) {
+        return r;
+    }
     Recordset& rs = session.Workstations;
     const Recordset::Bookmark mark = rs.bookmark();
     const QString key = AnswersFile::buscarKey(fields.grupo, fields.numP);

@@ -198,8 +198,8 @@ private slots:
         QString tag;
         DbError error;
         QCOMPARE(CrearX("otra", path, "EXISTE.pue", &tag, &error), CreateResult::DatabaseFailed);
-        QCOMPARE(tag, QStringLiteral("True"));
-        // The key file of the existing answers file is put back as it was.
+        QCOMPARE(tag, QStringLiteral("False"));
+        // The key file of the existing answers file is never touched.
         QFile key(m_dir.filePath("EXISTE.key"));
         QVERIFY(key.open(QIODevice::ReadOnly));
         QCOMPARE(key.readAll(), keyBefore);
@@ -222,6 +222,30 @@ private slots:
                  CreateResult::DatabaseFailed);
         QVERIFY(!QFile::exists(m_dir.filePath("BLOQUEO.key")));
         QVERIFY(!error.description.isEmpty());
+    }
+
+    // The key file's name replaces the last four characters of the name, so a name without a
+    // three-letter extension, or one that is itself a key file, is refused and nothing is
+    // written.
+    void createNeedsAnExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("none") << "SINEXT";
+        QTest::addRow("short") << "A.pu";
+        QTest::addRow("key file") << "OTRO.key";
+    }
+
+    void createNeedsAnExtension()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QString tag;
+        DbError error;
+        QCOMPARE(CrearX("clave", dir.filePath(name), name, &tag, &error),
+                 CreateResult::DatabaseFailed);
+        QCOMPARE(tag, QStringLiteral("False"));
+        QVERIFY(error.description.contains(".pue"));
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 
     void valuesKeepTheirSize()

@@ -297,6 +297,26 @@ private slots:
         QCOMPARE(after.value("1/9"), expected); // answers, date and user went with it
     }
 
+    // A control character pasted into a box is refused with its message; the dialog stays
+    // open and nothing is added.
+    void controlCharacterRefusedInTheDialog()
+    {
+        Fixture f;
+        bool refused = false;
+        onDialog("FormAnyadir", [&](QDialog* d) {
+            type(d, "Text1", "5");
+            d->findChild<QLineEdit*>("Text2")->setText(QStringLiteral("Caja\nfalsa"));
+            click(d, "CmdOk");
+            refused = d->isVisible();
+            click(d, "CmdCancel");
+        });
+        f.window.dispatch("Anyadir");
+        QVERIFY(refused);
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList{WorkstationRegister::ControlCharacterMessage});
+        QCOMPARE(f.rs().recordCount(), 0);
+    }
+
     void restrictedModeWritesTheUserKey()
     {
         Fixture f("ana");

@@ -2,6 +2,7 @@
 # One entry point for a newcomer on Debian 12:
 #   tools/desklab.sh run    installs what is missing, builds and starts DESKLAB
 #   tools/desklab.sh test   installs what is missing, builds and runs every test
+#   tools/desklab.sh test-asan   the same with AddressSanitizer and UBSan, in build-asan/
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,8 +41,21 @@ test)
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
     ;;
+test-asan)
+    # A memory fault or undefined behaviour ends the test that meets it, so the run fails.
+    # Leak reports are off: Qt and fontconfig keep caches until exit by design.
+    # The tools that draw the pictures and build the data run during the build, sanitized too.
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    install_missing
+    build="$here/build-asan"
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDESKLAB_ASAN=ON
+    cmake --build "$build" -j "$(nproc)"
+    cd "$build"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
+    ;;
 *)
-    echo "uso: tools/desklab.sh run|test" >&2
+    echo "uso: tools/desklab.sh run|test|test-asan" >&2
     exit 2
     ;;
 esac

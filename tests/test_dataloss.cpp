@@ -1,0 +1,284 @@
+// Faults that lost or mixed up data: a report written over the answers file or its key, two
+// creates of one name at once, a create that overwrote a key file, and a create killed half
+// way. Each runs the real desklab-cli.
+#include "CliRunner.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+QString cliPath()
+{
+    return QStringLiteral(DESKLAB_BIN_DIR "/desklab-cli");
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray digest(const QString& path)
+{
+    return QCryptographicHash::hash(bytesOf(path), QCryptographicHash::Sha256);
+}
+
+// Everything in the folder but the given names: what a create must not leave behind.
+QStringList othersIn(const QString& folder, const QStringList& expected)
+{
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : expected) {
+        left.removeAll(name);
+    }
+    return left;
+}
+
+QProcess* startCli(const QStringList& args, const QByteArray& input,
+                   const QProcessEnvironment& env = {}, bool closeInput = true)
+{
+    auto* p = new QProcess;
+    p->setProcessEnvironment(env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env);
+    p->start(cliPath(), args);
+    p->waitForStarted();
+    if (closeInput) {
+        p->write(input);
+        p->closeWriteChannel();
+    }
+    return p;
+}
+
+} // namespace
+
+class TestDataLoss : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void reportNeverWritesOverAnotherFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("the answers file") << "o.pue"
+                                          << "es el archivo de respuestas";
+        QTest::addRow("its key file") << "o.key"
+                                      << "es el archivo de respuestas";
+        QTest::addRow("the answers file by another name") << "enlace.pdf"
+                                                          << "es el archivo de respuestas";
+        QTest::addRow("a text file") << "notas.txt"
+                                     << "no es un archivo PDF";
+        QTest::addRow("a text file named .pdf") << "notas.pdf"
+                                                << "no es un archivo PDF";
+        QTest::addRow("a folder") << "carpeta"
+                                  << "no es un archivo PDF";
+    }
+
+    void reportNeverWritesOverAnotherFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("o.pue");
+        QCOMPARE(runCli({"create", file}, "clave\n").code, 0);
+        QCOMPARE(runCli({"add", file, "--grupo", "1", "--num", "1"}, "clave\n").code, 0);
+        QVERIFY(QFile::link(file, dir.filePath("enlace.pdf")));
+        for (const char* name : {"notas.txt", "notas.pdf"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("apuntes del evaluador\n");
+        }
+        QVERIFY(QDir(dir.path()).mkdir("carpeta"));
+        const QString out = dir.filePath(target);
+        const QByteArray before = digest(out);
+        const QByteArray answersBefore = digest(file);
+        const QByteArray keyBefore = digest(dir.filePath("o.key"));
+
+        const CliResult r =
+            runCli({"report", "puesto-resumen", file, "--grupo", "1", "--num", "1", "--pdf", out},
+                   "clave\n", dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(digest(out), before);
+        QCOMPARE(digest(file), answersBefore);
+        QCOMPARE(digest(dir.filePath("o.key")), keyBefore);
+        QCOMPARE(runCli({"list", file}, "clave\n").code, 0);
+    }
+
+    void reportReplacesAnEarlierPdf()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("o.pue");
+        QCOMPARE(runCli({"create", file}, "clave\n").code, 0);
+        QCOMPARE(runCli({"add", file, "--grupo", "1", "--num", "1"}, "clave\n").code, 0);
+        const QString pdf = dir.filePath("informe.pdf");
+        const QStringList args{"report", "puesto-resumen", file, "--grupo", "1", "--num",
+                               "1",      "--pdf",          pdf};
+        QCOMPARE(runCli(args, "clave\n", dir.path()).code, 0);
+        const CliResult again = runCli(args, "clave\n", dir.path());
+        QCOMPARE(again.code, 0);
+        QCOMPARE(again.err, QString()); // standard error is the program's own
+        QVERIFY(bytesOf(pdf).startsWith("%PDF-"));
+    }
+
+    // Two creates of one new name at once, with different passwords: exactly one wins, and
+    // the key file beside the answers file holds the winner's password.
+    void concurrentCreatesLeaveOneMatchingPair()
+    {
+        for (int round = 0; round < 40; ++round) {
+            QTemporaryDir dir;
+            const QString file = dir.filePath("CARRERA.pue");
+            // Both wait for their password on standard input; given at once, they create at
+            // the same moment.
+            std::unique_ptr<QProcess> a(startCli({"create", file}, {}, jitterEnvironment(), false));
+            std::unique_ptr<QProcess> b(startCli({"create", file}, {}, jitterEnvironment(), false));
+            QThread::msleep(150);
+            a->write("primera\n");
+            b->write("segunda\n");
+            a->waitForBytesWritten(5000);
+            b->waitForBytesWritten(5000);
+            a->closeWriteChannel();
+            b->closeWriteChannel();
+            QVERIFY(a->waitForFinished(60000));
+            QVERIFY(b->waitForFinished(60000));
+            const int wins = (a->exitCode() == 0) + (b->exitCode() == 0);
+            QVERIFY2(wins == 1,
+                     qPrintable(QStringLiteral("round %1: %2 winners").arg(round).arg(wins)));
+            const QString winner = a->exitCode() == 0 ? "primera" : "segunda";
+            const CliResult key = runCli({"key", "read", dir.filePath("CARRERA.key")}, {});
+            QCOMPARE(key.out.trimmed(), winner);
+            QCOMPARE(
+                runCli({"add", file, "--grupo", "1", "--num", "1"}, (winner + "\n").toUtf8()).code,
+                0);
+            QCOMPARE(othersIn(dir.path(), {"CARRERA.pue", "CARRERA.key"}), QStringList());
+        }
+    }
+
+    void createNeverOverwritesAKeyFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("same name in capitals") << "O.PUE"
+                                               << "Ya existe el archivo de claves";
+        QTest::addRow("no extension") << "sub1/abc"
+                                      << "debe terminar en .pue";
+        QTest::addRow("other extension") << "O.txt"
+                                         << "debe terminar en .pue";
+        QTest::addRow("existing answers file") << "O.pue"
+                                               << "Ya existe un archivo";
+        QTest::addRow("orphan key file") << "SUELTA.pue"
+                                         << "Ya existe el archivo de claves";
+    }
+
+    void createNeverOverwritesAKeyFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QCOMPARE(runCli({"create", dir.filePath("O.pue")}, "clave\n").code, 0);
+        QCOMPARE(runCli({"create", dir.filePath("sub1.pue")}, "clave\n").code, 0);
+        QVERIFY(QDir(dir.path()).mkdir("sub1"));
+        QCOMPARE(runCli({"key", "write", dir.filePath("SUELTA.key")}, "suelta\n").code, 0);
+        const QStringList keys{"O.key", "sub1.key", "SUELTA.key"};
+        QMap<QString, QByteArray> before;
+        for (const QString& k : keys) {
+            before[k] = digest(dir.filePath(k));
+        }
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::AllEntries);
+
+        const CliResult r = runCli({"create", dir.filePath(name)}, "otra\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        for (const QString& k : keys) {
+            QCOMPARE(digest(dir.filePath(k)), before[k]);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries), filesBefore);
+        QVERIFY(QDir(dir.filePath("sub1")).isEmpty());
+        QCOMPARE(runCli({"list", dir.filePath("O.pue")}, "clave\n").code, 0);
+        QCOMPARE(runCli({"list", dir.filePath("sub1.pue")}, "clave\n").code, 0);
+    }
+
+    // A refused create must touch nothing at any moment: killed right after its first write,
+    // rename or link, it leaves the existing key file as it was.
+    void refusedCreateTouchesNothing()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("EXISTE.pue");
+        QCOMPARE(runCli({"create", file}, "clave\n").code, 0);
+        const QByteArray key = digest(dir.filePath("EXISTE.key"));
+        std::unique_ptr<QProcess> p(startCli({"create", file}, "otra\n", shimEnvironment(1)));
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 1);
+        QCOMPARE(digest(dir.filePath("EXISTE.key")), key);
+        QCOMPARE(runCli({"list", file}, "clave\n").code, 0);
+    }
+
+    // A create killed after each of its file-system steps in turn: the next create of that
+    // name, or the next open when the file got its name, clears what was left, and the files
+    // that remain belong together.
+    void killedCreateIsClearedByTheNext()
+    {
+        int step = 1;
+        for (;; ++step) {
+            QVERIFY2(step < 400, "the create never finished");
+            QTemporaryDir dir;
+            const QString file = dir.filePath("MUERTO.pue");
+            std::unique_ptr<QProcess> p(
+                startCli({"create", file}, "clave\n", shimEnvironment(step)));
+            QVERIFY(p->waitForFinished(60000));
+            const bool finished = p->exitStatus() == QProcess::NormalExit;
+            if (finished) {
+                QCOMPARE(p->exitCode(), 0);
+            }
+            if (QFile::exists(file)) {
+                // The answers file has its name only after its key file.
+                QCOMPARE(runCli({"list", file}, "clave\n").code, 0);
+            } else {
+                const CliResult again = runCli({"create", file}, "nueva\n");
+                QVERIFY2(again.code == 0,
+                         qPrintable(QStringLiteral("step %1: %2").arg(step).arg(again.err)));
+                QCOMPARE(runCli({"key", "read", dir.filePath("MUERTO.key")}, {}).out.trimmed(),
+                         QStringLiteral("nueva"));
+            }
+            QVERIFY2(
+                othersIn(dir.path(), {"MUERTO.pue", "MUERTO.key"}).isEmpty(),
+                qPrintable(QStringLiteral("step %1 left %2")
+                               .arg(step)
+                               .arg(othersIn(dir.path(), {"MUERTO.pue", "MUERTO.key"}).join(' '))));
+            if (finished) {
+                break;
+            }
+        }
+        QVERIFY(step > 3); // the kill points covered the key file and the database
+    }
+
+private:
+    // Random pauses after each file step, as on a busy machine.
+    static QProcessEnvironment jitterEnvironment()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", QStringLiteral(DESKLAB_KILL_SHIM));
+        env.insert("DESKLAB_JITTER_MS", "15");
+        env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+        return env;
+    }
+
+    static QProcessEnvironment shimEnvironment(int killAfter)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", QStringLiteral(DESKLAB_KILL_SHIM));
+        env.insert("DESKLAB_KILL_AFTER", QString::number(killAfter));
+        // A sanitizer build wants its own runtime first; the shim only wraps a few calls.
+        env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+        return env;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataLoss)
+#include "test_dataloss.moc"
