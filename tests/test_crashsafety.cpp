@@ -33,6 +33,8 @@ ShimRun runShim(const QStringList& args, const QByteArray& input, int n, bool en
     const QString countFile = folder + "/calls.txt";
     QFile::remove(countFile);
     env.insert("LD_PRELOAD", DESKLAB_CRASH_SHIM);
+    // A sanitizer build wants its own runtime first; the shim only wraps a few calls.
+    env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
     env.insert("DESKLAB_CRASH_AT", QString::number(n));
     env.insert("DESKLAB_CRASH_COUNT", countFile);
     if (enospc) {
