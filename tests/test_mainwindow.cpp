@@ -2,10 +2,10 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
-#include "platform/CommandError.h"
 #include "app/FormDesklab.h"
 #include "app/ModMain.h"
 #include "platform/CommandBar.h"
+#include "platform/CommandError.h"
 #include "platform/Paths.h"
 
 #include <QAction>
@@ -169,8 +169,8 @@ private slots:
         });
         w.dispatch("Abrir");
         QVERIFY(done);
-        QCOMPARE(MessageSeam::shownTexts(),
-                 QStringList({"¿Desea crear la base de datos?", "Clave incorrecta vuelva a teclearla"}));
+        QCOMPARE(MessageSeam::shownTexts(), QStringList({"¿Desea crear la base de datos?",
+                                                         "Clave incorrecta vuelva a teclearla"}));
         QVERIFY(QFile::exists(path));
         QVERIFY(QFile::exists(m_dir.filePath("NUEVO.key")));
         QCOMPARE(w.Tag, QStringLiteral("3"));
@@ -278,8 +278,8 @@ private slots:
         w.dispatch("CerrarArchivo");
     }
 
-    // A key file that cannot be written: both messages in turn, the dialog stays open and no
-    // answers file is made.
+    // Something already where the key file would go: it is never written over, the create is
+    // refused with the reason, the dialog stays open and no answers file is made.
     void keyFileNotWritten()
     {
         QTemporaryDir dir;
@@ -300,10 +300,12 @@ private slots:
         });
         w.dispatch("Abrir");
         QVERIFY(stayed);
-        QCOMPARE(tag, QStringLiteral("1"));
+        QCOMPARE(tag, QStringLiteral("False"));
         QCOMPARE(MessageSeam::shownTexts(),
-                 QStringList({"¿Desea crear la base de datos?", "No se puede registrar la clave",
-                              "Error de acceso a la base de datos"}));
+                 QStringList({"¿Desea crear la base de datos?",
+                              "No se puede crear la base de datos:\r\nYa existe el archivo de "
+                              "claves " +
+                                  dir.filePath("NOKEY.key") + "; no se sobrescribe."}));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(w.Tag, QStringLiteral("2"));
         QVERIFY(!w.isGridShown());
@@ -364,8 +366,8 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB"));
         QVERIFY(MessageSeam::shownTexts().isEmpty());
         // The open dialog starts in the program's folder, then where a file was last chosen.
-        QCOMPARE(DialogService::initialPaths(),
-                 QStringList({JoinPath(programFolder(), "*.pue"), JoinPath(m_dir.path(), "*.pue")}));
+        QCOMPARE(DialogService::initialPaths(), QStringList({JoinPath(programFolder(), "*.pue"),
+                                                             JoinPath(m_dir.path(), "*.pue")}));
     }
 
     // A key file that gives no password is reported with its path and why; the prompt stays

@@ -116,8 +116,15 @@ Result Change::run()
     }
     QString tag;
     DbError error;
+    // The create takes the folder's lock itself (a second lock on the folder from this process
+    // would wait for ever), so the change lets go of it for the create and takes it back.
+    m_folderLock.unlock();
     const CreateResult created =
         CrearX(m_newPassword, m_tempDatabase, QFileInfo(r.path).fileName(), &tag, &error);
+    if (!m_folderLock.lock(m_folder, FileLock::Mode::Exclusive, 5000)) {
+        removeTemporaryFiles();
+        return refuse({QStringLiteral("No se puede crear Fichero Temporal")});
+    }
     if (created == CreateResult::KeyNotWritten) {
         removeTemporaryFiles();
         return refuse({QStringLiteral("No se puede registrar la clave"),
