@@ -107,6 +107,14 @@ int evaluate(Context& c)
 int report(Context& c)
 {
     const QString kind = c.positional().at(0);
+    // No report of any kind is written over the answers file, its key file or a file that is
+    // not a PDF.
+    for (const char* option : {"--pdf", "--general"}) {
+        if (c.hasOption(option) &&
+            !pdfOutputAllowed(c, c.option(option), c.positional().value(1))) {
+            return Refused;
+        }
+    }
     if (isListReport(kind)) {
         return listReport(c, kind);
     }
