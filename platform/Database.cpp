@@ -43,9 +43,8 @@ DbError constraintError(int extended, const QString& message)
         return e;
     }
     if (name.endsWith(QLatin1String("_largo"))) {
-        e.set(DbError::ValueTooLong,
-              QStringLiteral("El valor es demasiado largo para el campo %1.")
-                  .arg(name.section(QLatin1Char('_'), 0, -2)));
+        e.set(DbError::ValueTooLong, QStringLiteral("El valor es demasiado largo para el campo %1.")
+                                         .arg(name.section(QLatin1Char('_'), 0, -2)));
         return e;
     }
     e.set(DbError::General, message);
@@ -80,8 +79,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
     case QMetaType::QDate:
         value.toDate().isValid()
             ? (void)sqlite3_bind_text(stmt, index,
-                                      value.toDate().toString(Qt::ISODate).toUtf8().constData(),
-                                      -1, SQLITE_TRANSIENT)
+                                      value.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
+                                      SQLITE_TRANSIENT)
             : (void)sqlite3_bind_null(stmt, index);
         return;
     default: {
@@ -126,9 +125,9 @@ QVariant columnValue(sqlite3_stmt* stmt, int column)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt, column));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-            sqlite3_column_bytes(stmt, column)));
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                              sqlite3_column_bytes(stmt, column)));
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
                                    sqlite3_column_bytes(stmt, column)));
@@ -137,10 +136,17 @@ QVariant columnValue(sqlite3_stmt* stmt, int column)
     }
 }
 
-Database::~Database() { close(); }
+Database::~Database()
+{
+    close();
+}
 
 bool Database::isPlainSqliteFile(const QString& path)
 {
+    // A pipe or a device would block the read: only a regular file can be a database.
+    if (SafeFile::kind(path) != SafeFile::Kind::Regular) {
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
@@ -175,18 +181,18 @@ bool Database::open(const QString& path, const QString& password, Access access,
               QStringLiteral("%1 no es un archivo normal y no se puede abrir.").arg(path));
         return false;
     }
-    const bool plain = memory || access == Access::Create ? password.trimmed().isEmpty()
-                                                          : isPlainSqliteFile(path);
+    const bool plain =
+        memory || access == Access::Create ? password.trimmed().isEmpty() : isPlainSqliteFile(path);
     int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (access == Access::Create) {
         flags |= SQLITE_OPEN_CREATE;
     }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        e.set(DbError::General, QStringLiteral("No se puede abrir el archivo %1: %2")
-                                    .arg(path, engineMessage(db)));
+        e.set(DbError::General,
+              QStringLiteral("No se puede abrir el archivo %1: %2").arg(path, engineMessage(db)));
         sqlite3_close(db);
         return false;
     }
@@ -336,14 +342,17 @@ bool Database::forEach(const QString& sql, const QVariantList& params,
                        const std::function<void(const DbRow&)>& row, DbError* error)
 {
     DbRow values;
-    return forEachRow(sql, params, [&](sqlite3_stmt* stmt) {
-        const int count = sqlite3_column_count(stmt);
-        values.clear();
-        for (int c = 0; c < count; ++c) {
-            values << columnValue(stmt, c);
-        }
-        row(values);
-    }, error);
+    return forEachRow(
+        sql, params,
+        [&](sqlite3_stmt* stmt) {
+            const int count = sqlite3_column_count(stmt);
+            values.clear();
+            for (int c = 0; c < count; ++c) {
+                values << columnValue(stmt, c);
+            }
+            row(values);
+        },
+        error);
 }
 
 bool Database::query(const QString& sql, const QVariantList& params, QList<DbRow>* rows,
@@ -359,11 +368,14 @@ bool Database::query(const QString& sql, const QVariantList& params, QList<DbRow
             *columns << QString::fromUtf8(sqlite3_column_name(guard.stmt, c));
         }
     }
-    return forEach(sql, params, [rows](const DbRow& row) {
-        if (rows) {
-            rows->append(row);
-        }
-    }, error);
+    return forEach(
+        sql, params,
+        [rows](const DbRow& row) {
+            if (rows) {
+                rows->append(row);
+            }
+        },
+        error);
 }
 
 bool Database::exec(const QString& sql, const QVariantList& params, DbError* error)
@@ -380,8 +392,14 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params, DbErro
     return rows.first().first();
 }
 
-bool Database::begin(DbError* error) { return exec(QStringLiteral("BEGIN IMMEDIATE"), {}, error); }
-bool Database::commit(DbError* error) { return exec(QStringLiteral("COMMIT"), {}, error); }
+bool Database::begin(DbError* error)
+{
+    return exec(QStringLiteral("BEGIN IMMEDIATE"), {}, error);
+}
+bool Database::commit(DbError* error)
+{
+    return exec(QStringLiteral("COMMIT"), {}, error);
+}
 
 void Database::rollback()
 {
@@ -390,7 +408,13 @@ void Database::rollback()
     }
 }
 
-int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
-qint64 Database::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+int Database::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+qint64 Database::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
 } // namespace desklab

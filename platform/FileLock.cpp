@@ -39,7 +39,7 @@ FileLock::~FileLock()
 bool FileLock::tryOnce(Mode mode, bool* retry)
 {
     *retry = false;
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
