@@ -34,17 +34,17 @@ namespace {
 // One workstation of a fixture: "grupo|num_p|answers", where answers is "null" (no answer
 // string), "blank" (90 blanks), "short" (an empty string) or the positions answered "N",
 // separated by commas; every other position stays blank.
-QVariant answersOf(const QString& spec)
+QVariant answersOf(const QString& failures)
 {
-    if (spec == QLatin1String("null")) {
+    if (failures == QLatin1String("null")) {
         return QVariant();
     }
-    if (spec == QLatin1String("short")) {
+    if (failures == QLatin1String("short")) {
         return QString();
     }
     QString answers(90, QLatin1Char(' '));
-    if (spec != QLatin1String("blank")) {
-        for (const QString& position : spec.split(QLatin1Char(','))) {
+    if (failures != QLatin1String("blank")) {
+        for (const QString& position : failures.split(QLatin1Char(','))) {
             answers[position.toInt() - 1] = QLatin1Char('N');
         }
     }
