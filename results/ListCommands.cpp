@@ -241,18 +241,14 @@ void listingGrupos(MainWindowAccess* main)
     if (!hasRows(main)) {
         return;
     }
-    {
-        FormGrupo chooser(main);
-        chooser.exec();
-    }
-    const GroupChoice::Answer answer = GroupChoice::parse(main->tag());
-    if (answer.cancelled) {
+    const std::optional<GroupChoice::Answer> answer = chooseGroup(main);
+    if (!answer) {
         return;
     }
-    if (answer.all) {
+    if (answer->all) {
         showListing(main, Listings::GroupsTitle, QString());
     } else {
-        showListing(main, Listings::groupTitle(answer.grupo), answer.grupo);
+        showListing(main, Listings::groupTitle(answer->grupo), answer->grupo);
     }
 }
 
