@@ -88,30 +88,40 @@ int chart(Context& c)
     if (!takeKind(c, &kind, ChartUsage)) {
         return BadUsage;
     }
-    const QList<std::pair<QString, ChartPainter::Format>> outputs = {
-        {QStringLiteral("--png"), ChartPainter::Format::Png},
-        {QStringLiteral("--svg"), ChartPainter::Format::Svg},
-        {QStringLiteral("--pdf"), ChartPainter::Format::Pdf}};
+    struct Output {
+        QString option;
+        ChartPainter::Format format;
+        OutputKind kind;
+    };
+    const QList<Output> outputs = {
+        {QStringLiteral("--png"), ChartPainter::Format::Png, OutputKind::Png},
+        {QStringLiteral("--svg"), ChartPainter::Format::Svg, OutputKind::Svg},
+        {QStringLiteral("--pdf"), ChartPainter::Format::Pdf, OutputKind::Pdf}};
     QString path;
-    ChartPainter::Format format = ChartPainter::Format::Png;
+    Output chosen = outputs.first();
     int given = 0;
-    for (const auto& [option, kindOfFile] : outputs) {
-        if (c.hasOption(option)) {
+    for (const Output& output : outputs) {
+        if (c.hasOption(output.option)) {
             ++given;
-            path = c.option(option);
-            format = kindOfFile;
+            path = c.option(output.option);
+            chosen = output;
         }
     }
     if (given != 1) {
         c.err << "uso: desklab-cli " << ChartUsage << Qt::endl;
         return BadUsage;
     }
+    // A chart is never written over the answers file, its key file or a file of another kind.
+    if (!outputAllowed(c, path, c.positional().value(0), chosen.kind,
+                       QStringLiteral("el gráfico"))) {
+        return Refused;
+    }
     ChartData data;
     if (const int code = countChart(c, kind, &data); code != Ok) {
         return code;
     }
     QString error;
-    if (!ChartPainter::write(path, format, data, &error)) {
+    if (!ChartPainter::write(path, chosen.format, data, &error)) {
         return c.refuse(error);
     }
     return Ok;

@@ -64,26 +64,58 @@ QStringList printedFields()
             QStringLiteral("USUARIO")};
 }
 
-bool pdfOutputAllowed(Context& c, const QString& output, const QString& answersPath)
+namespace {
+
+// Whether the first bytes read like a file of the given kind.
+bool looksLike(const QByteArray& head, OutputKind kind)
+{
+    switch (kind) {
+    case OutputKind::Pdf:
+        return head.startsWith("%PDF-");
+    case OutputKind::Png:
+        return head.startsWith("\x89PNG\r\n\x1a\n");
+    case OutputKind::Svg:
+        // An XML declaration, a comment or a doctype may come before the root element.
+        return head.toLower().contains("<svg");
+    }
+    return false;
+}
+
+QString kindName(OutputKind kind)
+{
+    switch (kind) {
+    case OutputKind::Pdf:
+        return QStringLiteral("PDF");
+    case OutputKind::Png:
+        return QStringLiteral("PNG");
+    case OutputKind::Svg:
+        return QStringLiteral("SVG");
+    }
+    return {};
+}
+
+} // namespace
+
+bool outputAllowed(Context& c, const QString& output, const QString& answersPath, OutputKind kind,
+                   const QString& what)
 {
     const QString shown = QFileInfo(output).absoluteFilePath();
-    const SafeFile::Kind kind = SafeFile::kind(output);
-    if (kind == SafeFile::Kind::Missing) {
+    const SafeFile::Kind found = SafeFile::kind(output);
+    if (found == SafeFile::Kind::Missing) {
         return true;
     }
     if (SafeFile::sameFile(output, answersPath) ||
         SafeFile::sameFile(output, MODKEY::keyFilePath(answersPath))) {
-        c.refuse(QStringLiteral("No se escribe el informe en %1: es el archivo de respuestas o "
-                                "su archivo de claves")
-                     .arg(shown));
+        c.refuse(QStringLiteral("No se escribe %1 en %2: es el archivo de respuestas o su "
+                                "archivo de claves")
+                     .arg(what, shown));
         return false;
     }
     QFile existing(output);
-    if (kind != SafeFile::Kind::Regular || !existing.open(QIODevice::ReadOnly) ||
-        existing.read(5) != QByteArray("%PDF-")) {
-        c.refuse(QStringLiteral("No se escribe el informe en %1: ya existe y no es un archivo "
-                                "PDF")
-                     .arg(shown));
+    if (found != SafeFile::Kind::Regular || !existing.open(QIODevice::ReadOnly) ||
+        !looksLike(existing.read(1024), kind)) {
+        c.refuse(QStringLiteral("No se escribe %1 en %2: ya existe y no es un archivo %3")
+                     .arg(what, shown, kindName(kind)));
         return false;
     }
     return true;

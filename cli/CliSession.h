@@ -17,10 +17,15 @@ bool openSession(Context& c, AnswersSession* session, bool readView = true);
 // missing one and answers false.
 bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
                      const QString& numP);
-// Refuses (and reports) a PDF destination that would destroy something: the answers file or
-// its key file under any name (judged by device and inode), or any existing file that is not
-// a PDF already. A new name or an earlier PDF is fine.
-bool pdfOutputAllowed(Context& c, const QString& output, const QString& answersPath);
+// The kinds of file a command may write beside the answers file.
+enum class OutputKind { Pdf, Png, Svg };
+// Refuses (and reports) a destination that would destroy something: the answers file or its
+// key file under any name (judged by device and inode), or any existing file that is not of
+// the kind written already. A new name or an earlier file of the same kind is fine. `what`
+// names what is written ("el informe", "el gráfico").
+bool outputAllowed(Context& c, const QString& output, const QString& answersPath,
+                   OutputKind kind = OutputKind::Pdf,
+                   const QString& what = QStringLiteral("el informe"));
 // One workstation row, tab-separated: num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA,
 // USUARIO.
 void printWorkstation(Context& c, const Recordset& rs);

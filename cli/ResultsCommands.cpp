@@ -111,7 +111,7 @@ int report(Context& c)
     // not a PDF.
     for (const char* option : {"--pdf", "--general"}) {
         if (c.hasOption(option) &&
-            !pdfOutputAllowed(c, c.option(option), c.positional().value(1))) {
+            !outputAllowed(c, c.option(option), c.positional().value(1))) {
             return Refused;
         }
     }
@@ -144,7 +144,7 @@ int report(Context& c)
         return Refused;
     }
     if (!findWorkstation(c, s, c.option("--grupo"), c.option("--num")) ||
-        !pdfOutputAllowed(c, c.option("--pdf"), s.CurrentFile)) {
+        !outputAllowed(c, c.option("--pdf"), s.CurrentFile)) {
         return Refused;
     }
     ReportDefinition definition;
