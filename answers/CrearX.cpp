@@ -55,10 +55,9 @@ std::optional<QString> existing(const QString& nombre, const QString& keyPath)
     return std::nullopt;
 }
 
-} // namespace
-
-CreateResult CrearX(const QString& clave, const QString& nombre, const QString& titulo,
-                    QString* tag, DbError* error)
+// The create proper, once the folder's lock is held (folderLocked) or could not be taken.
+CreateResult createInFolder(const QString& clave, const QString& nombre, const QString& titulo,
+                            QString* tag, DbError* error, bool folderLocked)
 {
     *tag = QStringLiteral("True");
     if (const auto problem = nameProblem(nombre)) {
@@ -69,8 +68,7 @@ CreateResult CrearX(const QString& clave, const QString& nombre, const QString& 
 
     // Checked under the lock, after what a killed create of this name left is gone; a refusal
     // writes nothing.
-    SafeFile::FolderLock lock(QFileInfo(path).absolutePath());
-    if (lock.held()) {
+    if (folderLocked) {
         AnswersFile::removeLeftovers(path);
     }
     if (const auto there = existing(path, keyPath)) {
@@ -115,6 +113,26 @@ CreateResult CrearX(const QString& clave, const QString& nombre, const QString& 
         return CreateResult::DatabaseFailed;
     }
     return CreateResult::Created;
+}
+
+} // namespace
+
+CreateResult CrearX(const QString& clave, const QString& nombre, const QString& titulo,
+                    QString* tag, DbError* error)
+{
+    // The lock is taken before the name is checked, so it is a lock on the folder the name
+    // is in; a name that is refused never needs it.
+    if (nameProblem(nombre)) {
+        return createInFolder(clave, nombre, titulo, tag, error, false);
+    }
+    SafeFile::FolderLock lock(QFileInfo(QFileInfo(nombre).absoluteFilePath()).absolutePath());
+    return createInFolder(clave, nombre, titulo, tag, error, lock.held());
+}
+
+CreateResult CrearXInLockedFolder(const QString& clave, const QString& nombre,
+                                  const QString& titulo, QString* tag, DbError* error)
+{
+    return createInFolder(clave, nombre, titulo, tag, error, true);
 }
 
 } // namespace desklab

@@ -24,5 +24,10 @@ enum class CreateResult
 // interrupted create of the same name left is removed first.
 CreateResult CrearX(const QString& clave, const QString& nombre, const QString& titulo,
                     QString* tag, DbError* error);
+// The same for a caller that already holds the folder's lock and keeps it for longer (a
+// password change builds its temporary file this way, so no other change in the folder can
+// remove or take it half-way).
+CreateResult CrearXInLockedFolder(const QString& clave, const QString& nombre,
+                                  const QString& titulo, QString* tag, DbError* error);
 
 } // namespace desklab

@@ -116,15 +116,10 @@ Result Change::run()
     }
     QString tag;
     DbError error;
-    // The create takes the folder's lock itself (a second lock on the folder from this process
-    // would wait for ever), so the change lets go of it for the create and takes it back.
-    m_folderLock.unlock();
-    const CreateResult created =
-        CrearX(m_newPassword, m_tempDatabase, QFileInfo(r.path).fileName(), &tag, &error);
-    if (!m_folderLock.lock(m_folder, FileLock::Mode::Exclusive, 5000)) {
-        removeTemporaryFiles();
-        return refuse({QStringLiteral("No se puede crear Fichero Temporal")});
-    }
+    // The folder's lock stays held while the temporary file is built, so no other change in
+    // the folder can remove or take it.
+    const CreateResult created = CrearXInLockedFolder(
+        m_newPassword, m_tempDatabase, QFileInfo(r.path).fileName(), &tag, &error);
     if (created == CreateResult::KeyNotWritten) {
         removeTemporaryFiles();
         return refuse({QStringLiteral("No se puede registrar la clave"),
@@ -166,7 +161,10 @@ Result Change::run()
 // folder (its new key file lies under the temporary name) and removes what else is left over.
 bool Change::prepareFolder()
 {
-    if (!m_folderLock.lock(m_folder, FileLock::Mode::Exclusive)) {
+    // Another change in the folder holds the lock while it runs: wait for it rather than
+    // refuse at once.
+    constexpr int FolderWaitMs = 30000;
+    if (!m_folderLock.lock(m_folder, FileLock::Mode::Exclusive, FolderWaitMs)) {
         return false;
     }
     settleInterruptedChanges();
