@@ -63,24 +63,28 @@ class TestDataLoss : public QObject
 private slots:
     void reportNeverWritesOverAnotherFile_data()
     {
+        QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::addRow("the answers file") << "o.pue"
-                                          << "es el archivo de respuestas";
-        QTest::addRow("its key file") << "o.key"
-                                      << "es el archivo de respuestas";
-        QTest::addRow("the answers file by another name") << "enlace.pdf"
+        // A workstation report (--pdf) or a chart (--png, --svg).
+        QTest::addRow("the answers file") << "--pdf" << "o.pue" << "es el archivo de respuestas";
+        QTest::addRow("its key file") << "--pdf" << "o.key" << "es el archivo de respuestas";
+        QTest::addRow("the answers file by another name") << "--pdf" << "enlace.pdf"
                                                           << "es el archivo de respuestas";
-        QTest::addRow("a text file") << "notas.txt"
-                                     << "no es un archivo PDF";
-        QTest::addRow("a text file named .pdf") << "notas.pdf"
-                                                << "no es un archivo PDF";
-        QTest::addRow("a folder") << "carpeta"
-                                  << "no es un archivo PDF";
+        QTest::addRow("a text file") << "--pdf" << "notas.txt" << "no es un archivo PDF";
+        QTest::addRow("a text file named .pdf") << "--pdf" << "notas.pdf" << "no es un archivo PDF";
+        QTest::addRow("a folder") << "--pdf" << "carpeta" << "no es un archivo PDF";
+        QTest::addRow("chart over the answers file") << "--png" << "o.pue"
+                                                     << "es el archivo de respuestas";
+        QTest::addRow("chart over its key file") << "--svg" << "o.key"
+                                                 << "es el archivo de respuestas";
+        QTest::addRow("chart over a text file") << "--svg" << "notas.txt" << "no es un archivo SVG";
+        QTest::addRow("PNG chart over a PDF") << "--png" << "informe.pdf" << "no es un archivo PNG";
     }
 
     void reportNeverWritesOverAnotherFile()
     {
+        QFETCH(QString, option);
         QFETCH(QString, target);
         QFETCH(QString, message);
         QTemporaryDir dir;
@@ -94,14 +98,22 @@ private slots:
             f.write("apuntes del evaluador\n");
         }
         QVERIFY(QDir(dir.path()).mkdir("carpeta"));
+        {
+            QFile pdf(dir.filePath("informe.pdf"));
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write("%PDF-1.4\n");
+        }
         const QString out = dir.filePath(target);
         const QByteArray before = digest(out);
         const QByteArray answersBefore = digest(file);
         const QByteArray keyBefore = digest(dir.filePath("o.key"));
 
-        const CliResult r =
-            runCli({"report", "puesto-resumen", file, "--grupo", "1", "--num", "1", "--pdf", out},
-                   "clave\n", dir.path());
+        const QStringList args =
+            option == "--pdf"
+                ? QStringList{"report", "puesto-resumen", file, "--grupo", "1", "--num", "1",
+                              "--pdf", out}
+                : QStringList{"chart", "porcentajes", file, option, out};
+        const CliResult r = runCli(args, "clave\n", dir.path());
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(digest(out), before);
@@ -110,20 +122,41 @@ private slots:
         QCOMPARE(runCli({"list", file}, "clave\n").code, 0);
     }
 
-    void reportReplacesAnEarlierPdf()
+    void reportReplacesAnEarlierFileOfItsKind_data()
     {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::addRow("report")
+            << QStringList{"report", "puesto-resumen", "--grupo", "1", "--num", "1", "--pdf"}
+            << "informe.pdf" << QByteArray("%PDF-");
+        QTest::addRow("PNG chart") << QStringList{"chart", "porcentajes", "--png"}
+                                   << "grafico.png" << QByteArray("\x89PNG");
+        QTest::addRow("SVG chart") << QStringList{"chart", "porcentajes", "--svg"}
+                                   << "grafico.svg" << QByteArray("<?xml");
+        QTest::addRow("PDF chart") << QStringList{"chart", "porcentajes", "--pdf"}
+                                   << "grafico.pdf" << QByteArray("%PDF-");
+    }
+
+    void reportReplacesAnEarlierFileOfItsKind()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, signature);
         QTemporaryDir dir;
         const QString file = dir.filePath("o.pue");
         QCOMPARE(runCli({"create", file}, "clave\n").code, 0);
         QCOMPARE(runCli({"add", file, "--grupo", "1", "--num", "1"}, "clave\n").code, 0);
-        const QString pdf = dir.filePath("informe.pdf");
-        const QStringList args{"report", "puesto-resumen", file, "--grupo", "1", "--num",
-                               "1",      "--pdf",          pdf};
-        QCOMPARE(runCli(args, "clave\n", dir.path()).code, 0);
+        const QString out = dir.filePath(name);
+        QStringList args = command;
+        args.insert(2, file);
+        args << out;
+        const CliResult first = runCli(args, "clave\n", dir.path());
+        QVERIFY2(first.code == 0, qPrintable(first.err));
         const CliResult again = runCli(args, "clave\n", dir.path());
         QCOMPARE(again.code, 0);
         QCOMPARE(again.err, QString()); // standard error is the program's own
-        QVERIFY(bytesOf(pdf).startsWith("%PDF-"));
+        QVERIFY(bytesOf(out).startsWith(signature));
     }
 
     // Two creates of one new name at once, with different passwords: exactly one wins, and
@@ -156,6 +189,57 @@ private slots:
                 runCli({"add", file, "--grupo", "1", "--num", "1"}, (winner + "\n").toUtf8()).code,
                 0);
             QCOMPARE(othersIn(dir.path(), {"CARRERA.pue", "CARRERA.key"}), QStringList());
+        }
+    }
+
+    // Two password changes of different files in one folder at once share the folder's
+    // temporary names: the second waits for the first, both change their files, and every
+    // file then opens with its new password, its rows intact and nothing left over.
+    void concurrentPasswordChangesInOneFolderLoseNothing()
+    {
+        for (int round = 0; round < 15; ++round) {
+            QTemporaryDir dir;
+            const QStringList names{"A.pue", "B.pue"};
+            const QStringList olds{"vieja1", "vieja2"};
+            const QStringList news{"nueva1", "nueva2"};
+            for (int i = 0; i < 2; ++i) {
+                const QString file = dir.filePath(names[i]);
+                const QByteArray old = (olds[i] + "\n").toUtf8();
+                QCOMPARE(runCli({"create", file}, old).code, 0);
+                QCOMPARE(runCli({"add", file, "--grupo", "1", "--num", QString::number(i + 1)},
+                                old)
+                             .code,
+                         0);
+            }
+            std::unique_ptr<QProcess> changes[2];
+            for (int i = 0; i < 2; ++i) {
+                changes[i].reset(startCli({"passwd", dir.filePath(names[i])}, {},
+                                          jitterEnvironment(), false));
+            }
+            QThread::msleep(150);
+            for (int i = 0; i < 2; ++i) {
+                // The second starts a little later each round, so that across the rounds it
+                // meets the first at every step of its change.
+                if (i == 1) {
+                    QThread::msleep(round * 25);
+                }
+                changes[i]->write(QStringLiteral("%1\n%2\n%2\n").arg(olds[i], news[i]).toUtf8());
+                changes[i]->waitForBytesWritten(5000);
+                changes[i]->closeWriteChannel();
+            }
+            for (int i = 0; i < 2; ++i) {
+                QVERIFY(changes[i]->waitForFinished(60000));
+                QVERIFY2(changes[i]->exitCode() == 0,
+                         qPrintable(QStringLiteral("round %1, %2: %3")
+                                        .arg(round)
+                                        .arg(names[i],
+                                             QString::fromUtf8(changes[i]->readAllStandardError()))));
+                const CliResult list =
+                    runCli({"list", dir.filePath(names[i])}, (news[i] + "\n").toUtf8());
+                QVERIFY2(list.code == 0, qPrintable(list.err));
+                QVERIFY(list.out.startsWith(QString::number(i + 1) + "\t"));
+            }
+            QCOMPARE(othersIn(dir.path(), {"A.pue", "A.key", "B.pue", "B.key"}), QStringList());
         }
     }
 
