@@ -17,29 +17,13 @@ namespace {
 
 // ---- DRResumen -------------------------------------------------------------------------
 
-constexpr int CountColumn = 1900;
-constexpr int RdColumnX = Width - 2 * CountColumn;
-constexpr int OnColumnX = Width - CountColumn;
-// Counts are right-aligned this far from their column's right edge, so that units line up
-// near the middle of the column.
-constexpr int CountPadding = 750;
-
-enum class Row
-{
-    Aspect,
-    Item,
-    Total
-};
-
-struct SummaryLine
-{
-    Row kind;
-    const char* text;
-    int category; // -1 for the aspect titles
-};
+using SummaryTable::CountColumn;
+using SummaryTable::CountPadding;
+using SummaryTable::RdColumnX;
+using Row = SummaryTable::Row;
 
 // Category i prints its counts in rlbl<i> (Royal Decree) and rlbl<i>t (other standards).
-const SummaryLine SummaryLines[] = {
+const SummaryTable::Line SummaryLines[] = {
     {Row::Aspect, "A) EQUIPO INFORMÁTICO", -1},
     {Row::Item, "Pantalla ", 0},
     {Row::Item, "Teclado y ratón", 1},
@@ -57,50 +41,6 @@ const SummaryLine SummaryLines[] = {
     {Row::Aspect, "E) ORGANIZACIÓN Y GESTIÓN", -1},
     {Row::Total, "TOTAL sobre organización y gestión", 10},
 };
-
-int lineHeight(Row kind)
-{
-    return kind == Row::Aspect ? 480 : 420;
-}
-
-void addSummaryHead(ReportSection& s, int top, int height)
-{
-    const int split = top + 540;
-    const ReportFont small = arial(9.75, true);
-    s.addBox(QRect(0, top, Width, height), LightGrey);
-    s.addLine(QPoint(RdColumnX, top), QPoint(RdColumnX, top + height));
-    s.addLine(QPoint(RdColumnX, split), QPoint(Width, split));
-    s.addLine(QPoint(OnColumnX, split), QPoint(OnColumnX, top + height));
-    s.addLabel({}, QStringLiteral("ASPECTO"), QRect(0, top, RdColumnX, height), arial(11.25, true),
-               Centre);
-    s.addLabel({}, QStringLiteral("Nº DE PUESTOS QUE INCUMPLEN ALGÚN ITEM"),
-               QRect(RdColumnX, top, 2 * CountColumn, split - top), small, Centre);
-    s.addLabel({}, QStringLiteral("SOBRE EL R.D.488/1997"),
-               QRect(RdColumnX, split, CountColumn, top + height - split), small, Centre);
-    s.addLabel({}, QStringLiteral("SOBRE OTRAS NORMAS"),
-               QRect(OnColumnX, split, CountColumn, top + height - split), small, Centre);
-}
-
-void addSummaryLine(ReportSection& s, const SummaryLine& line, int top)
-{
-    const int h = lineHeight(line.kind);
-    const QString text = QString::fromUtf8(line.text);
-    if (line.kind == Row::Aspect) {
-        s.addBox(QRect(0, top, Width, h));
-        s.addLabel({}, text, QRect(75, top, Width - 75, h), arial(14.25, true));
-        return;
-    }
-    s.addBox(QRect(0, top, RdColumnX, h));
-    s.addBox(QRect(RdColumnX, top, CountColumn, h));
-    s.addBox(QRect(OnColumnX, top, CountColumn, h));
-    const int indent = line.kind == Row::Item ? 600 : 75;
-    s.addLabel({}, text, QRect(indent, top, RdColumnX - indent, h), arial(12));
-    const QString number = QString::number(line.category);
-    s.addLabel(QStringLiteral("rlbl") + number, {},
-               QRect(RdColumnX, top, CountColumn - CountPadding, h), arial(12), Right);
-    s.addLabel(QStringLiteral("rlbl") + number + QLatin1Char('t'), {},
-               QRect(OnColumnX, top, CountColumn - CountPadding, h), arial(12), Right);
-}
 
 // ---- DRCoComp ------------------------------------------------------------------------------
 
@@ -220,13 +160,10 @@ ReportDefinition DRResumen()
     s.addLabel({}, QStringLiteral("RESULTADO  DE  LA EVALUACIÓN"), QRect(0, 4020, Width, 480),
                arial(15.75, true), Centre);
 
-    top = 4740;
-    addSummaryHead(s, top, 1200);
-    top += 1200;
-    for (const SummaryLine& l : SummaryLines) {
-        addSummaryLine(s, l, top);
-        top += lineHeight(l.kind);
-    }
+    top = SummaryTable::add(s, 4740,
+                            {11.25, QStringLiteral("Nº DE PUESTOS QUE INCUMPLEN ALGÚN ITEM"),
+                             QStringLiteral("SOBRE OTRAS NORMAS")},
+                            SummaryLines);
     top += 240;
     s.addLabel({},
                QStringLiteral("Nº Total de puestos que incumplen aspectos relativos al RD. "

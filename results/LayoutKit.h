@@ -2,10 +2,13 @@
 
 #include "platform/ReportModel.h"
 
+#include <span>
+
 namespace desklab::LayoutKit {
 
-// What the layouts of the collective reports, item lists and listings share: positions are
-// twips inside the printable width of an A4 portrait page (A4 less two margins of 850).
+// What the layouts of the workstation and collective reports, item lists and listings share:
+// positions are twips inside the printable width of an A4 portrait page (A4 less two margins
+// of 850).
 inline constexpr int Width = 10206;
 inline const QColor LightGrey{0xE0, 0xE0, 0xE0};
 inline constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -64,5 +67,47 @@ inline void addDateLine(ReportSection& s, int top, int height, const QString& fi
     s.addLabel({}, QStringLiteral("Al"), QRect(5900, top, 500, height), head, Right);
     s.addLabel(lastLabel, {}, QRect(6400, top, 1600, height), value, Centre);
 }
+
+// The table of the workstation and collective summaries: a wide column for the aspects and
+// two count columns, Royal Decree and other standards. Category i prints its counts in
+// rlbl<i> and rlbl<i>t.
+namespace SummaryTable {
+
+inline constexpr int CountColumn = 1900;
+inline constexpr int RdColumnX = Width - 2 * CountColumn;
+inline constexpr int OnColumnX = Width - CountColumn;
+// Counts are right-aligned this far from their column's right edge, so that units line up
+// and one- and two-digit counts sit near the middle of the column.
+inline constexpr int CountPadding = 750;
+inline constexpr int HeadHeight = 1200;
+
+enum class Row
+{
+    Aspect,
+    Item,
+    Total,
+    GrandTotal
+};
+
+struct Line
+{
+    Row kind;
+    const char* text;
+    int category; // -1 for the aspect titles, which have no counts
+};
+
+// The captions of the head that differ between the reports.
+struct Head
+{
+    double aspectPoints;         // size of "ASPECTO"
+    QString counted;             // spans both count columns
+    QString otherStandards;      // over the second count column
+};
+
+int rowHeight(Row kind);
+// The head at top, then every line below it; answers the bottom of the table.
+int add(ReportSection& s, int top, const Head& head, std::span<const Line> lines);
+
+} // namespace SummaryTable
 
 } // namespace desklab::LayoutKit

@@ -1,30 +1,12 @@
 #include "results/ReportLayouts.h"
 
+#include "results/LayoutKit.h"
+
 namespace desklab {
 
 namespace {
 
-// All positions are twips inside the page's printable width of 10,206 twips (A4 less two
-// margins of 850).
-constexpr int Width = 10206;
-const QColor LightGrey(0xE0, 0xE0, 0xE0);
-constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment Centre = Qt::AlignHCenter | Qt::AlignVCenter;
-
-ReportFont arial(double pointSize, bool bold = false)
-{
-    return {QStringLiteral("Arial"), pointSize, bold};
-}
-
-void nameSections(ReportDefinition& report)
-{
-    report.reportHeader.name = QStringLiteral("SectionH");
-    report.pageHeader.name = QStringLiteral("SectionP");
-    report.detail.name = QStringLiteral("SectionD");
-    report.pageFooter.name = QStringLiteral("SectionF");
-    report.reportFooter.name = QStringLiteral("SectionR");
-}
+using namespace LayoutKit;
 
 // The identification of the workstation, four lines of `rowHeight` from `top`, indented by
 // `indent` on both sides. The captions are filled in when the report is prepared.
@@ -72,31 +54,10 @@ void addWorkstationLines(ReportSection& s, int top, int rowHeight, int indent)
 
 // ---- DRResumenP ------------------------------------------------------------------------
 
-// The summary table: a wide column for the aspects and two for the counts.
-constexpr int CountColumn = 1900;
-constexpr int RdColumnX = Width - 2 * CountColumn;
-constexpr int OnColumnX = Width - CountColumn;
-// Counts are right-aligned so that units line up, this far from their column's right edge,
-// which puts one- and two-digit counts near the middle of the column.
-constexpr int CountPadding = 750;
-
-enum class SummaryRow
-{
-    Aspect,
-    Item,
-    Total,
-    GrandTotal
-};
-
-struct SummaryLine
-{
-    SummaryRow kind;
-    const char* text;
-    int category; // -1 for the aspect titles, which have no counts
-};
+using SummaryRow = SummaryTable::Row;
 
 // Category i prints its counts in rlbl<i> (Royal Decree) and rlbl<i>t (other standards).
-const SummaryLine SummaryLines[] = {
+const SummaryTable::Line SummaryLines[] = {
     {SummaryRow::Aspect, "A) EQUIPO INFORMÁTICO", -1},
     {SummaryRow::Item, "Pantalla", 0},
     {SummaryRow::Item, "Teclado y ratón", 1},
@@ -115,63 +76,6 @@ const SummaryLine SummaryLines[] = {
     {SummaryRow::Total, "TOTAL sobre organización y gestión", 10},
     {SummaryRow::GrandTotal, "TOTAL SOBRE TODOS LOS ASPECTOS", 11},
 };
-
-int summaryRowHeight(SummaryRow kind)
-{
-    switch (kind) {
-    case SummaryRow::Aspect:
-        return 480;
-    case SummaryRow::GrandTotal:
-        return 540;
-    case SummaryRow::Item:
-    case SummaryRow::Total:
-        break;
-    }
-    return 420;
-}
-
-void addSummaryHead(ReportSection& s, int top)
-{
-    const int height = 1200;
-    const int split = top + 540; // below the heading that spans both count columns
-    const ReportFont small = arial(9.75, true);
-    s.addBox(QRect(0, top, Width, height), LightGrey);
-    s.addLine(QPoint(RdColumnX, top), QPoint(RdColumnX, top + height));
-    s.addLine(QPoint(RdColumnX, split), QPoint(Width, split));
-    s.addLine(QPoint(OnColumnX, split), QPoint(OnColumnX, top + height));
-    s.addLabel({}, QStringLiteral("ASPECTO"), QRect(0, top, RdColumnX, height), arial(14.25, true),
-               Centre);
-    s.addLabel({}, QStringLiteral("Nº DE ITEMS INCUMPLIDOS EN EL PUESTO"),
-               QRect(RdColumnX, top, 2 * CountColumn, split - top), small, Centre);
-    s.addLabel({}, QStringLiteral("SOBRE EL R.D.488/1997"),
-               QRect(RdColumnX, split, CountColumn, top + height - split), small, Centre);
-    s.addLabel({}, QStringLiteral("SOBRE  OTRAS NORMAS"),
-               QRect(OnColumnX, split, CountColumn, top + height - split), small, Centre);
-}
-
-void addSummaryLine(ReportSection& s, const SummaryLine& line, int top)
-{
-    const int h = summaryRowHeight(line.kind);
-    const QString text = QString::fromUtf8(line.text);
-    if (line.kind == SummaryRow::Aspect) {
-        s.addBox(QRect(0, top, Width, h));
-        s.addLabel({}, text, QRect(75, top, Width - 75, h), arial(14.25, true));
-        return;
-    }
-    const bool grand = line.kind == SummaryRow::GrandTotal;
-    const QColor fill = grand ? LightGrey : QColor();
-    s.addBox(QRect(0, top, RdColumnX, h), fill);
-    s.addBox(QRect(RdColumnX, top, CountColumn, h), fill);
-    s.addBox(QRect(OnColumnX, top, CountColumn, h), fill);
-    const int indent = line.kind == SummaryRow::Item ? 600 : 75;
-    s.addLabel({}, text, QRect(indent, top, RdColumnX - indent, h), arial(12, grand));
-    const QString number = QString::number(line.category);
-    const ReportFont countFont = arial(12, grand);
-    s.addLabel(QStringLiteral("rlbl") + number, {},
-               QRect(RdColumnX, top, CountColumn - CountPadding, h), countFont, Right);
-    s.addLabel(QStringLiteral("rlbl") + number + QLatin1Char('t'), {},
-               QRect(OnColumnX, top, CountColumn - CountPadding, h), countFont, Right);
-}
 
 // ---- DRComp ------------------------------------------------------------------------------
 
@@ -245,14 +149,6 @@ void addCompleteGroupFooter(ReportSection& s)
              Centre);
 }
 
-void addPageNumberFooter(ReportSection& s)
-{
-    s.height = 420;
-    s.addLine(QPoint(0, 90), QPoint(Width, 90), 10);
-    s.addLabel(QStringLiteral("rlblPagina"), QStringLiteral("Página %p"), QRect(0, 120, Width, 300),
-               arial(9), Centre);
-}
-
 } // namespace
 
 ReportDefinition DRResumenP()
@@ -285,13 +181,11 @@ ReportDefinition DRResumenP()
     s.addLabel({}, QStringLiteral("RESULTADO  DE  LA EVALUACIÓN"), QRect(0, 4320, Width, 480),
                arial(15.75, true), Centre);
 
-    int top = 5040;
-    addSummaryHead(s, top);
-    top += 1200;
-    for (const SummaryLine& line : SummaryLines) {
-        addSummaryLine(s, line, top);
-        top += summaryRowHeight(line.kind);
-    }
+    const int top = SummaryTable::add(
+        s, 5040,
+        {14.25, QStringLiteral("Nº DE ITEMS INCUMPLIDOS EN EL PUESTO"),
+         QStringLiteral("SOBRE  OTRAS NORMAS")},
+        SummaryLines);
 
     s.addLabel(QStringLiteral("rlblP"), {}, QRect(0, top + 180, Width, 400), head);
     return report;
