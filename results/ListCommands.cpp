@@ -16,6 +16,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <optional>
 
 namespace desklab {
@@ -88,6 +89,28 @@ bool outcomeReady(ReportOutcome outcome, const DbError& error)
     throw CommandError{error.number, error.description};
 }
 
+// What builds one report: fills its definition and rows, or says why it cannot.
+using ReportBuilder = std::function<ReportOutcome(ReportDefinition*, ReportData*, DbError*)>;
+
+// Builds the report under the hourglass and shows it; false when it was not shown (its
+// message has been given).
+bool buildAndShow(MainWindowAccess* main, const ReportBuilder& build)
+{
+    ReportDefinition report;
+    ReportData data;
+    DbError error;
+    ReportOutcome outcome;
+    {
+        WaitCursor wait;
+        outcome = build(&report, &data, &error);
+    }
+    if (!outcomeReady(outcome, error)) {
+        return false;
+    }
+    showReport(report, data, main);
+    return true;
+}
+
 } // namespace
 
 void reportResuCole(MainWindowAccess* main)
@@ -99,17 +122,10 @@ void reportResuCole(MainWindowAccess* main)
     if (!choice) {
         return;
     }
-    ReportDefinition report;
-    DbError error;
-    ReportOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome =
-            CollectiveReport::summary(&main->session(), readCatalogue(), *choice, &report, &error);
-    }
-    if (outcomeReady(outcome, error)) {
-        showReport(report, ReportData(), main);
-    }
+    buildAndShow(main, [&](ReportDefinition* report, ReportData*, DbError* error) {
+        return CollectiveReport::summary(&main->session(), readCatalogue(), *choice, report,
+                                         error);
+    });
 }
 
 void reportComCole(MainWindowAccess* main)
@@ -125,18 +141,10 @@ void reportComCole(MainWindowAccess* main)
     if (!choice) {
         return;
     }
-    ReportDefinition report;
-    ReportData data;
-    DbError error;
-    ReportOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome = CollectiveReport::complete(&main->session(), readCatalogue(), *choice, &report,
-                                             &data, &error);
-    }
-    if (outcomeReady(outcome, error)) {
-        showReport(report, data, main);
-    }
+    buildAndShow(main, [&](ReportDefinition* report, ReportData* data, DbError* error) {
+        return CollectiveReport::complete(&main->session(), readCatalogue(), *choice, report, data,
+                                          error);
+    });
 }
 
 void reportIncuUnItem(MainWindowAccess* main)
@@ -156,18 +164,9 @@ void reportIncuUnItem(MainWindowAccess* main)
         ModMsg::ShowError(NoWorkDatabase);
         return;
     }
-    ReportDefinition report;
-    ReportData data;
-    DbError error;
-    ReportOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome =
-            ItemLists::oneItem(&main->session(), readCatalogue(), choice, &report, &data, &error);
-    }
-    if (outcomeReady(outcome, error)) {
-        showReport(report, data, main);
-    }
+    buildAndShow(main, [&](ReportDefinition* report, ReportData* data, DbError* error) {
+        return ItemLists::oneItem(&main->session(), readCatalogue(), choice, report, data, error);
+    });
 }
 
 void reportIncuItems(MainWindowAccess* main)
@@ -183,48 +182,29 @@ void reportIncuItems(MainWindowAccess* main)
         ModMsg::ShowError(NoWorkDatabase);
         return;
     }
-    ReportDefinition report;
-    ReportData data;
-    DbError error;
-    ReportOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome = ItemLists::severalItems(&main->session(), readCatalogue(), *choice, &report,
-                                          &data, &error);
-    }
-    if (!outcomeReady(outcome, error)) {
-        return;
-    }
-    showReport(report, data, main);
-    data = ReportData(); // the first list's rows are not needed any more
-    if (!ModMsg::AskYesNo(
+    const bool shown =
+        buildAndShow(main, [&](ReportDefinition* report, ReportData* data, DbError* error) {
+            return ItemLists::severalItems(&main->session(), readCatalogue(), *choice, report,
+                                           data, error);
+        });
+    if (!shown ||
+        !ModMsg::AskYesNo(
             QStringLiteral("¿Desea ver el Listado General de Puestos que incumplen Items?"))) {
         return;
     }
-    {
-        WaitCursor wait;
-        if (!ItemLists::general(&report, &data, &error)) {
-            throw CommandError{error.number, error.description};
-        }
-    }
-    showReport(report, data, main);
+    buildAndShow(main, [](ReportDefinition* report, ReportData* data, DbError* error) {
+        return ItemLists::general(report, data, error) ? ReportOutcome::Ready
+                                                       : ReportOutcome::Failed;
+    });
 }
 
 namespace {
 
 void showListing(MainWindowAccess* main, const QString& title, const QString& grupo)
 {
-    ReportDefinition report;
-    ReportData data;
-    DbError error;
-    ReportOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome = Listings::build(&main->session(), title, grupo, &report, &data, &error);
-    }
-    if (outcomeReady(outcome, error)) {
-        showReport(report, data, main);
-    }
+    buildAndShow(main, [&](ReportDefinition* report, ReportData* data, DbError* error) {
+        return Listings::build(&main->session(), title, grupo, report, data, error);
+    });
 }
 
 } // namespace
