@@ -185,18 +185,9 @@ ReportDefinition DRCoComp()
     header.height = 1740;
     header.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACION DE COLECTIVOS  (COMPLETO)"),
                     QRect(0, 0, Width, 560), arial(14.25, true), Centre);
-    const ReportFont head = arial(9.75, true);
-    const int line = 300;
-    int top = 600;
-    header.addLabel({}, QStringLiteral("ENTIDAD:"), QRect(0, top, 1350, line), head);
-    header.addLabel(QStringLiteral("rlblc1"), {}, QRect(1350, top, Width - 1350, line), head);
-    top += line;
-    addGroupLine(header, top, line, QStringLiteral("rlblc2"), QStringLiteral("rlblc3"));
-    top += line;
-    addDateLine(header, top, line, QStringLiteral("rlblc4"), QStringLiteral("rlblc4b"));
-    for (ReportElement& e : header.elements) {
-        e.font.bold = true;
-    }
+    addIdentification(header, 600, 300,
+                      {QStringLiteral("rlblc1"), QStringLiteral("rlblc2"), QStringLiteral("rlblc3"),
+                       QStringLiteral("rlblc4"), QStringLiteral("rlblc4b"), QString()});
     header.addLine(QPoint(0, 1680), QPoint(Width, 1680), 30);
 
     ReportGroup& heading = report.addGroup({QStringLiteral("GRUPO"), QStringLiteral("TITULO")});

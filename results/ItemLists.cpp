@@ -93,13 +93,6 @@ bool openWork(Database* work, DbError* error)
     return work->open(WorkDatabase::WorkDatabasePath(), {}, Database::Access::ReadWrite, error);
 }
 
-void setHeaderLine(ReportSection& s, int top, int height, const QString& text, const QString& label,
-                   int valueX)
-{
-    s.addLabel({}, text, QRect(0, top, valueX, height), arial(9.75, true));
-    s.addLabel(label, {}, QRect(valueX, top, Width - valueX, height), arial(9.75, true));
-}
-
 void addColumnHeads(ReportSection& s, int top, int height, const QList<QPair<int, QString>>& heads)
 {
     s.addBox(QRect(0, top, Width, height), LightGrey);
@@ -172,18 +165,11 @@ ReportDefinition DRItem1()
     h.addLabel(QStringLiteral("rlblc2"), {}, QRect(1700, top, Width - 1700, 2 * line),
                arial(9.75, true), Qt::AlignLeft | Qt::AlignTop);
     top += 2 * line;
-    setHeaderLine(h, top, line, QStringLiteral("ENTIDAD:"), QStringLiteral("rlblc3"), 1350);
-    top += line;
-    addGroupLine(h, top, line, QStringLiteral("rlblc4"), QStringLiteral("rlblc5"));
-    top += line;
-    addDateLine(h, top, line, QStringLiteral("rlblC6"), QStringLiteral("rlblC6b"));
-    top += line;
-    setHeaderLine(h, top, line, QStringLiteral("NÚMERO DE PUESTOS EVALUADOS:"),
-                  QStringLiteral("rlblC7"), 3700);
-    for (ReportElement& e : h.elements) {
-        e.font.bold = true;
-    }
-    top += line + 120;
+    top = addIdentification(h, top, line,
+                            {QStringLiteral("rlblc3"), QStringLiteral("rlblc4"),
+                             QStringLiteral("rlblc5"), QStringLiteral("rlblC6"),
+                             QStringLiteral("rlblC6b"), QStringLiteral("rlblC7")});
+    top += 120;
     const int number = 2000;
     addColumnHeads(
         h, top, h.height - top - 30,
@@ -215,19 +201,11 @@ ReportDefinition DRItems()
     h.addLabel({}, QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN  ITEMS"),
                QRect(0, 0, Width, 520), arial(14.25, true), Centre);
     const int line = 300;
-    int top = 560;
-    setHeaderLine(h, top, line, QStringLiteral("ENTIDAD:"), QStringLiteral("rlblc1"), 1350);
-    top += line;
-    addGroupLine(h, top, line, QStringLiteral("rlblc2"), QStringLiteral("rlblc3"));
-    top += line;
-    addDateLine(h, top, line, QStringLiteral("rlblC4"), QStringLiteral("rlblC4b"));
-    top += line;
-    setHeaderLine(h, top, line, QStringLiteral("NÚMERO DE PUESTOS EVALUADOS:"),
-                  QStringLiteral("rlblc5"), 3700);
-    for (ReportElement& e : h.elements) {
-        e.font.bold = true;
-    }
-    top += line + 120;
+    int top = addIdentification(h, 560, line,
+                                {QStringLiteral("rlblc1"), QStringLiteral("rlblc2"),
+                                 QStringLiteral("rlblc3"), QStringLiteral("rlblC4"),
+                                 QStringLiteral("rlblC4b"), QStringLiteral("rlblc5")});
+    top += 120;
     h.addBox(QRect(0, top, Width, h.height - top - 60), LightGrey);
     h.addLabel({}, QStringLiteral("Nº DE LOS PUESTOS QUE INCUMPLEN ITEMS"),
                QRect(0, top, Width, h.height - top - 60), arial(9, true), Centre);

@@ -1,5 +1,41 @@
 #include "results/LayoutKit.h"
 
+namespace desklab::LayoutKit {
+
+namespace {
+
+// A bold caption with its value beside it, from valueX to the right edge.
+void addHeaderLine(ReportSection& s, int top, int height, const QString& text,
+                   const QString& label, int valueX)
+{
+    s.addLabel({}, text, QRect(0, top, valueX, height), arial(9.75, true));
+    s.addLabel(label, {}, QRect(valueX, top, Width - valueX, height), arial(9.75, true));
+}
+
+} // namespace
+
+int addIdentification(ReportSection& s, int top, int height, const IdentificationLabels& labels)
+{
+    const qsizetype first = s.elements.size();
+    addHeaderLine(s, top, height, QStringLiteral("ENTIDAD:"), labels.entity, 1350);
+    top += height;
+    addGroupLine(s, top, height, labels.group, labels.groupName);
+    top += height;
+    addDateLine(s, top, height, labels.firstDate, labels.lastDate);
+    top += height;
+    if (!labels.evaluated.isEmpty()) {
+        addHeaderLine(s, top, height, QStringLiteral("NÚMERO DE PUESTOS EVALUADOS:"),
+                      labels.evaluated, 3700);
+        top += height;
+    }
+    for (qsizetype i = first; i < s.elements.size(); ++i) {
+        s.elements[i].font.bold = true;
+    }
+    return top;
+}
+
+} // namespace desklab::LayoutKit
+
 namespace desklab::LayoutKit::SummaryTable {
 
 namespace {

@@ -68,6 +68,22 @@ inline void addDateLine(ReportSection& s, int top, int height, const QString& fi
     s.addLabel(lastLabel, {}, QRect(6400, top, 1600, height), value, Centre);
 }
 
+// The labels of the identification block of a collective list.
+struct IdentificationLabels
+{
+    QString entity;
+    QString group;
+    QString groupName;
+    QString firstDate;
+    QString lastDate;
+    QString evaluated; // empty: no line for the number of workstations evaluated
+};
+
+// The identification block of a collective list, one bold line of `height` each from `top`:
+// "ENTIDAD:", the group line, the date line and "NÚMERO DE PUESTOS EVALUADOS:". Answers the
+// top of the line below it.
+int addIdentification(ReportSection& s, int top, int height, const IdentificationLabels& labels);
+
 // The table of the workstation and collective summaries: a wide column for the aspects and
 // two count columns, Royal Decree and other standards. Category i prints its counts in
 // rlbl<i> and rlbl<i>t.
