@@ -156,7 +156,7 @@ bool FormGraficos::countChosenGroup(CollectiveCounts* counts)
 {
     FormGrupo chooser(m_main);
     chooser.exec();
-    const GroupChoice::Answer answer = GroupChoice::parse(m_main->tag());
+    const GroupChoice::Answer answer = GroupChoice::parse(m_main->tag(), &m_main->session());
     if (answer.cancelled) {
         return false;
     }

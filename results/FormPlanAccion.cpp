@@ -325,7 +325,7 @@ void FormPlanAccion::chooseGroup()
 {
     FormGrupo chooser(m_main);
     chooser.exec();
-    const GroupChoice::Answer answer = GroupChoice::parse(m_main->tag());
+    const GroupChoice::Answer answer = GroupChoice::parse(m_main->tag(), &m_main->session());
     if (answer.cancelled) {
         return;
     }

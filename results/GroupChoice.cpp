@@ -47,4 +47,32 @@ Answer parse(const QString& tag)
     return answer;
 }
 
+Answer parse(const QString& tag, AnswersSession* session)
+{
+    Answer answer = parse(tag);
+    const QString separator = QStringLiteral(": ");
+    if (answer.cancelled || answer.all || tag.count(separator) < 2) {
+        return answer;
+    }
+    // The entries are GRUPO, ": " and ENTIDAD of a row, compared as the chooser groups them.
+    const QString sql = QStringLiteral(
+        "SELECT 1 FROM RESPUESTAS WHERE GRUPO = ? COLLATE NOCASE AND COALESCE(ENTIDAD, '') = ? "
+        "COLLATE NOCASE LIMIT 1");
+    for (qsizetype at = tag.lastIndexOf(separator); at >= 0;
+         at = at > 0 ? tag.lastIndexOf(separator, at - 1) : -1) {
+        QList<DbRow> rows;
+        DbError error;
+        if (!session->FileConnection.query(sql, {tag.left(at), tag.mid(at + 2)}, &rows, nullptr,
+                                           &error)) {
+            return answer;
+        }
+        if (!rows.isEmpty()) {
+            answer.grupo = tag.left(at);
+            answer.entidad = tag.mid(at + 2).trimmed();
+            return answer;
+        }
+    }
+    return answer;
+}
+
 } // namespace desklab::GroupChoice

@@ -20,10 +20,14 @@ struct Answer
 {
     bool cancelled = false;
     bool all = false;
-    QString grupo;   // the text before the last ": "
+    QString grupo;   // the text before the last ": " (see the second parse)
     QString entidad; // the text after it, trimmed
 };
 Answer parse(const QString& tag);
+// The same, told by the file where the entry splits: an entry made from a row whose
+// denomination holds ": " itself splits where a row of the file has that group and that
+// denomination; before the last ": " when no row has (or the file cannot be read).
+Answer parse(const QString& tag, AnswersSession* session);
 
 } // namespace GroupChoice
 } // namespace desklab

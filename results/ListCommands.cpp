@@ -61,7 +61,7 @@ std::optional<GroupChoice::Answer> chooseGroup(MainWindowAccess* main)
         FormGrupo chooser(main);
         chooser.exec();
     }
-    const GroupChoice::Answer answer = GroupChoice::parse(main->tag());
+    const GroupChoice::Answer answer = GroupChoice::parse(main->tag(), &main->session());
     if (answer.cancelled) {
         return std::nullopt;
     }

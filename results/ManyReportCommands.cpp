@@ -69,7 +69,7 @@ void reportVarios(MainWindowAccess* main, bool complete)
         FormGrupo chooser(main);
         chooser.exec();
     }
-    const GroupChoice::Answer answer = GroupChoice::parse(main->tag());
+    const GroupChoice::Answer answer = GroupChoice::parse(main->tag(), &main->session());
     if (answer.cancelled) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "GuiTestKit.h"
 #include "ListFixture.h"
+#include "results/GroupChoice.h"
 #include "PdfText.h"
 
 #include "platform/Clock.h"
@@ -124,6 +125,33 @@ private slots:
         empty.window.dispatch("Grupos");
         QCOMPARE(MessageSeam::shownTexts(),
                  QStringList({"No hay datos a tratar", "No hay datos a tratar"}));
+    }
+
+    // A denomination may hold ": " itself: the chosen entry still names its group, and an
+    // entry that names no row splits before its last ": ".
+    void groupWhoseNameHoldsAColon()
+    {
+        ListFixture f({{"7", "Planta: norte", "1", "Mesa", QVariant(), QDate()},
+                       {"8", "Taller", "2", "Banco", QVariant(), QDate()}});
+        QString title;
+        onDialog("FormGrupo", [&](QDialog* d) {
+            auto* combo = d->findChild<QComboBox*>("CmbGrupo");
+            combo->setCurrentIndex(combo->findText("7: Planta: norte"));
+            click(d, "CmdOK");
+        });
+        onDialog("DRList", [&](QDialog* d) {
+            const ReportDefinition& r = static_cast<ReportPreview*>(d)->renderer().definition();
+            title = r.labelCaption("SectionP", "rlblc1");
+            d->reject();
+        });
+        f.window.dispatch("Grupos");
+        QCOMPARE(title, Listings::groupTitle("7"));
+        QCOMPARE(MessageSeam::shownTexts(), QStringList());
+
+        const GroupChoice::Answer named = GroupChoice::parse("7: Planta: norte", &f.session());
+        QCOMPARE(named.grupo + "|" + named.entidad, QString("7|Planta: norte"));
+        const GroupChoice::Answer unknown = GroupChoice::parse("9: a: b", &f.session());
+        QCOMPARE(unknown.grupo + "|" + unknown.entidad, QString("9: a|b"));
     }
 };
 
