@@ -51,6 +51,10 @@ bool foreign(DbError* error, const QString& why)
     return false;
 }
 
+} // namespace
+
+QString createTableSql() { return QString::fromLatin1(TableSql); }
+
 bool createSchema(Database& db, const QString& fileTitle, DbError* error)
 {
     if (!db.begin(error)) {
@@ -65,10 +69,6 @@ bool createSchema(Database& db, const QString& fileTitle, DbError* error)
     }
     return true;
 }
-
-} // namespace
-
-QString createTableSql() { return QString::fromLatin1(TableSql); }
 
 QString indexName(const QString& fileTitle)
 {

@@ -11,6 +11,8 @@ constexpr int AnswerLength = 90;
 constexpr int ItemCount = 81;
 
 QString createTableSql();
+// The table and its unique index in a new, empty database, in one transaction.
+bool createSchema(Database& db, const QString& fileTitle, DbError* error);
 // "I" followed by the file name without its last four characters.
 QString indexName(const QString& fileTitle);
 // Trimmed group immediately followed by the trimmed workstation number.

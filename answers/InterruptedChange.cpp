@@ -2,6 +2,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/KeyFile.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,17 +44,6 @@ bool keyOpens(const QString& path, const QString& keyPath)
     return AnswersFile::open(&db, path, *password, nullptr);
 }
 
-bool syncPath(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 Outcome finish(const QString& path, QString* note)
 {
     const QString folder = folderOf(path);
@@ -67,11 +57,11 @@ Outcome finish(const QString& path, QString* note)
     if (keyOpens(path, key) || !keyOpens(path, newKey)) {
         return Outcome::NothingPending;
     }
-    if (!syncPath(newKey) || std::rename(QFile::encodeName(newKey).constData(),
+    if (!SafeFile::sync(newKey) || std::rename(QFile::encodeName(newKey).constData(),
                                          QFile::encodeName(key).constData()) != 0) {
         return Outcome::Failed;
     }
-    syncPath(folder);
+    SafeFile::sync(folder);
     if (note) {
         *note = QStringLiteral("Se ha completado el cambio de contraseña que quedó interrumpido "
                                "en el archivo %1. No se ha perdido ningún dato.")

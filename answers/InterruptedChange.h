@@ -35,8 +35,5 @@ enum class Outcome
 // that a password change holds while it uses the temporary names.
 Outcome finish(const QString& path, QString* note);
 
-// Flushes a file or a folder to disk; false on failure.
-bool syncPath(const QString& path);
-
 } // namespace InterruptedChange
 } // namespace desklab

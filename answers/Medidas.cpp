@@ -4,15 +4,6 @@
 
 namespace desklab {
 
-namespace {
-
-QString trimmedOrEmpty(const QString& s)
-{
-    return s.trimmed();
-}
-
-} // namespace
-
 bool Measure::isBlank() const
 {
     return medida.trimmed().isEmpty() && responsable.trimmed().isEmpty() && !plazo.isValid() &&
@@ -193,8 +184,8 @@ StoreOutcome store(Database* db, const Measure& original, const Measure& changed
                    const QString* user, QString* message, DbError* error)
 {
     Measure m = changed;
-    m.medida = trimmedOrEmpty(m.medida);
-    m.responsable = trimmedOrEmpty(m.responsable);
+    m.medida = m.medida.trimmed();
+    m.responsable = m.responsable.trimmed();
     const QString invalid = validate(m);
     if (!invalid.isEmpty()) {
         return fail(message, invalid, StoreOutcome::Invalid);

@@ -6,6 +6,7 @@
 #include "platform/DialogService.h"
 #include "platform/ModMsg.h"
 #include "platform/Pictures.h"
+#include "platform/WaitCursor.h"
 #include "questionnaire/Catalogue.h"
 #include "results/FormGrupo.h"
 #include "results/GroupChoice.h"
@@ -37,12 +38,6 @@ constexpr QSize ButtonDesignSize(73, 33);
 
 const QColor RdColour(0x20, 0x9f, 0xdf);
 const QColor OnColour(0x99, 0xca, 0x53);
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // An error the counting does not expect is reported as the command dispatcher reports one.
 void showEngineError(const DbError& error)

@@ -25,13 +25,6 @@ struct WorkDatabaseGuard
     }
 };
 
-bool isPdf(const QString& path)
-{
-    QFile file(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) &&
-           file.read(5) == QByteArrayLiteral("%PDF-");
-}
-
 // The names of every workstation's file, checked before anything is written: an existing file
 // is only replaced with --replace, and only when it is a PDF; two workstations whose names
 // would give the same file name are refused rather than one overwriting the other.
@@ -48,7 +41,7 @@ bool plannedFiles(Context& c, bool complete, Recordset& rows, const QDir& dir, Q
             return false;
         }
         seen.insert(name.toLower());
-        if (QFileInfo::exists(path) && !(replace && isPdf(path))) {
+        if (QFileInfo::exists(path) && !(replace && isFileOfKind(path, OutputKind::Pdf))) {
             c.refuse(
                 replace
                     ? QStringLiteral("No se reemplaza %1: no es un archivo PDF.").arg(path)
@@ -97,10 +90,8 @@ int reportAll(Context& c, bool complete)
         return BadUsage;
     }
     QVector<CatalogueItem> catalogue;
-    DbError dbError;
-    if (!Catalogue::readAll(&catalogue, &dbError)) {
-        return c.refuse(QStringLiteral("No se puede leer el catálogo de preguntas: ") +
-                        dbError.description);
+    if (!readCatalogue(c, &catalogue)) {
+        return Refused;
     }
     AnswersSession s;
     if (!openSession(c, &s)) {

@@ -38,10 +38,8 @@ bool takeKind(Context& c, ChartKind* kind, const QString& usage)
 int countChart(Context& c, ChartKind kind, ChartData* data)
 {
     QVector<CatalogueItem> catalogue;
-    DbError error;
-    if (!Catalogue::readAll(&catalogue, &error)) {
-        return c.refuse(QStringLiteral("No se puede leer el catálogo de preguntas: ") +
-                        error.description);
+    if (!readCatalogue(c, &catalogue)) {
+        return Refused;
     }
     AnswersSession s;
     if (!openSession(c, &s)) {
@@ -49,6 +47,7 @@ int countChart(Context& c, ChartKind kind, ChartData* data)
     }
     const QString grupo = c.option("--grupo");
     CollectiveCounts counts;
+    DbError error;
     if (!ModGra::count(&s, catalogue, c.hasOption("--grupo") ? &grupo : nullptr, &counts, &error)) {
         return c.refuse(error.description);
     }

@@ -3,6 +3,7 @@
 #include "answers/AnswersSession.h"
 #include "answers/KeyFile.h"
 #include "platform/SafeFile.h"
+#include "questionnaire/Catalogue.h"
 
 #include <QFile>
 
@@ -57,6 +58,16 @@ bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
     return false;
 }
 
+bool readCatalogue(Context& c, QVector<CatalogueItem>* catalogue)
+{
+    DbError error;
+    if (!Catalogue::readAll(catalogue, &error)) {
+        c.refuse(QStringLiteral("No se puede leer el catálogo de preguntas: ") + error.description);
+        return false;
+    }
+    return true;
+}
+
 QStringList printedFields()
 {
     return {QStringLiteral("num_p"),   QStringLiteral("puesto"),    QStringLiteral("grupo"),
@@ -96,6 +107,13 @@ QString kindName(OutputKind kind)
 
 } // namespace
 
+bool isFileOfKind(const QString& path, OutputKind kind)
+{
+    QFile file(path);
+    return SafeFile::kind(path) == SafeFile::Kind::Regular && file.open(QIODevice::ReadOnly) &&
+           looksLike(file.read(1024), kind);
+}
+
 bool outputAllowed(Context& c, const QString& output, const QString& answersPath, OutputKind kind,
                    const QString& what)
 {
@@ -111,9 +129,7 @@ bool outputAllowed(Context& c, const QString& output, const QString& answersPath
                      .arg(what, shown));
         return false;
     }
-    QFile existing(output);
-    if (found != SafeFile::Kind::Regular || !existing.open(QIODevice::ReadOnly) ||
-        !looksLike(existing.read(1024), kind)) {
+    if (!isFileOfKind(output, kind)) {
         c.refuse(QStringLiteral("No se escribe %1 en %2: ya existe y no es un archivo %3")
                      .arg(what, shown, kindName(kind)));
         return false;

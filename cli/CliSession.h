@@ -5,10 +5,13 @@
 namespace desklab {
 class AnswersSession;
 class Recordset;
+struct CatalogueItem;
 }
 
 namespace desklab::cli {
 
+// The questionnaire catalogue; reports a catalogue that cannot be read and answers false.
+bool readCatalogue(Context& c, QVector<CatalogueItem>* catalogue);
 // Opens the answers file named by the first positional argument with the text read from
 // standard input, as the password prompt does; reports the failure and answers false. Without
 // readView only the file is opened, for commands that read it straight.
@@ -19,6 +22,8 @@ bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
                      const QString& numP);
 // The kinds of file a command may write beside the answers file.
 enum class OutputKind { Pdf, Png, Svg };
+// Whether path is an existing regular file whose first bytes read like the given kind.
+bool isFileOfKind(const QString& path, OutputKind kind);
 // Refuses (and reports) a destination that would destroy something: the answers file or its
 // key file under any name (judged by device and inode), or any existing file that is not of
 // the kind written already. A new name or an earlier file of the same kind is fine. `what`

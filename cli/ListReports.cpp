@@ -136,10 +136,8 @@ int listReport(Context& c, const QString& kind)
     }
     c.args.removeOne(kind); // the file is the next positional argument
     QVector<CatalogueItem> catalogue;
-    DbError error;
-    if (!Catalogue::readAll(&catalogue, &error)) {
-        return c.refuse(QStringLiteral("No se puede leer el catálogo de preguntas: ") +
-                        error.description);
+    if (!readCatalogue(c, &catalogue)) {
+        return Refused;
     }
     AnswersSession session;
     if (!openSession(c, &session)) {

@@ -10,16 +10,6 @@ namespace desklab::cli {
 
 namespace {
 
-bool readCatalogue(Context& c, QVector<CatalogueItem>* catalogue)
-{
-    DbError error;
-    if (!Catalogue::readAll(catalogue, &error)) {
-        c.refuse(QStringLiteral("No se puede leer el catálogo de preguntas: ") + error.description);
-        return false;
-    }
-    return true;
-}
-
 // A field of a tab-separated line: its own tabs and line ends would break the line.
 QString field(const QString& text)
 {

@@ -17,16 +17,6 @@ namespace desklab::cli {
 
 namespace {
 
-bool readCatalogue(Context& c, QVector<CatalogueItem>* catalogue)
-{
-    DbError error;
-    if (!Catalogue::readAll(catalogue, &error)) {
-        c.refuse(QStringLiteral("No se puede leer el catálogo de preguntas: ") + error.description);
-        return false;
-    }
-    return true;
-}
-
 template <typename Counters> QString list(const Counters& values)
 {
     QStringList parts;
@@ -143,8 +133,7 @@ int report(Context& c)
     if (!readCatalogue(c, &catalogue) || !openSession(c, &s)) {
         return Refused;
     }
-    if (!findWorkstation(c, s, c.option("--grupo"), c.option("--num")) ||
-        !outputAllowed(c, c.option("--pdf"), s.CurrentFile)) {
+    if (!findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
         return Refused;
     }
     ReportDefinition definition;

@@ -11,7 +11,7 @@ namespace desklab::cli {
 
 namespace {
 
-bool readCatalogue(Context& c, QVector<CatalogueItem>* catalogue)
+bool readExportCatalogue(Context& c, QVector<CatalogueItem>* catalogue)
 {
     DbError error;
     if (!Catalogue::readAll(catalogue, &error)) {
@@ -40,7 +40,7 @@ int exportFile(Context& c)
     }
     const Export::Format format = Export::formatOf(out);
     QVector<CatalogueItem> catalogue;
-    if (format != Export::Format::Text && !readCatalogue(c, &catalogue)) {
+    if (format != Export::Format::Text && !readExportCatalogue(c, &catalogue)) {
         return Refused;
     }
     Outcome outcome;

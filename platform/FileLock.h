@@ -34,7 +34,6 @@ public:
     bool relock(Mode mode, int timeoutMs = 0);
     void unlock();
     bool isLocked() const { return m_fd >= 0; }
-    QString path() const { return m_path; }
 
 private:
     bool tryOnce(Mode mode, bool* retry);

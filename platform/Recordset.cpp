@@ -228,7 +228,6 @@ bool Recordset::requery(DbError* error)
     m_keys = std::move(keys);
     cancelUpdate();
     m_cache.clear();
-    m_lastFetched = -1;
     rebuildView();
     m_pos = 0;
     return true;

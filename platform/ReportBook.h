@@ -40,7 +40,6 @@ public:
     bool paginate(const Progress& progress, QString* error);
     bool isPaginated() const { return m_paginated; }
     int pageCount() override { return m_firstPage.isEmpty() ? 0 : m_firstPage.last(); }
-    int firstPageOf(int part) const { return m_firstPage.value(part, -1); }
     int partOfPage(int page) const;
     // The page size of the part that holds `page` (after paginate()).
     QSize pageSizeTwips(int page) override;

@@ -2,6 +2,7 @@
 
 #include "platform/DialogService.h"
 #include "platform/ModMsg.h"
+#include "platform/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,15 +74,6 @@ private:
     int m_page = 0;
     double m_scale = 1.0;
     QSize m_sheet;
-};
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 QString shortcutText(const QList<QKeySequence>& keys)

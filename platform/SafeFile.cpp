@@ -74,6 +74,17 @@ Kind kind(const QString& path)
     return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
 }
 
+bool sync(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool sameFile(const QString& a, const QString& b)
 {
     struct stat sa, sb;

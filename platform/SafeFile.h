@@ -46,6 +46,8 @@ enum class Kind
 };
 // What the path names, symbolic links followed.
 Kind kind(const QString& path);
+// Flushes a file or a folder to disk; false on failure.
+bool sync(const QString& path);
 // True when both paths name the same file (device and inode), whatever the names.
 bool sameFile(const QString& a, const QString& b);
 

@@ -14,6 +14,10 @@ const QString ControlCharacterMessage =
     QStringLiteral("Los datos no pueden contener caracteres de control (saltos de línea, "
                    "tabuladores o secuencias de escape)");
 
+namespace {
+
+// True when the text holds a control character (line end, tab, escape...): such a text could
+// forge lines in listings and exports, so no text field accepts one.
 bool hasControlCharacter(const QString& text)
 {
     for (QChar c : text) {
@@ -23,8 +27,6 @@ bool hasControlCharacter(const QString& text)
     }
     return false;
 }
-
-namespace {
 
 // Refuses fields with control characters before anything is written.
 bool controlRefused(const WorkstationFields& f, RegisterResult* r)

@@ -50,10 +50,6 @@ extern const QString EmptyNumberMessage;
 extern const QString ChangedMessage;
 extern const QString ControlCharacterMessage;
 
-// True when the text holds a control character (line end, tab, escape...): such a text could
-// forge lines in listings and exports, so no text field accepts one.
-bool hasControlCharacter(const QString& text);
-
 RegisterResult add(AnswersSession& session, const WorkstationFields& fields);
 // Changes the current row; its answers, date and user stay with it.
 RegisterResult modify(AnswersSession& session, const WorkstationFields& fields);

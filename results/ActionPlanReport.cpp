@@ -1,23 +1,21 @@
 #include "results/ActionPlan.h"
 
+#include "results/LayoutKit.h"
 #include "results/WorkDatabase.h"
 
 namespace desklab::ActionPlan {
 
 namespace {
 
+using LayoutKit::arial;
+using LayoutKit::Centre;
+using LayoutKit::Left;
+using LayoutKit::LightGrey;
+
 // A4 landscape less two margins of 850 twips.
 constexpr int Width = 16838 - 2 * 850;
 constexpr int RowHeight = 960; // five lines of the detail font: a measure of 250 characters
-const QColor LightGrey(0xE0, 0xE0, 0xE0);
-constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment TopLeft = Qt::AlignLeft | Qt::AlignTop;
-constexpr Qt::Alignment Centre = Qt::AlignHCenter | Qt::AlignVCenter;
-
-ReportFont arial(double pointSize, bool bold = false)
-{
-    return {QStringLiteral("Arial"), pointSize, bold};
-}
 
 struct Column
 {

@@ -3,6 +3,7 @@
 #include "answers/AnswersSession.h"
 #include "platform/Database.h"
 #include "platform/ReportFormat.h"
+#include "results/CollectiveData.h"
 #include "results/Evaluation.h"
 #include "results/LayoutKit.h"
 #include "results/Selection.h"
@@ -319,16 +320,11 @@ ReportOutcome complete(AnswersSession* session, const QVector<CatalogueItem>& ca
     if (!WorkDatabase::EnsureWorkDatabase()) {
         return ReportOutcome::NoWorkDatabase;
     }
-    ModLista::CollectivePass pass(catalogue);
-    if (!selection.forEach(
-            WorkstationSelection::Order::GroupNumber,
-            [&pass](const WorkstationRow& row) {
-                pass.add({row.grupo, row.numP, row.preguntas});
-            },
-            error)) {
+    CollectiveCounts counts;
+    if (!collectiveCounts(session, catalogue, choice.all ? nullptr : &choice.grupo, &counts,
+                          error)) {
         return ReportOutcome::Failed;
     }
-    const CollectiveCounts counts = pass.finish();
     Database work;
     if (!work.open(WorkDatabase::WorkDatabasePath(), {}, Database::Access::ReadWrite, error) ||
         !fillColCompleto(&work, catalogue, counts, error) ||

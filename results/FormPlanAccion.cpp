@@ -4,6 +4,7 @@
 #include "answers/MainWindowAccess.h"
 #include "platform/CommandError.h"
 #include "platform/ModMsg.h"
+#include "platform/WaitCursor.h"
 #include "questionnaire/Catalogue.h"
 #include "results/FormGrupo.h"
 #include "results/GroupChoice.h"
@@ -24,12 +25,6 @@
 namespace desklab {
 
 namespace {
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString dateText(const QDate& d)
 {
@@ -411,12 +406,7 @@ void showFormPlanAccion(MainWindowAccess* main)
         ModMsg::ShowAlert(QStringLiteral("No hay datos a tratar"));
         return;
     }
-    QVector<CatalogueItem> catalogue;
-    DbError error;
-    if (!Catalogue::readAll(&catalogue, &error)) {
-        throw CommandError{error.number, error.description};
-    }
-    FormPlanAccion form(main, catalogue);
+    FormPlanAccion form(main, readCatalogue());
     form.exec();
 }
 

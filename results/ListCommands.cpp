@@ -4,6 +4,7 @@
 #include "answers/MainWindowAccess.h"
 #include "platform/CommandError.h"
 #include "platform/ModMsg.h"
+#include "platform/WaitCursor.h"
 #include "questionnaire/Catalogue.h"
 #include "results/CollectiveReport.h"
 #include "results/FormGrIt.h"
@@ -25,34 +26,6 @@ namespace {
 
 const QString NoData = QStringLiteral("No hay datos a tratar");
 const QString NoWorkDatabase = QStringLiteral("Error al crear archivos temporales en Listados");
-
-bool hasRows(MainWindowAccess* main)
-{
-    if (main->session().Workstations.recordCount() > 0) {
-        return true;
-    }
-    ModMsg::ShowAlert(NoData);
-    return false;
-}
-
-QVector<CatalogueItem> readCatalogue()
-{
-    QVector<CatalogueItem> catalogue;
-    DbError error;
-    if (!Catalogue::readAll(&catalogue, &error)) {
-        throw CommandError{error.number, error.description};
-    }
-    return catalogue;
-}
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The group chooser's answer; nothing when it was cancelled.
 std::optional<GroupChoice::Answer> chooseGroup(MainWindowAccess* main)

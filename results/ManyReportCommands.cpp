@@ -5,10 +5,10 @@
 #include "platform/CommandError.h"
 #include "platform/ModMsg.h"
 #include "platform/ReportPreview.h"
-#include "questionnaire/Catalogue.h"
 #include "results/BatchReports.h"
 #include "results/FormGrupo.h"
 #include "results/GroupChoice.h"
+#include "results/ReportCommands.h"
 #include "results/WorkDatabase.h"
 
 #include <QApplication>
@@ -61,8 +61,7 @@ bool prepare(ReportBook* book, QWidget* owner)
 void reportVarios(MainWindowAccess* main, bool complete)
 {
     AnswersSession& session = main->session();
-    if (session.Workstations.recordCount() == 0) {
-        ModMsg::ShowAlert(QStringLiteral("No hay datos a tratar"));
+    if (!hasRows(main)) {
         return;
     }
     {
@@ -82,11 +81,7 @@ void reportVarios(MainWindowAccess* main, bool complete)
         ModMsg::ShowError(QStringLiteral("Error al crear archivos temporales en Listados"));
         return;
     }
-    QVector<CatalogueItem> catalogue;
-    DbError error;
-    if (!Catalogue::readAll(&catalogue, &error)) {
-        throw CommandError{error.number, error.description};
-    }
+    const QVector<CatalogueItem> catalogue = readCatalogue();
     const QStringList titles = partTitles(rows);
     std::unique_ptr<ReportBook> book =
         BatchReports::book(complete, catalogue, std::move(rows), session.CurrentFile);

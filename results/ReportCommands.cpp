@@ -5,6 +5,7 @@
 #include "platform/CommandError.h"
 #include "platform/ModMsg.h"
 #include "platform/ReportPreview.h"
+#include "platform/WaitCursor.h"
 #include "questionnaire/Catalogue.h"
 #include "results/WorkDatabase.h"
 #include "results/WorkstationReport.h"
@@ -15,6 +16,20 @@
 namespace desklab {
 
 namespace {
+
+// "Resumen grupo 1 puesto 7": which report of which workstation, for the PDF's name.
+QString workstationPdfName(const QString& report, const AnswersSession& session)
+{
+    const QString grupo = session.Workstations.text(QStringLiteral("grupo")).trimmed();
+    const QString numP = session.Workstations.text(QStringLiteral("num_p")).trimmed();
+    QString name = report;
+    if (!grupo.isEmpty()) {
+        name += QStringLiteral(" grupo ") + grupo;
+    }
+    return name + QStringLiteral(" puesto ") + numP;
+}
+
+} // namespace
 
 bool hasRows(MainWindowAccess* main)
 {
@@ -34,26 +49,6 @@ QVector<CatalogueItem> readCatalogue()
     }
     return catalogue;
 }
-
-// "Resumen grupo 1 puesto 7": which report of which workstation, for the PDF's name.
-QString workstationPdfName(const QString& report, const AnswersSession& session)
-{
-    const QString grupo = session.Workstations.text(QStringLiteral("grupo")).trimmed();
-    const QString numP = session.Workstations.text(QStringLiteral("num_p")).trimmed();
-    QString name = report;
-    if (!grupo.isEmpty()) {
-        name += QStringLiteral(" grupo ") + grupo;
-    }
-    return name + QStringLiteral(" puesto ") + numP;
-}
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 void showReport(const ReportDefinition& report, const ReportData& data, MainWindowAccess* main,
                 const QString& pdfName)

@@ -26,11 +26,8 @@ const QString InsertSql =
 bool createAnswersFile(Database* db, const QString& path, const QString& password,
                        const QString& fileTitle, DbError* error)
 {
-    const QString index = QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON RESPUESTAS (grupo, num_p)")
-                              .arg(AnswersFile::indexName(fileTitle).replace(
-                                  QLatin1Char('"'), QLatin1String("\"\"")));
     return db->open(path, password, Database::Access::Create, error) &&
-           db->exec(AnswersFile::createTableSql(), {}, error) && db->exec(index, {}, error);
+           AnswersFile::createSchema(*db, fileTitle, error);
 }
 
 Outcome writeRows(PtoReader& reader, Database& db, const QString& password,

@@ -7,6 +7,7 @@
 #include "answers/InterruptedChange.h"
 #include "answers/KeyFile.h"
 #include "platform/FileLock.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +54,7 @@ private:
     void removeTemporaryFiles();
     bool createTemporary();
     bool copyRows();
-    bool copyAll(sqlite3_stmt* insert);
+    bool copyAll(sqlite3_stmt* insert, int total);
     bool switchPair();
     Result refuse(const QStringList& messages);
     Result fail();
@@ -203,7 +204,7 @@ void Change::removeTemporaryFiles()
     if (QFile::exists(m_tempKey) && !QFile::remove(m_tempKey)) {
         return;
     }
-    InterruptedChange::syncPath(m_folder);
+    SafeFile::sync(m_folder);
 }
 
 bool Change::copyRows()
@@ -216,24 +217,25 @@ bool Change::copyRows()
         m_new.rollback();
         return false;
     }
-    const bool copied = copyAll(insert);
+    // The old file is held exclusively: its rows cannot change while they are copied.
+    const QString count = QStringLiteral("SELECT count(*) FROM RESPUESTAS");
+    const qlonglong total = m_old.scalar(count).toLongLong();
+    const bool copied = copyAll(insert, int(total));
     sqlite3_finalize(insert);
     if (!copied || !m_new.commit()) {
         m_new.rollback();
         return false;
     }
     // Every row must have arrived before the old file is given up.
-    const QString count = QStringLiteral("SELECT count(*) FROM RESPUESTAS");
-    if (m_new.scalar(count).toLongLong() != m_old.scalar(count).toLongLong()) {
+    if (m_new.scalar(count).toLongLong() != total) {
         return false;
     }
     // The action plan travels with its workstations.
     return Medidas::copyMeasures(&m_old, &m_new, nullptr);
 }
 
-bool Change::copyAll(sqlite3_stmt* insert)
+bool Change::copyAll(sqlite3_stmt* insert, int total)
 {
-    const int total = m_old.scalar(QStringLiteral("SELECT count(*) FROM RESPUESTAS")).toInt();
     int done = 0;
     bool ok = true;
     const bool read = m_old.forEachRow(
@@ -272,18 +274,18 @@ bool Change::switchPair()
 {
     // The new key must open the new database before either replaces anything.
     if (!InterruptedChange::keyOpens(m_tempDatabase, m_tempKey) ||
-        !InterruptedChange::syncPath(m_tempDatabase) || !InterruptedChange::syncPath(m_tempKey) ||
-        !InterruptedChange::syncPath(m_folder) ||
+        !SafeFile::sync(m_tempDatabase) || !SafeFile::sync(m_tempKey) ||
+        !SafeFile::sync(m_folder) ||
         !m_newLock.lock(m_tempDatabase, FileLock::Mode::Exclusive) ||
         !renameFile(m_tempDatabase, m_request.path)) {
         return false;
     }
     m_switched = true;
-    InterruptedChange::syncPath(m_folder);
+    SafeFile::sync(m_folder);
     if (!renameFile(m_tempKey, m_key) && !renameFile(m_tempKey, m_key)) {
         return false;
     }
-    InterruptedChange::syncPath(m_folder);
+    SafeFile::sync(m_folder);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "utilities/StagedFile.h"
 
+#include "platform/SafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -17,17 +19,6 @@ namespace {
 QString systemReason()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool syncToDisk(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -70,7 +61,7 @@ bool StagedFile::commit(QString* error)
                                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QFile::setPermissions(m_temporary, permissions);
-    if (!syncToDisk(m_temporary) ||
+    if (!SafeFile::sync(m_temporary) ||
         std::rename(QFile::encodeName(m_temporary).constData(),
                     QFile::encodeName(m_destination).constData()) != 0) {
         if (error) {
