@@ -75,7 +75,7 @@ private slots:
 void TestPictures::itemList()
 {
     const QStringList names = itemPictureNames();
-    QCOMPARE(names.size(), 56);
+    QCOMPARE(names.size(), 57);
     QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
     QVERIFY(names.contains(QStringLiteral("P36N")));
     QVERIFY(names.contains(QStringLiteral("PP9")));

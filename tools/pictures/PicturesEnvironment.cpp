@@ -36,25 +36,41 @@ void roomWalls(QPainter& p, const QRect& room)
     p.drawRect(room);
 }
 
+// One workstation of the room seen from above: desk, screen, keyboard, chair and worker.
+void roomWorkstation(QPainter& p, const QPoint& deskTopLeft)
+{
+    const QPoint o = deskTopLeft;
+    deskTopView(p, QRect(o, QSize(96, 40)));
+    monitorTopView(p, QRect(o + QPoint(24, 6), QSize(48, 9)));
+    keyboardTop(p, QRect(o + QPoint(26, 22), QSize(44, 14)));
+    chairTopView(p, o + QPoint(48, 66), 28);
+    personTopView(p, o + QPoint(48, 58), 30);
+}
+
+// Floor plan of a room for three workers: the free floor (hatched) is the room's area less
+// what furniture and equipment occupy, and it is shared among the workers of the room.
 void drawP40(QPainter& p)
 {
-    roomWalls(p, QRect(14, 14, 298, 254));
+    const QRect room(14, 14, 298, 254);
+    hatchedArea(p, room.adjusted(3, 3, -3, -3));
+    roomWalls(p, room);
     pen(p, ink::White, 6);
     p.drawLine(240, 268, 290, 268);
     pen(p, ink::Black, 1);
     p.drawArc(QRect(190, 218, 100, 100), 0, 90 * 16);
-    deskTopView(p, QRect(40, 30, 150, 62));
-    monitorTopView(p, QRect(80, 40, 70, 12));
-    keyboardTop(p, QRect(82, 64, 66, 20));
-    hatchedArea(p, QRect(40, 100, 150, 110));
-    chairTopView(p, QPoint(115, 140), 40);
-    personTopView(p, QPoint(115, 130), 40);
-    boxedLabel(p, QPoint(115, 194), QStringLiteral("≥ 2 m²"), 14, ink::DarkGreen);
+    roomWorkstation(p, QPoint(26, 24));
+    roomWorkstation(p, QPoint(132, 24));
+    roomWorkstation(p, QPoint(26, 124));
     outlined(p, ink::Silver);
-    p.drawRect(240, 30, 56, 80);
+    p.drawRect(248, 24, 56, 80);
     pen(p, ink::Black, 1);
-    p.drawLine(240, 56, 296, 56);
-    p.drawLine(240, 83, 296, 83);
+    p.drawLine(248, 50, 304, 50);
+    p.drawLine(248, 77, 304, 77);
+    outlined(p, ink::White, ink::DarkGreen, 2);
+    p.drawRect(134, 150, 170, 58);
+    label(p, QRect(134, 150, 170, 58),
+          QStringLiteral("superficie libre\n÷ 3 trabajadores\n≥ 2 m² cada uno"), 13,
+          ink::DarkGreen);
 }
 
 void lightCone(QPainter& p, const QPoint& top, int width, int bottom)
@@ -277,14 +293,29 @@ void drawP51(QPainter& p)
     floorLine(p, 226);
 }
 
-void thermometer(QPainter& p, const QPoint& bulb, int height)
+// The height on the thermometer's scale of a temperature in °C: 0 just above the bulb, a
+// tick every 10 degrees.
+int scaleY(const QPoint& bulb, int height, double celsius)
+{
+    return bulb.y() - 20 - int(celsius / 10 * (height - 40) / 5);
+}
+
+// A thermometer reading `celsius`, with the legal range for sedentary office work (17 to
+// 27 °C) marked in green beside the scale.
+void thermometer(QPainter& p, const QPoint& bulb, int height, double celsius)
 {
     const QRect tube(bulb.x() - 10, bulb.y() - height, 20, height);
+    const int low = scaleY(bulb, height, 17);
+    const int high = scaleY(bulb, height, 27);
+    pen(p, QColor());
+    fill(p, ink::Green);
+    p.drawRect(tube.left() - 14, high, 10, low - high);
     outlined(p, ink::White, ink::Black, 3);
     p.drawRoundedRect(tube, 10, 10);
     pen(p, QColor());
     fill(p, ink::Red);
-    p.drawRect(bulb.x() - 4, bulb.y() - height * 55 / 100, 8, height * 55 / 100);
+    const int top = scaleY(bulb, height, celsius);
+    p.drawRect(bulb.x() - 4, top, 8, bulb.y() - top);
     outlined(p, ink::Red, ink::Black, 3);
     p.drawEllipse(bulb, 18, 18);
     for (int i = 1; i <= 4; ++i) {
@@ -298,8 +329,10 @@ void thermometer(QPainter& p, const QPoint& bulb, int height)
 
 void drawP53(QPainter& p)
 {
-    thermometer(p, QPoint(60, 236), 210);
+    thermometer(p, QPoint(60, 236), 210, 22);
     label(p, QRect(14, 6, 60, 24), QStringLiteral("°C"), 20);
+    boxedLabel(p, QPoint(190, 262), QStringLiteral("17 – 27 °C"), 18, ink::DarkGreen);
+    tick(p, QRect(276, 244, 38, 34));
     outlined(p, ink::Olive);
     p.drawRect(110, 230, 210, 9);
     const QRect glass = monitorFront(p, QRect(140, 100, 160, 104));

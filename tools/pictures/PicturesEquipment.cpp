@@ -245,6 +245,38 @@ void hand(QPainter& p)
     p.restore();
 }
 
+// A desk seen from above with the worker's chair; the screen at `screen`, the keyboard in
+// front of the chair and the worker turned by `turnDeg` (clockwise) towards the screen.
+void topViewDesk(QPainter& p, int left, const QRect& screen, double turnDeg)
+{
+    deskTopView(p, QRect(left + 6, 22, 146, 72));
+    monitorTopView(p, screen);
+    keyboardTop(p, QRect(left + 52, 66, 54, 18));
+    const QPoint head(left + 79, 136);
+    chairTopView(p, head + QPoint(0, 18), 40);
+    p.save();
+    p.translate(head);
+    p.rotate(turnDeg);
+    p.translate(-head);
+    personTopView(p, head, 40);
+    p.restore();
+    p.setPen(QPen(turnDeg == 0 ? ink::DarkGreen : ink::Red, 2, Qt::DashLine));
+    p.drawLine(head, QPoint(screen.center().x(), screen.bottom()));
+}
+
+// Item 13 from above: on the left the screen straight in front of the worker; on the right
+// the screen off to one side, so that the worker turns head and trunk to see it.
+void drawP19(QPainter& p)
+{
+    topViewDesk(p, 0, QRect(49, 36, 60, 10), 0);
+    topViewDesk(p, 166, QRect(258, 40, 50, 10), 28);
+    pen(p, ink::Grey, 2);
+    p.drawLine(163, 8, 163, 275);
+    arcArrow(p, QRectF(187, 78, 116, 116), 125, -55, ink::Red, 3);
+    tick(p, QRect(56, 214, 46, 44));
+    crossOut(p, QRect(222, 214, 46, 44), 6);
+}
+
 void drawP2F(QPainter& p)
 {
     outlined(p, ink::Teal);
@@ -260,7 +292,7 @@ QList<PictureEntry> equipmentPictures()
     return {itemPicture("P10", drawP10), itemPicture("P11", drawP11), itemPicture("P12", drawP12),
             itemPicture("P13", drawP13), itemPicture("P14", drawP14), itemPicture("P15", drawP15),
             itemPicture("P16", drawP16), itemPicture("P17", drawP17), itemPicture("P18", drawP18),
-            itemPicture("P1F", drawP1F), itemPicture("P24", drawP24), itemPicture("P26", drawP26),
+            itemPicture("P19", drawP19), itemPicture("P1F", drawP1F), itemPicture("P24", drawP24), itemPicture("P26", drawP26),
             itemPicture("P28", drawP28), itemPicture("P2F", drawP2F)};
 }
 

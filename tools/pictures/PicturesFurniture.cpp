@@ -14,15 +14,21 @@ namespace {
 
 // The standard chair drawn larger, on its own, for the pictures about the chair. Its
 // backrest then spans x 95..115 and y 29..130, the seat's front edge lies at x 213 and y 150,
-// the gas column at x 162 and the floor at y 256.
-void bigChair(QPainter& p)
+// the gas column at x 162, the rear castor touches the floor at x 106 and the floor is at
+// y 256.
+void bigChairAlone(QPainter& p)
 {
-    floorLine(p, side::Floor);
     p.save();
     p.translate(14, -102.4);
     p.scale(1.4, 1.4);
     chairSide(p, ChairSide());
     p.restore();
+}
+
+void bigChair(QPainter& p)
+{
+    floorLine(p, side::Floor);
+    bigChairAlone(p);
 }
 
 void drawP31(QPainter& p)
@@ -99,18 +105,24 @@ void drawP36(QPainter& p)
     tick(p, QRect(246, 26, 56, 52));
 }
 
+// An unstable chair: the standard chair tipping backwards over its rear castor, its front
+// lifted off the floor. Stability is what counts, not the shape of the base.
 void drawP36N(QPainter& p)
 {
-    floorLine(p, 250);
-    outlined(p, ink::Silver);
-    for (const int x : {118, 200})
-        p.drawRect(x, 150, 7, 100);
-    outlined(p, ink::Grey);
-    for (const int x : {102, 216})
-        p.drawRect(x, 150, 8, 100);
-    p.drawRoundedRect(98, 54, 14, 96, 6, 6);
-    p.drawRoundedRect(100, 140, 126, 11, 5, 5);
-    crossOut(p, QRect(60, 36, 206, 220), 8);
+    const QPoint pivot(106, side::Floor);
+    floorLine(p, side::Floor);
+    p.save();
+    p.translate(pivot);
+    p.rotate(-20);
+    p.translate(-pivot);
+    bigChairAlone(p);
+    p.restore();
+    // The way it falls, and the gap under the lifted front.
+    arcArrow(p, QRectF(-134, 16, 480, 480), 92, 20, ink::Red, 4);
+    pen(p, ink::Red, 3);
+    for (const int x : {196, 214, 232})
+        p.drawLine(x, side::Floor - 8, x + 10, side::Floor - 26);
+    crossOut(p, QRect(246, 150, 62, 62), 7);
 }
 
 void drawP37(QPainter& p)
