@@ -546,7 +546,8 @@ private slots:
         QCOMPARE(q.item()->numero, arrived);
         QCOMPARE(e.host.shown, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(e.flagsSet(), QString());
-        QCOMPARE(e.rs().editMode(), Recordset::EditMode::None); // the go-to stores nothing
+        // The item left is stored unless the dialog was cancelled.
+        QCOMPARE(e.rs().editMode() == Recordset::EditMode::None, dialog == QVariant("999"));
         if (arrived == opened) {
             QCOMPARE(q.view().numberLabel, "Pregunta nº. " + opened);
         }
