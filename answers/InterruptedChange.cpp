@@ -109,6 +109,9 @@ bool settleFolder(const QString& folder, QString* blocked, QStringList* finished
         const QFileInfoList files =
             QDir(folder).entryInfoList({QStringLiteral("*.pue")}, QDir::Files);
         for (const QFileInfo& file : files) {
+            if (!QFile::exists(temporaryKeyPath(folder))) {
+                break; // put in place for the file it belonged to
+            }
             const QString path = file.absoluteFilePath();
             FileLock lock;
             if (lock.lock(path, FileLock::Mode::Exclusive)) {
