@@ -94,7 +94,8 @@ bool build(const QString& temporary, const QString& password, const QString& fil
     bool ok;
     {
         Database db;
-        ok = db.open(temporary, password.trimmed(), Database::Access::Create, error) &&
+        // The key is the password exactly as the key file holds it.
+        ok = db.open(temporary, password, Database::Access::Create, error) &&
              createSchema(db, fileTitle, error);
     }
     if (!ok) {
@@ -264,7 +265,9 @@ bool verifySchema(Database* db, DbError* error)
     // duplicate workstations in.
     const QString expected = QStringLiteral("CREATE UNIQUE INDEX %1 ON RESPUESTAS (grupo, num_p)")
                                  .arg(quotedName(indexNameFound));
-    if (!unique || !columns || normalised(indexSql) != expected) {
+    // Both sides are compared with their blanks normalised: a file name with two blanks in a row,
+    // a tab or a no-break space gives an index name that holds them.
+    if (!unique || !columns || normalised(indexSql) != normalised(expected)) {
         return foreign(error, QStringLiteral("el índice principal no es el esperado"));
     }
     return true;

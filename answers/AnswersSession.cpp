@@ -34,10 +34,32 @@ void lockFailed(const QString& path, DbError* error)
 bool AnswersSession::readKey(const QString& path, const QString& typed)
 {
     CurrentFile = path;
-    const auto password = MODKEY::ReadKeyFile(MODKEY::keyFilePath(path));
+    m_keyNote.clear();
+    const QString keyPath = MODKEY::keyFilePath(path);
+    auto password = MODKEY::ReadKeyFile(keyPath);
+    if (!password && finishMissingKey(path, keyPath)) {
+        password = MODKEY::ReadKeyFile(keyPath);
+    }
     DatabasePassword = password.value_or(QString());
     UserKey = typed;
     return password.has_value();
+}
+
+// A switch stopped between its two renames on a file that had no key file before (an import
+// to a new name) leaves the answers file without one, its key under the folder's temporary
+// name: it is put in place as an interrupted password change's is.
+bool AnswersSession::finishMissingKey(const QString& path, const QString& keyPath)
+{
+    const QString folder = InterruptedChange::folderOf(path);
+    if (QFileInfo::exists(keyPath) || !QFileInfo::exists(path) ||
+        !QFile::exists(InterruptedChange::temporaryKeyPath(folder))) {
+        return false;
+    }
+    FileLock fileLock;
+    FileLock folderLock;
+    return fileLock.lock(path, FileLock::Mode::Exclusive, LockWaitMs) &&
+           folderLock.lock(folder, FileLock::Mode::Exclusive, LockWaitMs) &&
+           InterruptedChange::finish(path, &m_keyNote) == InterruptedChange::Outcome::Finished;
 }
 
 bool AnswersSession::open(DbError* error)
@@ -58,7 +80,8 @@ bool AnswersSession::openFile(DbError* error)
     CaptionUpdates = QStringLiteral("s");
     Workstations.close();
     FileConnection.close();
-    m_recoveryNote.clear();
+    m_recoveryNote = m_keyNote;
+    m_keyNote.clear();
     if (!m_lock.lock(CurrentFile, FileLock::Mode::Shared, LockWaitMs)) {
         lockFailed(CurrentFile, error);
         return false;
@@ -81,9 +104,12 @@ bool AnswersSession::connect(DbError* error)
         return true;
     }
     FileConnection.close();
-    if (finishInterruptedChange()) {
-        DatabasePassword =
-            MODKEY::ReadKeyFile(MODKEY::keyFilePath(CurrentFile)).value_or(QString());
+    const QString readAtPrompt = DatabasePassword;
+    const bool finished = finishInterruptedChange();
+    // Whether or not a change was finished here, the key file is read once more: a change
+    // that ended after the prompt read it has put the new key in place.
+    if (const auto now = MODKEY::ReadKeyFile(MODKEY::keyFilePath(CurrentFile))) {
+        DatabasePassword = *now;
     }
     if (!m_lock.isLocked()) {
         if (error) {
@@ -92,7 +118,37 @@ bool AnswersSession::connect(DbError* error)
         }
         return false;
     }
-    return AnswersFile::open(&FileConnection, CurrentFile, DatabasePassword, error);
+    if (!finished && DatabasePassword != readAtPrompt && UserKey == readAtPrompt) {
+        // What was typed was the password a moment ago; it must not now open a restricted
+        // view without a word.
+        if (error) {
+            error->set(DbError::WrongPassword,
+                       QStringLiteral("La contraseña del archivo %1 acaba de cambiar mientras se "
+                                      "abría. Escriba la nueva contraseña.")
+                           .arg(CurrentFile));
+        }
+        return false;
+    }
+    if (AnswersFile::open(&FileConnection, CurrentFile, DatabasePassword, error)) {
+        return true;
+    }
+    explainUnfinishedChange(error);
+    return false;
+}
+
+// A key that does not open the file while the new key of an unfinished change lies beside it:
+// the change could not be finished because another program has the file open.
+void AnswersSession::explainUnfinishedChange(DbError* error) const
+{
+    const QString folder = InterruptedChange::folderOf(CurrentFile);
+    if (error && error->number == DbError::WrongPassword &&
+        QFile::exists(InterruptedChange::temporaryKeyPath(folder))) {
+        error->set(DbError::Busy,
+                   QStringLiteral("El archivo %1 tiene un cambio de contraseña sin terminar que "
+                                  "no se puede completar mientras otro programa lo tiene "
+                                  "abierto. Ciérrelo en ese programa e inténtelo de nuevo.")
+                       .arg(CurrentFile));
+    }
 }
 
 bool AnswersSession::finishInterruptedChange()

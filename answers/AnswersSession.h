@@ -49,7 +49,8 @@ public:
     void close();
 
     // Reads the key file beside path and sets the three texts; false when the key file is
-    // missing or unreadable.
+    // missing or unreadable. A key file missing because a switch of the pair stopped half-way
+    // is put in place first.
     bool readKey(const QString& path, const QString& typed);
 
     // Moves the workstation recordset to the first row whose Buscar equals key, searching from
@@ -67,9 +68,12 @@ private:
     // The view's condition, with its bound values.
     QString viewWhere(QVariantList* params) const;
     bool finishInterruptedChange();
+    bool finishMissingKey(const QString& path, const QString& keyPath);
+    void explainUnfinishedChange(DbError* error) const;
 
     FileLock m_lock;
     QString m_recoveryNote;
+    QString m_keyNote; // what readKey did to finish a switch, passed on by the next open
 };
 
 } // namespace desklab

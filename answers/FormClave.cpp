@@ -1,5 +1,7 @@
 #include "answers/FormClave.h"
 
+#include "answers/KeyFile.h"
+
 #include "answers/AnswersSession.h"
 #include "answers/CrearX.h"
 #include "platform/ModMsg.h"
@@ -53,9 +55,16 @@ FormClave::FormClave(AnswersSession* session, const QString& fileName, QString* 
 
 void FormClave::accept()
 {
-    const QString password = m_password->text().trimmed();
-    if (m_confirmation->text().trimmed() != password) {
+    // The password exactly as typed: what the key file holds is what opens the file, so a
+    // password with blanks around it is refused rather than trimmed silently.
+    const QString password = m_password->text();
+    if (m_confirmation->text() != password) {
         ModMsg::ShowInfo(QStringLiteral("Clave incorrecta vuelva a teclearla"));
+        m_password->setFocus();
+        return;
+    }
+    if (MODKEY::hasEdgeBlank(password)) {
+        ModMsg::ShowInfo(MODKEY::edgeBlankMessage());
         m_password->setFocus();
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 namespace desklab {
 
@@ -34,6 +34,18 @@ enum class Outcome
 // the user. The caller holds the exclusive lock on the answers file and the lock on its folder
 // that a password change holds while it uses the temporary names.
 Outcome finish(const QString& path, QString* note);
+
+// For a program about to use the folder's temporary names (a password change, an import), which
+// holds the folder's lock: finishes the change left half-way on every answers file of the folder
+// that nobody holds open (their paths go to `finished`), then removes the temporary files. A
+// temporary key file that may still be the only key of an answers file that another program
+// holds open is never removed: then nothing is removed, `blocked` receives that file's path and
+// the answer is false, and the next open of that file finishes its change.
+bool settleFolder(const QString& folder, QString* blocked, QStringList* finished);
+// Removes the temporary database, its journal and the temporary key file of the folder.
+void removeTemporaryFiles(const QString& folder);
+// The refusal for a folder whose temporary key file must stay (see settleFolder).
+QString blockedMessage(const QString& blockedFile);
 
 } // namespace InterruptedChange
 } // namespace desklab

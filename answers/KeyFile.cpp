@@ -192,4 +192,15 @@ std::optional<QString> ReadKeyFile(const QString& path)
     return UnscrambleKey(bytes);
 }
 
+bool hasEdgeBlank(const QString& password)
+{
+    return !password.isEmpty() && (password.front().isSpace() || password.back().isSpace());
+}
+
+QString edgeBlankMessage()
+{
+    return QStringLiteral("La contraseña no puede empezar ni terminar con un espacio en blanco. "
+                          "Escríbala sin espacios al principio ni al final.");
+}
+
 } // namespace desklab::MODKEY

@@ -28,6 +28,12 @@ bool WriteKeyFile(const QString& path, const QString& password);
 // The password, or nothing when the file is missing, unreadable or not a key file.
 std::optional<QString> ReadKeyFile(const QString& path);
 
+// What the key file holds is what opens the file, compared exactly. A new password that starts
+// or ends with a blank (space, tab, no-break space) is refused rather than trimmed, so the
+// password never differs silently from what was typed.
+bool hasEdgeBlank(const QString& password);
+QString edgeBlankMessage(); // "La contraseña no puede empezar ni terminar con un espacio..."
+
 // Windows-1252, the code page of the key bytes.
 std::optional<QByteArray> toWindows1252(const QString& text);
 QString fromWindows1252(const QByteArray& bytes);

@@ -41,7 +41,11 @@ int create(Context& c)
                                        ".pue: %1")
                             .arg(c.positional().at(0)));
     }
-    const QString password = c.readSecret(QStringLiteral("Contraseña: ")).trimmed();
+    // Exactly as typed: a password with blanks around it is refused, never trimmed.
+    const QString password = c.readSecret(QStringLiteral("Contraseña: "));
+    if (MODKEY::hasEdgeBlank(password)) {
+        return c.refuse(MODKEY::edgeBlankMessage());
+    }
     QString tag;
     DbError error;
     switch (CrearX(password, path, QFileInfo(path).fileName(), &tag, &error)) {

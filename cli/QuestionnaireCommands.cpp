@@ -75,10 +75,9 @@ private:
             m_q->first();
         } else if (step == "last") {
             m_q->last();
-        } else if (step == "salir") {
+        } else if (step == "salir" || step == "close") {
+            // The window's close box leaves as "Salir" does: the answers of the visit are kept.
             m_q->salir();
-        } else if (step == "close") {
-            m_q->closeFromTitleBar();
         } else {
             m_q->goTo();
         }

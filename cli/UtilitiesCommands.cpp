@@ -74,12 +74,16 @@ int importFile(Context& c)
         return c.refuse(out + QStringLiteral(" ya existe (use --replace para reemplazarlo)"));
     }
     int imported = 0;
+    QString note;
     const Outcome outcome =
-        Import::ImportVersion1(old, out, c.readSecret(), replace, {}, &imported);
+        Import::ImportVersion1(old, out, c.readSecret(), replace, {}, &imported, &note);
     if (!outcome.ok()) {
         return c.refuse(QStringLiteral("No se ha podido Importar Archivo:\r\n") + outcome.error);
     }
     c.out << imported << " puestos importados a " << out << Qt::endl;
+    if (!note.isEmpty()) {
+        c.err << note << Qt::endl;
+    }
     return Ok;
 }
 

@@ -410,9 +410,10 @@ bool Questionnaire::findFromFirst(const QString& numero)
     return false;
 }
 
-// The go-to stores nothing: an answer selected on the item shown is dropped when another
-// item is shown, and kept, still unstored, when the dialog is cancelled or nothing is found.
-// The item reached is shown as it is, whatever its deciding item says.
+// The go-to keeps the answer given on the item shown, as every other way of leaving an item
+// does: it is stored once a number is accepted, before the row set moves. A cancelled dialog
+// leaves the item and its answer as they were. The item reached is shown as it is, whatever
+// its deciding item says.
 void Questionnaire::goTo()
 {
     const QString kept = m_itemNumber;
@@ -420,6 +421,7 @@ void Questionnaire::goTo()
     if (m_vars.goToResult == VariablesCuestionario::GoToCancelled) {
         return;
     }
+    store();
     if (findFromFirst(m_vars.goToResult)) {
         showItem(Form::Full);
         return;

@@ -355,6 +355,56 @@ private slots:
         QVERIFY(MessageSeam::shownTexts().isEmpty());
     }
 
+    // Whatever leaves an item keeps the answer given on it, the go-to dialog included: from the
+    // keyboard (S, Ctrl+G 5 Aceptar, N, Inicio) and with the mouse (answer 10, go to 20).
+    void goToKeepsTheAnswerGiven()
+    {
+        Fixture f;
+        QStringList seen;
+        QVERIFY(f.run("Equipo", [&](QDialog* d) {
+            d->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(d, Qt::Key_S);
+            onDialog("FormIra", [&](QDialog* ira) {
+                QTest::keyClicks(ira->focusWidget(), "5");
+                click(ira, "command1");
+            });
+            QTest::keyClick(d, Qt::Key_G, Qt::ControlModifier);
+            seen << text(d, "Label1");
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(d, Qt::Key_N);
+            QTest::keyClick(d, Qt::Key_Home);
+            seen << text(d, "Label1") + " " + face(d, "Command7");
+            onDialog("FormIra", [&](QDialog* ira) {
+                type(ira, "Text1", "10");
+                click(ira, "command1");
+            });
+            click(d, "CSCmdBtn2");
+            click(d, "Command7");
+            onDialog("FormIra", [&](QDialog* ira) {
+                type(ira, "Text1", "20");
+                click(ira, "command1");
+            });
+            click(d, "CSCmdBtn2");
+            seen << text(d, "Label1");
+            onDialog("FormIra", [&](QDialog* ira) {
+                type(ira, "Text1", "10");
+                click(ira, "command1");
+            });
+            click(d, "CSCmdBtn2");
+            seen << text(d, "Label1") + " " + face(d, "Command7");
+            click(d, "command5");
+        }));
+        QCOMPARE(seen, QStringList({"Pregunta nº. 5", "Pregunta nº. 1 sicon", "Pregunta nº. 20",
+                                    "Pregunta nº. 10 sicon"}));
+        QString expected(90, ' ');
+        expected[0] = 'S';
+        expected[4] = 'N';
+        expected[9] = 'S';
+        QCOMPARE(f.inFile("Preguntas").toString(), expected);
+        QVERIFY(MessageSeam::shownTexts().isEmpty());
+    }
+
     void escapeKeepsTheWindowOpen()
     {
         Fixture f;

@@ -2,6 +2,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
+#include "answers/KeyFile.h"
 #include "app/FormDesklab.h"
 #include "app/ModMain.h"
 #include "platform/CommandBar.h"
@@ -163,7 +164,7 @@ private slots:
             type(d, "TxtConfirma", "otra");
             click(d, "CmdOk"); // mismatch: the dialog stays
             type(d, "TxtClave", "clave");
-            type(d, "TxtConfirma", "clave ");
+            type(d, "TxtConfirma", "clave");
             click(d, "CmdOk");
             done = true;
         });
@@ -275,6 +276,38 @@ private slots:
                               "¿Continuar?"}));
         QVERIFY(w.isGridShown());
         QVERIFY(w.session().fullAccess());
+        w.dispatch("CerrarArchivo");
+    }
+
+    // The password is kept exactly as typed: with blanks around it the create is refused with a
+    // message that says so, nothing is made, and the dialog stays open; without them it goes.
+    void passwordWithBlanksAroundIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("BLANCOS.pue");
+        FormDesklab w;
+        DialogService::queueFileName(path);
+        MessageSeam::queueAnswer(MsgAnswer::Yes); // create the file
+        bool stayed = false;
+        bool createdMeanwhile = true;
+        onDialog("FormClave", [&](QDialog* d) {
+            type(d, "TxtClave", "clave ");
+            type(d, "TxtConfirma", "clave ");
+            click(d, "CmdOk");
+            stayed = d->isVisible();
+            createdMeanwhile = QFile::exists(path) || QFile::exists(dir.filePath("BLANCOS.key"));
+            type(d, "TxtClave", "cla ve");
+            type(d, "TxtConfirma", "cla ve");
+            click(d, "CmdOk");
+        });
+        w.dispatch("Abrir");
+        QVERIFY(stayed);
+        QVERIFY(!createdMeanwhile);
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"¿Desea crear la base de datos?", MODKEY::edgeBlankMessage()}));
+        QVERIFY(w.isGridShown());
+        QVERIFY(w.session().fullAccess());
+        QCOMPARE(MODKEY::ReadKeyFile(dir.filePath("BLANCOS.key")), QString("cla ve"));
         w.dispatch("CerrarArchivo");
     }
 

@@ -4,6 +4,7 @@
 #include "answers/InterruptedChange.h"
 #include "app/FormDesklab.h"
 #include "utilities/Merge.h"
+#include "utilities/Import.h"
 #include "utilities/PasswordChange.h"
 
 #include <QLabel>
@@ -275,7 +276,6 @@ private slots:
         QTest::addColumn<bool>("corruptKey");
         QTest::addColumn<QStringList>("messages"); // empty: changed
 
-        const QString stage1 = PasswordChange::stageMessage(1);
         QTest::addRow("changed") << "clave"
                                  << "nueva"
                                  << "nueva" << false << QStringList();
@@ -301,15 +301,31 @@ private slots:
             << "CLAVE"
             << "nueva"
             << "nueva" << false << QStringList{"Contraseña errónea"};
+        // The current password is compared exactly with the key file: blanks around it make
+        // it wrong, and the refusal says so.
         QTest::addRow("current with blanks") << " clave "
                                              << "nueva"
-                                             << "nueva" << false << QStringList{stage1};
+                                             << "nueva" << false
+                                             << QStringList{"Contraseña errónea"};
+        QTest::addRow("current with a trailing blank")
+            << "clave "
+            << "nueva"
+            << "nueva" << false << QStringList{"Contraseña errónea"};
         QTest::addRow("empty new password") << "clave"
                                             << ""
                                             << "" << false << QStringList();
+        // A new password with blanks around it is refused, never trimmed silently.
         QTest::addRow("new password with blanks") << "clave"
                                                   << " nueva "
-                                                  << " nueva " << false << QStringList();
+                                                  << " nueva " << false
+                                                  << QStringList{MODKEY::edgeBlankMessage()};
+        QTest::addRow("new password with a trailing tab")
+            << "clave"
+            << "nueva\t"
+            << "nueva\t" << false << QStringList{MODKEY::edgeBlankMessage()};
+        QTest::addRow("new password with blanks inside") << "clave"
+                                                         << "nue va"
+                                                         << "nue va" << false << QStringList();
     }
 
     void passwordChange()
@@ -335,7 +351,7 @@ private slots:
         Opened o(path);
         QVERIFY(o.ok);
         QCOMPARE(o.integrity(), QStringLiteral("ok"));
-        const QString now = messages.isEmpty() ? next.trimmed() : QStringLiteral("clave");
+        const QString now = messages.isEmpty() ? next : QStringLiteral("clave");
         QCOMPARE(o.password(), now);
         QCOMPARE(Database::isPlainSqliteFile(path), now.isEmpty());
         // The rows of the old password pass to the new one; other keys stay.
@@ -472,6 +488,47 @@ private slots:
         QCOMPARE(o.password(), QStringLiteral("nueva"));
         QCOMPARE(o.rows().size(), 2);
         QCOMPARE(temporaryFiles(f.dir.path()), QStringList());
+    }
+
+    // What the key file holds is what opens the file: a file whose password ends in a blank
+    // (as an import keeps it) takes that password exactly, and a new password with blanks
+    // around it is refused with a message that says so, the dialog keeping what was typed.
+    void changeDialogComparesPasswordsExactly()
+    {
+        Fixture f(false);
+        const QString path = f.dir.filePath("IMPORTADO.pue");
+        QVERIFY(Import::ImportVersion1(DESKLAB_TEST_DATA "/pto/oficina.PTO", path, "abc ", false)
+                    .ok());
+        bool done = false;
+        onDialog("FormNew", [&](QDialog* d) {
+            DialogService::queueFileName(path);
+            click(d, "CmdFile");
+            type(d, "TxtClave", "abc");
+            type(d, "TxtNew", "nueva");
+            type(d, "TxtConf", "nueva");
+            click(d, "CmdOk");
+            type(d, "TxtClave", "abc ");
+            type(d, "TxtNew", "nueva ");
+            type(d, "TxtConf", "nueva ");
+            click(d, "CmdOk");
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->findChild<QLineEdit*>("TxtNew")->text(), QStringLiteral("nueva "));
+            type(d, "TxtNew", "nueva");
+            type(d, "TxtConf", "nueva");
+            click(d, "CmdOk");
+            done = true;
+        });
+        f.window.dispatch(QString::fromUtf8("seña"));
+        QTRY_VERIFY(done);
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"Contraseña errónea", MODKEY::edgeBlankMessage()}));
+        Opened o(path);
+        QVERIFY(o.ok);
+        QCOMPARE(o.password(), QStringLiteral("nueva"));
+        QCOMPARE(o.rows().size(), 3);
+        for (const QString& row : o.rows()) {
+            QVERIFY(row.endsWith("|nueva")); // the rows of "abc " passed to the new password
+        }
     }
 
     void changeDialogCancel()

@@ -546,36 +546,39 @@ private slots:
         QCOMPARE(q.item()->numero, arrived);
         QCOMPARE(e.host.shown, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(e.flagsSet(), QString());
-        QCOMPARE(e.rs().editMode(), Recordset::EditMode::None); // the go-to stores nothing
+        // The item left is stored unless the dialog was cancelled.
+        QCOMPARE(e.rs().editMode() == Recordset::EditMode::None, dialog == QVariant("999"));
         if (arrived == opened) {
             QCOMPARE(q.view().numberLabel, "Pregunta nº. " + opened);
         }
     }
 
-    // A selection made on the item shown is dropped when the go-to arrives at another item,
-    // and kept, still unstored, when it arrives nowhere.
-    void goToDoesNotStore_data()
+    // The go-to keeps the answer given on the item shown, as every other move does, once a
+    // number is accepted; a cancelled dialog leaves the answer shown and stores nothing.
+    void goToKeepsTheAnswer_data()
     {
         // clang-format off
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("answerAfter");
-        QTest::addRow("another item") << "3" << " ";
-        QTest::addRow("cancelled") << "999" << "S";
-        QTest::addRow("not found") << " 3" << "S";
+        QTest::addColumn<bool>("stored");
+        QTest::addRow("another item") << "3" << " " << true;
+        QTest::addRow("cancelled") << "999" << "S" << false;
+        QTest::addRow("not found") << " 3" << "S" << true;
         // clang-format on
     }
 
-    void goToDoesNotStore()
+    void goToKeepsTheAnswer()
     {
         QFETCH(QString, target);
         QFETCH(QString, answerAfter);
+        QFETCH(bool, stored);
         Evaluation e;
         Questionnaire& q = e.open(1);
         q.clickSi();
         e.goTo(target);
         QCOMPARE(QString(q.answer()), answerAfter);
-        QCOMPARE(e.rs().editMode(), Recordset::EditMode::None);
-        QCOMPARE(e.rs().text("Preguntas"), Blank90);
+        QCOMPARE(e.rs().editMode() != Recordset::EditMode::None, stored);
+        QCOMPARE(e.rs().text("Preguntas"), stored ? "S" + Blank90.left(89) : Blank90);
     }
 
     void notesAndTestPattern_data()

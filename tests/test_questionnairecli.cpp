@@ -62,7 +62,22 @@ private slots:
         QTest::addRow("start of the questionnaire")
             << 1 << "N,prev,close"
             << line(1, "1", 'N') + line(1, "1", 'N', "Inicio del cuestionario") + line(1, "1", 'N')
-            << "" << false;
+            << "1N" << true;
+        // The close box keeps the answers as "Salir" does, the one shown included.
+        QTest::addRow("close keeps the answers")
+            << 1 << "S,next,N,close"
+            << line(1, "1", 'S') + line(1, "2", ' ') + line(1, "2", 'N') + line(1, "2", 'N')
+            << "1S,2N" << true;
+        // Going to an item by number keeps the answer given on the item left.
+        QTest::addRow("go-to keeps the answer")
+            << 1 << "S,goto:5,N,first,salir"
+            << line(1, "1", 'S') + line(1, "5", ' ') + line(1, "5", 'N') + line(1, "1", 'S') +
+                   line(1, "1", 'S')
+            << "1S,5N" << true;
+        QTest::addRow("go-to from 10 to 20")
+            << 1 << "goto:10,S,goto:20,salir"
+            << line(1, "10", ' ') + line(1, "10", 'S') + line(1, "20", ' ') + line(1, "20", ' ')
+            << "10S" << true;
         QTest::addRow("go-to")
             << 3 << "goto:47,goto:47a,goto:4x,goto-cancel,S"
             << line(3, "44", ' ', "Pregunta inexistente") + line(3, "47a", ' ') +

@@ -177,12 +177,17 @@ bool FormImp::runImport(const QString& password)
     }
     QApplication::processEvents();
     Outcome outcome;
+    QString note; // what the import changed in the records, told after it
     {
         LongTask task(this, QStringLiteral("Importando los puestos..."));
-        outcome = Import::ImportVersion1(m_old->text(), newPath, password, exists, task.progress());
+        outcome = Import::ImportVersion1(m_old->text(), newPath, password, exists, task.progress(),
+                                         nullptr, &note);
     }
     if (outcome.kind == Outcome::Kind::Failed) {
         ModMsg::ShowError(QStringLiteral("No se ha podido Importar Archivo:\r\n") + outcome.error);
+    }
+    if (outcome.ok() && !note.isEmpty()) {
+        ModMsg::ShowInfo(note);
     }
     return outcome.ok();
 }

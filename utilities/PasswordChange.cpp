@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 #include <sqlite3.h>
 
 namespace desklab::PasswordChange {
@@ -49,10 +50,9 @@ public:
     Result run();
 
 private:
-    bool prepareFolder();
-    void settleInterruptedChanges();
-    void removeTemporaryFiles();
-    bool createTemporary();
+    std::optional<Result> check();
+    std::optional<QString> prepareFolder();
+    Result change();
     bool copyRows();
     bool copyAll(sqlite3_stmt* insert, int total);
     bool switchPair();
@@ -66,6 +66,7 @@ private:
     QString m_key;
     QString m_tempDatabase;
     QString m_tempKey;
+    QString m_finishedNote; // this file's interrupted change, finished before the checks
     int m_stage = 0;
     bool m_switched = false;
     FileLock m_folderLock;
@@ -88,12 +89,23 @@ Result Change::fail()
     m_old.close();
     m_new.close();
     if (!m_switched) {
-        removeTemporaryFiles();
+        InterruptedChange::removeTemporaryFiles(m_folder);
     }
     return refuse({stageMessage(m_stage)});
 }
 
 Result Change::run()
+{
+    if (const std::optional<Result> refused = check()) {
+        return *refused;
+    }
+    return change();
+}
+
+// The checks before anything is built. The key file is read only once the folder is settled:
+// a change of this file left half-way is finished first, so the key file says what opens the
+// file, and the current password is compared with it exactly.
+std::optional<Result> Change::check()
 {
     const Request& r = m_request;
     if (r.newPassword != r.confirmation) {
@@ -102,19 +114,30 @@ Result Change::run()
     if (r.newPassword == r.current) {
         return refuse({QStringLiteral("Clave anterior es igual a la nueva")});
     }
+    if (MODKEY::hasEdgeBlank(r.newPassword)) {
+        return refuse({MODKEY::edgeBlankMessage()});
+    }
+    if (const std::optional<QString> problem = prepareFolder()) {
+        return refuse({*problem});
+    }
     const auto stored = MODKEY::ReadKeyFile(m_key);
     if (!stored) {
         return refuse({QStringLiteral("Archivo corrupto")});
     }
-    if (r.current.trimmed() != *stored) {
-        return refuse({QStringLiteral("Contraseña errónea")});
+    if (r.current != *stored) {
+        QStringList messages{QStringLiteral("Contraseña errónea")};
+        if (!m_finishedNote.isEmpty()) {
+            messages.prepend(m_finishedNote);
+        }
+        return refuse(messages);
     }
-    // Passwords are stored trimmed, as the create dialog stores them: the key file and the
-    // database must hold the very same text.
-    m_newPassword = r.newPassword.trimmed();
-    if (!prepareFolder()) {
-        return refuse({QStringLiteral("No se puede crear Fichero Temporal")});
-    }
+    m_newPassword = r.newPassword;
+    return std::nullopt;
+}
+
+Result Change::change()
+{
+    const Request& r = m_request;
     QString tag;
     DbError error;
     // The folder's lock stays held while the temporary file is built, so no other change in
@@ -122,15 +145,15 @@ Result Change::run()
     const CreateResult created = CrearXInLockedFolder(
         m_newPassword, m_tempDatabase, QFileInfo(r.path).fileName(), &tag, &error);
     if (created == CreateResult::KeyNotWritten) {
-        removeTemporaryFiles();
+        InterruptedChange::removeTemporaryFiles(m_folder);
         return refuse({QStringLiteral("No se puede registrar la clave"),
                        QStringLiteral("No se puede crear Fichero Temporal")});
     }
     if (created == CreateResult::DatabaseFailed) {
         // The engine's own words say why (a full disk, a folder without write access).
-        Result r = fail();
-        r.messages.first() += QStringLiteral("\r\n") + error.description;
-        return r;
+        Result failed = fail();
+        failed.messages.first() += QStringLiteral("\r\n") + error.description;
+        return failed;
     }
     m_stage = 1;
     // Nobody else may have the file open while it is replaced.
@@ -160,51 +183,31 @@ Result Change::run()
 
 // Takes the folder's lock for the temporary names, finishes any change left half-way in the
 // folder (its new key file lies under the temporary name) and removes what else is left over.
-bool Change::prepareFolder()
+// A temporary key file that another program's open file may still need is left alone, and
+// this change is refused.
+std::optional<QString> Change::prepareFolder()
 {
     // Another change in the folder holds the lock while it runs: wait for it rather than
     // refuse at once.
     constexpr int FolderWaitMs = 30000;
     if (!m_folderLock.lock(m_folder, FileLock::Mode::Exclusive, FolderWaitMs)) {
-        return false;
+        return QStringLiteral("No se puede crear Fichero Temporal");
     }
-    settleInterruptedChanges();
-    removeTemporaryFiles();
-    return !QFile::exists(m_tempDatabase) && !QFile::exists(m_tempKey);
-}
-
-void Change::settleInterruptedChanges()
-{
-    if (!QFile::exists(m_tempKey) || QFile::exists(m_tempDatabase)) {
-        return;
+    QString blocked;
+    QStringList finished;
+    const bool free = InterruptedChange::settleFolder(m_folder, &blocked, &finished);
+    if (finished.contains(QFileInfo(m_request.path).absoluteFilePath())) {
+        m_finishedNote = QStringLiteral("Se ha completado el cambio de contraseña que quedó "
+                                        "interrumpido en el archivo %1.")
+                             .arg(m_request.path);
     }
-    const QFileInfoList files =
-        QDir(m_folder).entryInfoList({QStringLiteral("*.pue")}, QDir::Files);
-    for (const QFileInfo& file : files) {
-        FileLock lock;
-        if (lock.lock(file.absoluteFilePath(), FileLock::Mode::Exclusive)) {
-            InterruptedChange::finish(file.absoluteFilePath(), nullptr);
-        } else if (!InterruptedChange::keyOpens(file.absoluteFilePath(),
-                                                MODKEY::keyFilePath(file.absoluteFilePath()))) {
-            return; // it may still need the new key: leave it where it is
-        }
+    if (!blocked.isEmpty()) {
+        return InterruptedChange::blockedMessage(blocked);
     }
-}
-
-void Change::removeTemporaryFiles()
-{
-    // The temporary database, its journal, the half-built files of an interrupted create and
-    // the temporary key file.
-    const QString prefix = InterruptedChange::temporaryDatabaseName();
-    const QFileInfoList files = QDir(m_folder).entryInfoList(
-        {prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
-    for (const QFileInfo& file : files) {
-        QFile::remove(file.absoluteFilePath());
+    if (!free) {
+        return QStringLiteral("No se puede crear Fichero Temporal");
     }
-    if (QFile::exists(m_tempKey) && !QFile::remove(m_tempKey)) {
-        return;
-    }
-    SafeFile::sync(m_folder);
+    return std::nullopt;
 }
 
 bool Change::copyRows()
