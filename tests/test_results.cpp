@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/ReportRenderer.h"
+#include "platform/SafeFile.h"
 #include "questionnaire/Catalogue.h"
 #include "register/WorkstationRegister.h"
 #include "results/FormGrupo.h"
@@ -107,11 +108,18 @@ private slots:
         QVERIFY(WorkDatabase::EnsureWorkDatabase());
         const QString first = WorkDatabase::WorkDatabasePath();
         QVERIFY(QFileInfo(first).fileName().startsWith("P_V"));
-        QCOMPARE(QFileInfo(first).absolutePath(), QDir(m_temp.path()).absolutePath());
+        // In a folder of its own in the temporary folder that only this user can open.
+        const QString folder = QFileInfo(first).absolutePath();
+        QCOMPARE(QFileInfo(folder).absolutePath(), QDir(m_temp.path()).absolutePath());
+        const QFileDevice::Permissions ownerGroupOther(0x7077);
+        QCOMPARE(QFile::permissions(folder) & ownerGroupOther,
+                 QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner));
         QVERIFY(WorkDatabase::EnsureWorkDatabase()); // a second report shares the copy
         QCOMPARE(WorkDatabase::WorkDatabasePath(), first);
         QVERIFY(WorkDatabase::DeleteWorkDatabase(nullptr));
         QVERIFY(!QFile::exists(first));
+        QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(WorkDatabase::WorkDatabasePath().isEmpty());
 
         // Without the template nothing is made and nothing is left behind.
@@ -120,7 +128,42 @@ private slots:
         QVERIFY(!WorkDatabase::EnsureWorkDatabase());
         setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
         QCOMPARE(QDir(m_temp.path()).entryList({"P_V*"}).size(), 0);
+        QCOMPARE(QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
         QVERIFY(WorkDatabase::WorkDatabasePath().isEmpty());
+    }
+
+    // What killed runs left (a plain copy of an earlier version, an unlocked private folder)
+    // goes before the next copy is made; the folder of a run still working stays.
+    void staleWorkDatabasesRemoved()
+    {
+        const QDir temp(m_temp.path());
+        auto write = [](const QString& path) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("SQLite format 3");
+        };
+        write(temp.filePath("P_VAB12CD.TMP"));
+        QVERIFY(temp.mkpath("desklab-informes-killed"));
+        write(temp.filePath("desklab-informes-killed/P_V.TMP"));
+        QVERIFY(temp.mkpath("desklab-informes-living"));
+        write(temp.filePath("desklab-informes-living/P_V.TMP"));
+        write(temp.filePath("otro.TMP"));
+        {
+            // A run still working holds its folder's lock.
+            SafeFile::FolderLock living(temp.filePath("desklab-informes-living"));
+            QVERIFY(living.held());
+            QVERIFY(WorkDatabase::EnsureWorkDatabase());
+            QVERIFY(!QFileInfo::exists(temp.filePath("P_VAB12CD.TMP")));
+            QVERIFY(!QFileInfo::exists(temp.filePath("desklab-informes-killed")));
+            QVERIFY(QFileInfo::exists(temp.filePath("desklab-informes-living/P_V.TMP")));
+            QVERIFY(QFileInfo::exists(temp.filePath("otro.TMP")));
+            QVERIFY(WorkDatabase::DeleteWorkDatabase(nullptr));
+        }
+        // Once that run has ended, the start of the next one removes its folder.
+        QCOMPARE(WorkDatabase::RemoveStale(), 1);
+        QVERIFY(!QFileInfo::exists(temp.filePath("desklab-informes-living")));
+        QVERIFY(QFile::remove(temp.filePath("otro.TMP")));
     }
 
     void completeReportRows()
