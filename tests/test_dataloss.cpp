@@ -486,6 +486,74 @@ private slots:
         QVERIFY(step > 3); // the kill points covered the key file and the database
     }
 
+    // An export, a chart and a report killed after each of their file-system steps in turn
+    // leave hidden temporary files and work databases behind; the next run in that folder
+    // (and, for the work database, in that temporary folder) removes every one of them.
+    void killedWritersLeftoversRemovedByTheNext_data()
+    {
+        QTest::addColumn<QStringList>("args"); // FILE and OUT stand for the file and the output
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<bool>("destinationFolder"); // whether its folder is checked too
+        QTest::addRow("database export")
+            << QStringList{"export", "FILE", "OUT", "--replace"} << "OUT.db" << true;
+        QTest::addRow("text export") << QStringList{"export", "FILE", "OUT", "--replace"}
+                                     << "OUT.txt" << true;
+        QTest::addRow("chart") << QStringList{"chart", "porcentajes", "FILE", "--png", "OUT"}
+                               << "OUT.png" << true;
+        // The work database; the report's PDF itself goes through the report engine.
+        QTest::addRow("complete report")
+            << QStringList{"report", "puesto-completo", "FILE", "--grupo", "1", "--num", "1",
+                           "--pdf", "OUT"}
+            << "OUT.pdf" << false;
+    }
+
+    void killedWritersLeftoversRemovedByTheNext()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, out);
+        QFETCH(bool, destinationFolder);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("o.pue");
+        QCOMPARE(runCli({"create", file}, "clave\n").code, 0);
+        QCOMPARE(runCli({"add", file, "--grupo", "1", "--num", "1"}, "clave\n").code, 0);
+        QVERIFY(QDir(dir.path()).mkdir("tmp"));
+        for (QString& a : args) {
+            a = a == "FILE" ? file : a == "OUT" ? dir.filePath(out) : a;
+        }
+        const QByteArray input = "clave\n\n"; // the answers file's password, a blank export one
+        int step = 1;
+        for (;; ++step) {
+            QVERIFY2(step < 600, "the command never finished");
+            QProcessEnvironment env = shimEnvironment(step);
+            env.insert("TMPDIR", dir.filePath("tmp"));
+            std::unique_ptr<QProcess> p(startCli(args, input, env));
+            QVERIFY(p->waitForFinished(60000));
+            if (p->exitStatus() == QProcess::NormalExit) {
+                QCOMPARE(p->exitCode(), 0);
+                break;
+            }
+        }
+        QVERIFY(step > 3);
+        // The run that finished cleared what the killed ones left in the destination folder;
+        // the next start clears the work databases of the temporary folder.
+        if (destinationFolder) {
+            QCOMPARE(othersIn(dir.path(), {"o.pue", "o.key", out}).join(' '), QString());
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", dir.filePath("tmp"));
+        std::unique_ptr<QProcess> next(startCli(args, input, env));
+        QVERIFY(next->waitForFinished(60000));
+        QCOMPARE(next->exitCode(), 0);
+        if (destinationFolder) {
+            QCOMPARE(othersIn(dir.path(), {"o.pue", "o.key", out}).join(' '), QString());
+        }
+        QCOMPARE(QDir(dir.filePath("tmp"))
+                     .entryList({"P_V*", "desklab-*"}, QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot)
+                     .join(' '),
+                 QString());
+    }
+
 private:
     // Random pauses after each file step, as on a busy machine.
     static QProcessEnvironment jitterEnvironment()

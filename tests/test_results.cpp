@@ -8,6 +8,7 @@
 #include "platform/ReportRenderer.h"
 #include "platform/SafeFile.h"
 #include "questionnaire/Catalogue.h"
+#include "questionnaire/Questionnaire.h"
 #include "register/WorkstationRegister.h"
 #include "results/FormGrupo.h"
 #include "results/GroupChoice.h"
@@ -128,7 +129,8 @@ private slots:
         QVERIFY(!WorkDatabase::EnsureWorkDatabase());
         setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
         QCOMPARE(QDir(m_temp.path()).entryList({"P_V*"}).size(), 0);
-        QCOMPARE(QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(m_temp.path()).entryList({"P_V*", "desklab-*"},
+                                               QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
         QVERIFY(WorkDatabase::WorkDatabasePath().isEmpty());
     }
@@ -307,6 +309,80 @@ private slots:
         const QString workstation = position == 1 ? "grupo 1 puesto 23" : "grupo 2 puesto 1";
         QCOMPARE(DialogService::initialPaths(),
                  QStringList{f.dir.path() + "/" + command + " " + workstation + ".pdf"});
+    }
+
+    // A workstation evaluated in part says under the date how many items the questionnaire
+    // would still ask; the items its branching passes over are not counted, and a whole
+    // evaluation says nothing. The counts stay as they are.
+    void incompleteEvaluation_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("answers"); // "all S", "first only" or "all S but"
+        QTest::addColumn<QStringList>("changed"); // item numbers and their answers
+        QTest::addColumn<int>("unanswered");
+        for (const QString& command : {QString("Resumen"), QString("Completo")}) {
+            const QString window = command == "Resumen" ? "DRResumenP" : "DRComp";
+            const QByteArray c = command.toUtf8();
+            QTest::addRow("%s, whole", c.constData()) << command << window << "all S"
+                                                       << QStringList{} << 0;
+            // Item 1 alone: 31, 42 and 67a left blank pass over their dependents 31a, 31b and
+            // 43 and ask 67b; 51 left blank asks 52a to 52d.
+            QTest::addRow("%s, one of 81", c.constData()) << command << window << "first only"
+                                                           << QStringList{} << 77;
+            QTest::addRow("%s, one left blank", c.constData())
+                << command << window << "all S" << QStringList{"12", " "} << 1;
+            QTest::addRow("%s, dependents passed over", c.constData())
+                << command << window << "all S"
+                << QStringList{"31", "N", "31a", " ", "31b", " ", "51", "N", "52a", " ", "52b",
+                               " ", "52c", " ", "52d", " "}
+                << 0;
+            QTest::addRow("%s, dependents asked", c.constData())
+                << command << window << "all S"
+                << QStringList{"51", " ", "52a", " ", "52b", " "} << 3;
+        }
+    }
+
+    void incompleteEvaluation()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QString, answers);
+        QFETCH(QStringList, changed);
+        QFETCH(int, unanswered);
+        Fixture f;
+        const QVector<CatalogueItem> items = catalogue();
+        QString text = answers == "first only" ? "S" + QString(89, ' ')
+                                               : QString(81, 'S') + QString(9, ' ');
+        for (int i = 0; i + 1 < changed.size(); i += 2) {
+            for (const CatalogueItem& item : items) {
+                if (item.numero == changed[i]) {
+                    text[item.cuenta - 1] = changed[i + 1].at(0);
+                }
+            }
+        }
+        QCOMPARE(Questionnaire::unansweredItems(items, text), unanswered);
+        Recordset& rs = f.window.session().Workstations;
+        QVERIFY(rs.setAbsolutePosition(1));
+        rs.setValue("Preguntas", text);
+        QVERIFY(rs.update());
+        const QString pdf = QDir(m_temp.path()).filePath(window + "-parte.pdf");
+        QFile::remove(pdf);
+        DialogService::queueFileName(pdf);
+        onDialog(window, [&](QDialog* d) {
+            click(d, "BtnPdf");
+            d->reject();
+        });
+        f.window.dispatch(command);
+        const QString shown = pdfToText(pdf, 1).simplified();
+        QVERIFY2(shown.contains("FECHA DE RECOGIDA DE DATOS: 05/03/2026"), qPrintable(shown));
+        QCOMPARE(shown.contains("EVALUACIÓN INCOMPLETA"), unanswered > 0);
+        if (unanswered > 0) {
+            QVERIFY2(shown.contains(QString("EVALUACIÓN INCOMPLETA: %1 ítems sin contestar")
+                                        .arg(unanswered)),
+                     qPrintable(shown));
+        }
+        QVERIFY(!shown.contains(WorkstationReport::NotEvaluatedText));
     }
 
     void emptyFileHasNoReports()
