@@ -163,10 +163,33 @@ bool readAll(Database* db, const QString* grupo, const QString* user, QList<Meas
     return readRows(db, sql, params, measures, error);
 }
 
+namespace {
+
+// True when the text holds a control character (line end, tab, escape...): such a text could
+// forge lines of the plan's listing or send commands to the terminal that shows it.
+bool hasControlCharacter(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+const QString ControlCharacterMessage =
+    QStringLiteral("Los datos no pueden contener caracteres de control (saltos de línea, "
+                   "tabuladores o secuencias de escape)");
+
 QString validate(const Measure& m)
 {
     if (m.numero.trimmed().isEmpty() || m.numero.size() > 4) {
         return QStringLiteral("Número de pregunta no válido: %1").arg(m.numero);
+    }
+    if (hasControlCharacter(m.medida) || hasControlCharacter(m.responsable)) {
+        return ControlCharacterMessage;
     }
     if (m.medida.size() > MeasureLength) {
         return QStringLiteral("La medida tiene más de %1 caracteres").arg(MeasureLength);

@@ -56,8 +56,12 @@ bool readWorkstation(Database* db, const QString& grupo, const QString& numP,
 bool readAll(Database* db, const QString* grupo, const QString* user, QList<Measure>* measures,
              DbError* error);
 
-// Checks lengths, state and item before anything is written; empty when the measure is valid.
+// Checks lengths, state and item before anything is written, and refuses control characters
+// in the measure and the person as the workstation register does; empty when the measure is
+// valid.
 QString validate(const Measure& m);
+// The refusal of a text with a control character, the register's own words.
+extern const QString ControlCharacterMessage;
 
 enum class StoreOutcome
 {

@@ -36,6 +36,8 @@ int Main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("desklab"));
     installQtSpanish();
     initPictureResources();
+    // The report work databases that killed runs left hold evaluation results: they go first.
+    WorkDatabase::RemoveStale();
     if (Database::cipherVersion().isEmpty()) {
         ModMsg::ShowError(QStringLiteral("El motor de base de datos no permite cifrar los "
                                          "archivos: la instalación de DESKLAB no es válida."));

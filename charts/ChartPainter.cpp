@@ -1,16 +1,21 @@
 #include "charts/ChartPainter.h"
 
+#include "platform/SafeFile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace desklab::ChartPainter {
 
@@ -132,28 +137,75 @@ void paintLegend(QPainter* p, const QRectF& band, const ChartData& data)
     }
 }
 
-bool commit(QSaveFile& file, const QString& path, QString* error)
+// The picture is written under a hidden, locked temporary name beside the destination and
+// renamed over it when complete. What a killed run left in the folder is removed by the next
+// chart written there; a file another run is writing is locked and stays.
+class StagedChart
 {
-    if (!file.commit()) {
+public:
+    explicit StagedChart(const QString& path) : m_path(QFileInfo(path).absoluteFilePath()) {}
+    ~StagedChart() { cancel(); }
+
+    bool open(QString* error)
+    {
+        SafeFile::removeStaleTemporaries(QFileInfo(m_path).absolutePath(),
+                                         {QStringLiteral("png"), QStringLiteral("svg"),
+                                          QStringLiteral("pdf")});
+        QString reason;
+        if (m_held.create(m_path, &reason)) {
+            m_file.setFileName(m_held.path());
+            if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                return true;
+            }
+            reason = m_file.errorString();
+            cancel();
+        }
         if (error) {
-            *error = QStringLiteral("No se puede escribir el archivo %1: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = QStringLiteral("No se puede crear el archivo %1: %2")
+                         .arg(QDir::toNativeSeparators(m_path), reason);
         }
         return false;
     }
-    return true;
-}
+    QIODevice* device() { return &m_file; }
+    void cancel()
+    {
+        if (!m_held.path().isEmpty() && !m_done) {
+            m_file.close();
+            QFile::remove(m_held.path());
+        }
+        m_held.release();
+    }
+    bool commit(QString* error);
 
-bool openFile(QSaveFile& file, const QString& path, QString* error)
+private:
+    QString m_path;
+    SafeFile::HeldTemporary m_held;
+    QFile m_file;
+    bool m_done = false;
+};
+
+bool StagedChart::commit(QString* error)
 {
-    if (file.open(QIODevice::WriteOnly)) {
-        return true;
+    // A new file gets the usual permissions; a replaced one keeps those it had.
+    const QFileDevice::Permissions permissions =
+        QFileInfo::exists(m_path) ? QFile::permissions(m_path)
+                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const bool written = m_file.flush() && m_file.error() == QFileDevice::NoError;
+    m_file.close();
+    m_file.setPermissions(permissions);
+    m_done = written && SafeFile::sync(m_held.path()) &&
+             std::rename(QFile::encodeName(m_held.path()).constData(),
+                         QFile::encodeName(m_path).constData()) == 0;
+    if (!m_done) {
+        if (error) {
+            *error = QStringLiteral("No se puede escribir el archivo %1: %2")
+                         .arg(QDir::toNativeSeparators(m_path),
+                              QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        cancel();
     }
-    if (error) {
-        *error = QStringLiteral("No se puede crear el archivo %1: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
-    }
-    return false;
+    return m_done;
 }
 
 } // namespace
@@ -263,10 +315,11 @@ bool formatOf(const QString& path, Format* format)
 
 bool write(const QString& path, Format format, const ChartData& data, QString* error)
 {
-    QSaveFile file(path);
-    if (!openFile(file, path, error)) {
+    StagedChart staged(path);
+    if (!staged.open(error)) {
         return false;
     }
+    QIODevice& file = *staged.device();
     bool painted = true;
     switch (format) {
     case Format::Png:
@@ -295,14 +348,14 @@ bool write(const QString& path, Format format, const ChartData& data, QString* e
     }
     }
     if (!painted) {
-        file.cancelWriting();
+        staged.cancel();
         if (error) {
             *error = QStringLiteral("No se puede dibujar el gráfico en %1")
                          .arg(QDir::toNativeSeparators(path));
         }
         return false;
     }
-    return commit(file, path, error);
+    return staged.commit(error);
 }
 
 } // namespace desklab::ChartPainter

@@ -26,8 +26,9 @@ struct WorkDatabaseGuard
 };
 
 // The names of every workstation's file, checked before anything is written: an existing file
-// is only replaced with --replace, and only when it is a PDF; two workstations whose names
-// would give the same file name are refused rather than one overwriting the other.
+// is only replaced with --replace, and only when it is a PDF (never through a symbolic link
+// out of the folder); two workstations whose names would give the same file name are refused
+// rather than one overwriting the other.
 bool plannedFiles(Context& c, bool complete, Recordset& rows, const QDir& dir, QStringList* paths)
 {
     const bool replace = c.hasOption("--replace");
@@ -41,6 +42,13 @@ bool plannedFiles(Context& c, bool complete, Recordset& rows, const QDir& dir, Q
             return false;
         }
         seen.insert(name.toLower());
+        // Nothing is written through a link to a file outside the folder named.
+        if (linksOutOfFolder(path)) {
+            c.refuse(QStringLiteral("No se reemplaza %1: es un enlace simbólico a un archivo de "
+                                    "otra carpeta.")
+                         .arg(path));
+            return false;
+        }
         if (QFileInfo::exists(path) && !(replace && isFileOfKind(path, OutputKind::Pdf))) {
             c.refuse(
                 replace

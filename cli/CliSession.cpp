@@ -5,9 +5,12 @@
 #include "platform/SafeFile.h"
 #include "questionnaire/Catalogue.h"
 
+#include <QDir>
 #include <QFile>
-
 #include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace desklab::cli {
 
@@ -77,19 +80,58 @@ QStringList printedFields()
 
 namespace {
 
-// Whether the first bytes read like a file of the given kind.
-bool looksLike(const QByteArray& head, OutputKind kind)
+// A PDF file: the header, and a trailer that ends with a cross-reference pointer and the
+// end-of-file marker.
+bool isPdf(QFile& file)
+{
+    if (!file.read(5).startsWith("%PDF-")) {
+        return false;
+    }
+    file.seek(std::max<qint64>(0, file.size() - 2048));
+    const QByteArray tail = file.read(2048);
+    const qsizetype eof = tail.lastIndexOf("%%EOF");
+    return eof >= 0 && tail.lastIndexOf("startxref") >= 0 &&
+           tail.mid(eof + 5).trimmed().isEmpty();
+}
+
+// A PNG file: the signature, the header chunk first and the end chunk last.
+bool isPng(QFile& file)
+{
+    static const QByteArray head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    static const QByteArray end("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    if (file.read(16) != head || file.size() < 16 + 12) {
+        return false;
+    }
+    file.seek(file.size() - 12);
+    return file.read(12) == end;
+}
+
+// An SVG file: an XML document whose root element is <svg>; declarations, comments and a
+// doctype may come first. An HTML page with a picture inside is not one.
+bool isSvg(QFile& file)
+{
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            return xml.name() == QLatin1String("svg") &&
+                   (xml.namespaceUri().isEmpty() ||
+                    xml.namespaceUri() == QLatin1String("http://www.w3.org/2000/svg"));
+        }
+    }
+    return false;
+}
+
+QString extensionOf(OutputKind kind)
 {
     switch (kind) {
     case OutputKind::Pdf:
-        return head.startsWith("%PDF-");
+        return QStringLiteral("pdf");
     case OutputKind::Png:
-        return head.startsWith("\x89PNG\r\n\x1a\n");
+        return QStringLiteral("png");
     case OutputKind::Svg:
-        // An XML declaration, a comment or a doctype may come before the root element.
-        return head.toLower().contains("<svg");
+        return QStringLiteral("svg");
     }
-    return false;
+    return {};
 }
 
 QString kindName(OutputKind kind)
@@ -109,15 +151,46 @@ QString kindName(OutputKind kind)
 
 bool isFileOfKind(const QString& path, OutputKind kind)
 {
+    if (SafeFile::kind(path) != SafeFile::Kind::Regular ||
+        QFileInfo(path).suffix().compare(extensionOf(kind), Qt::CaseInsensitive) != 0) {
+        return false;
+    }
     QFile file(path);
-    return SafeFile::kind(path) == SafeFile::Kind::Regular && file.open(QIODevice::ReadOnly) &&
-           looksLike(file.read(1024), kind);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    switch (kind) {
+    case OutputKind::Pdf:
+        return isPdf(file);
+    case OutputKind::Png:
+        return isPng(file);
+    case OutputKind::Svg:
+        return isSvg(file);
+    }
+    return false;
+}
+
+bool linksOutOfFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink()) {
+        return false;
+    }
+    // A link that leads nowhere would make a file wherever it points.
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() || QFileInfo(target).absolutePath() != info.absoluteDir().canonicalPath();
 }
 
 bool outputAllowed(Context& c, const QString& output, const QString& answersPath, OutputKind kind,
                    const QString& what)
 {
     const QString shown = QFileInfo(output).absoluteFilePath();
+    if (linksOutOfFolder(output)) {
+        c.refuse(QStringLiteral("No se escribe %1 en %2: es un enlace simbólico a un archivo de "
+                                "otra carpeta")
+                     .arg(what, shown));
+        return false;
+    }
     const SafeFile::Kind found = SafeFile::kind(output);
     if (found == SafeFile::Kind::Missing) {
         return true;

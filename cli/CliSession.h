@@ -22,12 +22,17 @@ bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
                      const QString& numP);
 // The kinds of file a command may write beside the answers file.
 enum class OutputKind { Pdf, Png, Svg };
-// Whether path is an existing regular file whose first bytes read like the given kind.
+// Whether path is an existing regular file with the kind's extension whose content is of that
+// kind as a whole (a PDF with its header and trailer, a PNG from signature to end chunk, an
+// XML document whose root is <svg>), not merely a file that starts like one.
 bool isFileOfKind(const QString& path, OutputKind kind);
+// Whether path is a symbolic link that leads out of its own folder, or nowhere.
+bool linksOutOfFolder(const QString& path);
 // Refuses (and reports) a destination that would destroy something: the answers file or its
-// key file under any name (judged by device and inode), or any existing file that is not of
-// the kind written already. A new name or an earlier file of the same kind is fine. `what`
-// names what is written ("el informe", "el gráfico").
+// key file under any name (judged by device and inode), a symbolic link out of the named
+// folder, or any existing file that is not of the kind written already. A new name or an
+// earlier file of the same kind is fine. `what` names what is written ("el informe", "el
+// gráfico").
 bool outputAllowed(Context& c, const QString& output, const QString& answersPath,
                    OutputKind kind = OutputKind::Pdf,
                    const QString& what = QStringLiteral("el informe"));

@@ -10,12 +10,14 @@ namespace desklab::cli {
 
 namespace {
 
-// A field of a tab-separated line: its own tabs and line ends would break the line.
+// A field of a tab-separated line: its own tabs and line ends would break the line, and an
+// escape sequence stored by an earlier version would reach the terminal; every control
+// character is printed as a blank.
 QString field(const QString& text)
 {
     QString out = text;
     for (QChar& ch : out) {
-        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+        if (ch.category() == QChar::Other_Control) {
             ch = QLatin1Char(' ');
         }
     }
@@ -42,7 +44,7 @@ int plan(Context& c)
                              field(m.medida),
                              field(m.responsable),
                              m.plazo.isValid() ? m.plazo.toString(Qt::ISODate) : QString(),
-                             m.stored ? m.estado : QString()}
+                             m.stored ? field(m.estado) : QString()}
                      .join(QLatin1Char('\t'))
               << '\n';
     }
@@ -116,6 +118,36 @@ int planSet(Context& c)
     return Ok;
 }
 
+// The file compares groups without regard to the case of ASCII letters, as its column does.
+bool sameGroup(const QString& a, const QString& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QChar x = a[i].unicode() < 128 ? a[i].toLower() : a[i];
+        const QChar y = b[i].unicode() < 128 ? b[i].toLower() : b[i];
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the view holds a workstation of the group; a group it does not hold is refused
+// rather than reported as empty.
+bool groupInView(Context& c, AnswersSession& s, const QString& grupo)
+{
+    Recordset rows = s.Workstations.clone();
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        if (sameGroup(rows.text(QStringLiteral("grupo")), grupo)) {
+            return true;
+        }
+    }
+    c.refuse(QStringLiteral("No existe el grupo %1").arg(grupo));
+    return false;
+}
+
 } // namespace
 
 int reportPlan(Context& c)
@@ -134,6 +166,9 @@ int reportPlan(Context& c)
     }
     const bool one = c.hasOption("--num");
     if (one && !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    if (!one && c.hasOption("--grupo") && !groupInView(c, s, c.option("--grupo"))) {
         return Refused;
     }
     const QString grupo = c.option("--grupo");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace desklab {
 
@@ -54,6 +55,33 @@ bool sameFile(const QString& a, const QString& b);
 // The longest name the folder accepts and the longest path the system accepts, in bytes.
 int maxNameBytes(const QString& folder);
 int maxPathBytes();
+
+// A hidden temporary file beside a destination, ".NAME.XXXXXX.tmp", locked for as long as the
+// object lives: a clean-up in the same folder can then tell a file that a running program is
+// writing from one that an earlier, killed run left. Made with the owner's permissions only.
+class HeldTemporary
+{
+public:
+    HeldTemporary() = default;
+    ~HeldTemporary();
+    HeldTemporary(const HeldTemporary&) = delete;
+    HeldTemporary& operator=(const HeldTemporary&) = delete;
+    // Makes and locks the file for the destination; false with the system's words.
+    bool create(const QString& destination, QString* reason = nullptr);
+    QString path() const { return m_path; }
+    // Drops the lock; the file itself stays.
+    void release();
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+// Removes from the folder what killed runs left of HeldTemporary files for destinations with
+// one of the given extensions ("db", "png"...): this user's regular files of that name that
+// no running program holds, each with a database journal beside it. Symbolic links and other
+// users' files are left alone. How many files were removed.
+int removeStaleTemporaries(const QString& folder, const QStringList& extensions);
 
 } // namespace SafeFile
 } // namespace desklab

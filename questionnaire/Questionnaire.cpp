@@ -512,4 +512,26 @@ bool Questionnaire::inRange(const QString& text, int section)
     return value >= s.firstNumber && value <= s.lastNumber;
 }
 
+int Questionnaire::unansweredItems(const QVector<CatalogueItem>& catalogue,
+                                   const QVariant& preguntas)
+{
+    const QString answers = preguntas.isNull() ? QString() : preguntas.toString();
+    int unanswered = 0;
+    for (int row = 0; row < catalogue.size(); ++row) {
+        const CatalogueItem& item = catalogue[row];
+        const int p = item.cuenta;
+        const QChar a = p >= 1 && p <= answers.size() ? answers.at(p - 1) : QLatin1Char(' ');
+        if (a != QLatin1Char('S') && a != QLatin1Char('N')) {
+            ++unanswered;
+        }
+        // The dependents a deciding answer passes over, as a forward pass does.
+        for (const DependentGroup& g : Groups) {
+            if (item.numero.trimmed() == g.deciding && !g.asked(a)) {
+                row += g.size;
+            }
+        }
+    }
+    return unanswered;
+}
+
 } // namespace desklab

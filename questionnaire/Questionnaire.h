@@ -6,6 +6,7 @@
 #include "platform/DbError.h"
 #include "questionnaire/CatalogueItem.h"
 
+#include <QVariant>
 #include <QVector>
 
 namespace desklab {
@@ -122,6 +123,9 @@ public:
     static int numericValue(const QString& text);
     static QString rangeText(int section);
     static bool inRange(const QString& text, int section);
+    // How many items the questionnaire would ask for the answer string (Null, short or full)
+    // that hold neither "S" nor "N": the items its branching passes over are not counted.
+    static int unansweredItems(const QVector<CatalogueItem>& catalogue, const QVariant& preguntas);
 
 private:
     enum class Form

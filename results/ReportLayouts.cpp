@@ -8,8 +8,9 @@ namespace {
 
 using namespace LayoutKit;
 
-// The identification of the workstation, four lines of `rowHeight` from `top`, indented by
-// `indent` on both sides. The captions are filled in when the report is prepared.
+// The identification of the workstation, four lines of `rowHeight` from `top` and a fifth for
+// an incomplete evaluation, indented by `indent` on both sides. The captions are filled in
+// when the report is prepared.
 void addWorkstationLines(ReportSection& s, int top, int rowHeight, int indent)
 {
     const ReportFont head = arial(9.75, true);
@@ -50,6 +51,9 @@ void addWorkstationLines(ReportSection& s, int top, int rowHeight, int indent)
     const int stateX = dateValueX + 2000;
     s.addLabel(QStringLiteral("rlblEstado"), {}, QRect(stateX, row(3), end - stateX, rowHeight),
                head, Right);
+    // Under the date, "EVALUACIÓN INCOMPLETA: N ítems sin contestar" for a workstation
+    // evaluated in part, so that its counts are not read as those of a whole evaluation.
+    s.addLabel(QStringLiteral("rlblIncompleta"), {}, QRect(x, row(4), end - x, rowHeight), head);
 }
 
 // ---- DRResumenP ------------------------------------------------------------------------
@@ -163,7 +167,7 @@ ReportDefinition DRResumenP()
     s.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACION DEL PUESTO CON PVD  (RESUMEN)"),
                QRect(0, 0, Width, 720), arial(14.25, true), Centre);
 
-    s.addBox(QRect(0, 900, Width, 1680));
+    s.addBox(QRect(0, 900, Width, 1900));
     addWorkstationLines(s, 1020, 360, 120);
 
     const ReportFont head = arial(9.75, true);
@@ -202,7 +206,7 @@ ReportDefinition DRComp()
     header.height = 2145;
     header.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACION DEL PUESTO CON PVD  (COMPLETO)"),
                     QRect(0, 0, Width, 700), arial(14.25, true), Centre);
-    addWorkstationLines(header, 780, 300, 0);
+    addWorkstationLines(header, 780, 250, 0);
     header.addLine(QPoint(0, 2040), QPoint(Width, 2040), 30);
 
     ReportGroup& heading = report.addGroup({QStringLiteral("GRUPO"), QStringLiteral("TITULO")});

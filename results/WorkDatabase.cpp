@@ -2,19 +2,73 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
 
 namespace desklab {
 
 namespace {
+
+const QString FolderPrefix = QStringLiteral("desklab-informes-");
+const QString NewFolderPrefix = QStringLiteral("desklab-nuevo-");
+
+// The run's private folder (mode 0700, locked while the run lives) and the copy inside it.
+struct Work
+{
+    QString path;
+    QString folder;
+    std::unique_ptr<SafeFile::FolderLock> lock;
+};
+
+Work& work()
+{
+    static Work w;
+    return w;
+}
+
 QString& workPath()
 {
-    static QString path;
-    return path;
+    return work().path;
 }
+
+// Makes a private folder and locks it. It is made under a name the clean-up never touches
+// and takes its final name once locked, so no clean-up can take it for a killed run's.
+bool makePrivateFolder()
+{
+    const QDir temp(TempFolder::path());
+    QByteArray name = QFile::encodeName(temp.filePath(NewFolderPrefix + QStringLiteral("XXXXXX")));
+    if (::mkdtemp(name.data()) == nullptr) {
+        return false;
+    }
+    const QString made = QFile::decodeName(name);
+    const QString final = temp.filePath(FolderPrefix + made.right(6));
+    auto lock = std::make_unique<SafeFile::FolderLock>(made, false);
+    if (!lock->held() || std::rename(name.constData(), QFile::encodeName(final).constData()) != 0) {
+        QDir().rmdir(made);
+        return false;
+    }
+    work().folder = final;
+    work().lock = std::move(lock);
+    return true;
+}
+
+void dropPrivateFolder()
+{
+    if (!work().folder.isEmpty()) {
+        QDir(work().folder).removeRecursively();
+    }
+    work().folder.clear();
+    work().lock.reset();
+}
+
 } // namespace
 
 namespace WorkDatabase {
@@ -22,6 +76,32 @@ namespace WorkDatabase {
 QString templatePath() { return JoinPath(programFolder(), QStringLiteral("listdklb.lst")); }
 
 QString WorkDatabasePath() { return workPath(); }
+
+int RemoveStale()
+{
+    const QDir temp(TempFolder::path());
+    int removed = 0;
+    // Earlier versions kept the copy straight in the temporary folder.
+    for (const QString& name : temp.entryList({QStringLiteral("P_V*.TMP")}, QDir::Files)) {
+        const QString path = temp.filePath(name);
+        if (QFileInfo(path).ownerId() == ::geteuid() && !QFileInfo(path).isSymLink() &&
+            QFile::remove(path)) {
+            ++removed;
+        }
+    }
+    for (const QString& name : temp.entryList({FolderPrefix + QLatin1Char('*')}, QDir::Dirs)) {
+        const QString path = temp.filePath(name);
+        const QFileInfo info(path);
+        if (path == work().folder || info.isSymLink() || info.ownerId() != ::geteuid()) {
+            continue;
+        }
+        // A folder still locked belongs to a report running now.
+        if (SafeFile::FolderLock lock(path, false); lock.held()) {
+            removed += QDir(path).removeRecursively() ? 1 : 0;
+        }
+    }
+    return removed;
+}
 
 bool EnsureWorkDatabase()
 {
@@ -32,16 +112,17 @@ bool EnsureWorkDatabase()
     if (!source.open(QIODevice::ReadOnly)) {
         return false;
     }
-    // A unique name with the prefix "P_V" in the temporary folder, made by the system.
-    QTemporaryFile copy(QDir(TempFolder::path()).filePath(QStringLiteral("P_VXXXXXX.TMP")));
-    if (!copy.open()) {
+    RemoveStale();
+    if (!makePrivateFolder()) {
         return false;
     }
+    QFile copy(QDir(work().folder).filePath(QStringLiteral("P_V.TMP")));
     const QByteArray content = source.readAll();
-    if (copy.write(content) != content.size() || !copy.flush()) {
-        return false; // the temporary file removes itself
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        copy.write(content) != content.size() || !copy.flush()) {
+        dropPrivateFolder();
+        return false;
     }
-    copy.setAutoRemove(false);
     workPath() = copy.fileName();
     return true;
 }
@@ -49,18 +130,17 @@ bool EnsureWorkDatabase()
 bool DeleteWorkDatabase(QString* error)
 {
     const QString path = workPath();
-    if (path.isEmpty() || !QFile::exists(path)) {
-        return true;
-    }
     workPath().clear();
-    QFile file(path);
-    if (!file.remove()) {
-        if (error) {
+    bool ok = true;
+    if (!path.isEmpty() && QFile::exists(path)) {
+        QFile file(path);
+        ok = file.remove();
+        if (!ok && error) {
             *error = file.errorString();
         }
-        return false;
     }
-    return true;
+    dropPrivateFolder();
+    return ok;
 }
 
 } // namespace WorkDatabase

@@ -3,12 +3,18 @@
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 #include "platform/ReportFormat.h"
+#include "questionnaire/Questionnaire.h"
 #include "results/ReportLayouts.h"
 #include "results/WorkDatabase.h"
 
 namespace desklab::WorkstationReport {
 
 const QString NotEvaluatedText = QStringLiteral("PUESTO SIN EVALUAR");
+
+QString incompleteText(int unanswered)
+{
+    return QStringLiteral("EVALUACIÓN INCOMPLETA: %1 ítems sin contestar").arg(unanswered);
+}
 
 namespace {
 
@@ -24,9 +30,21 @@ bool neverEvaluated(const Recordset& rs)
            !answers.contains(QLatin1Char('N'), Qt::CaseInsensitive);
 }
 
+// What the line under the date says: nothing for a workstation answered in full or never
+// evaluated (the state says so), otherwise how many items the questionnaire would still ask.
+QString completeness(const QVector<CatalogueItem>& catalogue, const Recordset& rs)
+{
+    if (neverEvaluated(rs)) {
+        return {};
+    }
+    const int unanswered =
+        Questionnaire::unansweredItems(catalogue, rs.value(QStringLiteral("PREGUNTAS")));
+    return unanswered > 0 ? incompleteText(unanswered) : QString();
+}
+
 // The captions every workstation report shows above its results.
 void setHeader(ReportDefinition& report, const QString& section, const Recordset& rs,
-               const QString& currentFile)
+               const QString& currentFile, const QVector<CatalogueItem>& catalogue)
 {
     report.setCaption(section, QStringLiteral("rlblc1"), AnswersFileTitle(currentFile));
     report.setCaption(section, QStringLiteral("rlblc2"), rs.text(QStringLiteral("GRUPO")));
@@ -37,6 +55,7 @@ void setHeader(ReportDefinition& report, const QString& section, const Recordset
                       ReportFormat::date(rs.value(QStringLiteral("FEC_EVALUA"))));
     report.setCaption(section, QStringLiteral("rlblEstado"),
                       neverEvaluated(rs) ? NotEvaluatedText : QString());
+    report.setCaption(section, QStringLiteral("rlblIncompleta"), completeness(catalogue, rs));
 }
 
 } // namespace
@@ -50,7 +69,7 @@ ReportDefinition summary(const QVector<CatalogueItem>& catalogue, const Recordse
                                   on);
     ReportDefinition report = DRResumenP();
     const QString section = QStringLiteral("SectionH");
-    setHeader(report, section, workstation, currentFile);
+    setHeader(report, section, workstation, currentFile, catalogue);
     for (int i = 0; i < 12; ++i) {
         const QString name = QStringLiteral("rlbl") + QString::number(i);
         report.setCaption(section, name, ReportFormat::number(rd[i]));
@@ -110,10 +129,11 @@ bool readTable(Database* work, const QString& table, ReportData* data, DbError* 
     return true;
 }
 
-ReportDefinition complete(const Recordset& workstation, const QString& currentFile)
+ReportDefinition complete(const QVector<CatalogueItem>& catalogue, const Recordset& workstation,
+                          const QString& currentFile)
 {
     ReportDefinition report = DRComp();
-    setHeader(report, QStringLiteral("SectionP"), workstation, currentFile);
+    setHeader(report, QStringLiteral("SectionP"), workstation, currentFile, catalogue);
     return report;
 }
 
@@ -144,7 +164,7 @@ bool build(bool completeReport, const QVector<CatalogueItem>& catalogue,
         !readTable(&work, QStringLiteral("PVDCOMPLETO"), data, error)) {
         return false;
     }
-    *report = complete(workstation, currentFile);
+    *report = complete(catalogue, workstation, currentFile);
     return true;
 }
 

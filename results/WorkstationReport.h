@@ -16,6 +16,9 @@ namespace WorkstationReport {
 
 // Printed on both reports of a workstation whose answers were never stored.
 extern const QString NotEvaluatedText;
+// Printed under the date on both reports of a workstation evaluated in part: the items the
+// questionnaire would ask that hold no answer. The counts stay as they are.
+QString incompleteText(int unanswered);
 
 // DRResumenP with its captions: file title, group, workstation, date and the twelve RD and ON
 // category counts.
@@ -29,7 +32,8 @@ bool fillPvdCompleto(Database* work, const QVector<CatalogueItem>& catalogue,
 // A work table as the report engine reads it, rows in the order written.
 bool readTable(Database* work, const QString& table, ReportData* data, DbError* error);
 // DRComp with the captions of its page header.
-ReportDefinition complete(const Recordset& workstation, const QString& currentFile);
+ReportDefinition complete(const QVector<CatalogueItem>& catalogue, const Recordset& workstation,
+                          const QString& currentFile);
 
 // Builds both reports' data in one go for callers without a window (desklab-cli): the
 // definition and rows ready for the renderer.

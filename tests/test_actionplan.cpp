@@ -483,6 +483,67 @@ private slots:
         QVERIFY(AnswersFile::verifySchema(&empty.session.FileConnection, nullptr));
     }
 
+    // A measure or a person with a control character is refused as the register refuses it,
+    // by the window's store and by plan-set alike, and nothing is written.
+    void controlCharactersRefused_data()
+    {
+        QTest::addColumn<QString>("medida");
+        QTest::addColumn<QString>("responsable");
+        QTest::addRow("escape sequence in the measure") << "a\x1b[31mb" << "Ana";
+        QTest::addRow("tab in the measure") << "Cambiar\tla silla" << "Ana";
+        QTest::addRow("line end in the measure") << "uno\ndos" << "Ana";
+        QTest::addRow("carriage return in the person") << "Cambiar la silla" << "Ana\rLuis";
+        QTest::addRow("escape in the person") << "Cambiar la silla" << "\x1b[2J";
+        QTest::addRow("delete character in the person") << "Cambiar la silla" << "An\x7f";
+    }
+
+    void controlCharactersRefused()
+    {
+        QFETCH(QString, medida);
+        QFETCH(QString, responsable);
+        Fixture f;
+        const QString numero = f.firstFailed();
+        QString message;
+        QCOMPARE(f.set(f.line("1", "7", numero).measure, medida, responsable, {}, Medidas::Pending,
+                       &message),
+                 Medidas::StoreOutcome::Invalid);
+        QCOMPARE(message, WorkstationRegister::ControlCharacterMessage);
+        QCOMPARE(Medidas::ControlCharacterMessage, WorkstationRegister::ControlCharacterMessage);
+        QVERIFY(!f.line("1", "7", numero).measure.stored);
+        f.session.close();
+        const CliResult r = runCli({"plan-set", f.path, "--grupo", "1", "--num", "7", "--item",
+                                    numero, "--medida", medida, "--responsable", responsable},
+                                   "clave\n", m_temp.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(WorkstationRegister::ControlCharacterMessage), qPrintable(r.err));
+        f.openAs("clave");
+        QVERIFY(!f.line("1", "7", numero).measure.stored);
+    }
+
+    // A measure an earlier version stored with control characters is printed without them.
+    void planPrintsNoControlCharacter()
+    {
+        Fixture f;
+        const QString numero = f.firstFailed();
+        QCOMPARE(f.set(f.line("1", "7", numero).measure, "Cambiar", "Ana"),
+                 Medidas::StoreOutcome::Done);
+        QVERIFY(f.session.FileConnection.exec(
+            "UPDATE MEDIDAS SET medida = ?, responsable = ? WHERE numero = ?",
+            {QString("a\x1b[31mb\tc\r\nd\x07"), QString("\x1b]0;x\x07" "Ana\x7f"), numero}));
+        f.session.close();
+        const CliResult r =
+            runCli({"plan", f.path, "--grupo", "1", "--num", "7"}, "clave\n", m_temp.path());
+        QCOMPARE(r.code, 0);
+        for (const QChar c : r.out) {
+            QVERIFY2(c == '\n' || c == '\t' || c.category() != QChar::Other_Control,
+                     qPrintable(QString::number(c.unicode(), 16)));
+        }
+        const QStringList first = r.out.split('\n').first().split('\t');
+        QCOMPARE(first.size(), 6);
+        QCOMPARE(first[2], QString("a [31mb c  d "));
+        QCOMPARE(first[3], QString(" ]0;x Ana "));
+    }
+
     void cliPlan()
     {
         Fixture f;
@@ -497,7 +558,7 @@ private slots:
         QCOMPARE(lines[0].split('\t')[1], QString("RD"));
 
         r = runCli({"plan-set", f.path, "--grupo", "1", "--num", "7", "--item", numero, "--medida",
-                    "Cambiar\tla silla", "--responsable", "Ana", "--plazo", "2027-05-31",
+                    "Cambiar la silla", "--responsable", "Ana", "--plazo", "2027-05-31",
                     "--estado", "En curso"},
                    key, m_temp.path());
         QCOMPARE(r.code, 0);
@@ -511,6 +572,7 @@ private slots:
             {"--item", numero, "--estado", "Acabada"},
             {"--item", "999"},
             {"--item", numero, "--medida", QString(251, 'x')},
+            {"--item", numero, "--medida", "Cambiar\tla silla"},
         };
         for (const QStringList& extra : refused) {
             r = runCli(QStringList{"plan-set", f.path, "--grupo", "1", "--num", "7"} + extra, key,

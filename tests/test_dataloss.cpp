@@ -59,6 +59,37 @@ class TestDataLoss : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
+    QByteArray m_realPdf;
+
+    // Files that look like, or are, what a command writes: web pages with a picture inside, a
+    // file that starts like a PNG, a real report PDF in the folder "fuera" and copies of it
+    // under other extensions, a link to it and a link that leads nowhere.
+    void writeFiles(const QTemporaryDir& dir, const QString& answers)
+    {
+        const QByteArray page = "<!DOCTYPE html>\n<html><body><p>Plano</p>"
+                                "<svg width=\"10\" height=\"10\"></svg></body></html>\n";
+        for (const char* name : {"pagina.html", "pagina.svg"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(page);
+        }
+        {
+            QFile f(dir.filePath("falso.png"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\x89PNG\r\n\x1a\n y nada más");
+        }
+        QVERIFY(QDir(dir.path()).mkpath("fuera"));
+        const QString real = dir.filePath("fuera/real.pdf");
+        const CliResult made = runCli({"report", "puesto-resumen", answers, "--grupo", "1", "--num",
+                                       "1", "--pdf", real},
+                                      "clave\n", dir.path());
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+        m_realPdf = digest(real);
+        QVERIFY(QFile::copy(real, dir.filePath("real.txt")));
+        QVERIFY(QFile::copy(real, dir.filePath("real.html")));
+        QVERIFY(QFile::link(real, dir.filePath("fuera.pdf")));
+        QVERIFY(QFile::link(dir.filePath("fuera/nada.pdf"), dir.filePath("roto.pdf")));
+    }
 
 private slots:
     void reportNeverWritesOverAnotherFile_data()
@@ -80,6 +111,26 @@ private slots:
                                                  << "es el archivo de respuestas";
         QTest::addRow("chart over a text file") << "--svg" << "notas.txt" << "no es un archivo SVG";
         QTest::addRow("PNG chart over a PDF") << "--png" << "informe.pdf" << "no es un archivo PNG";
+        // Only a whole file of the kind, under the kind's extension, is written over.
+        QTest::addRow("SVG chart over a web page") << "--svg" << "pagina.html"
+                                                   << "no es un archivo SVG";
+        QTest::addRow("SVG chart over a web page named .svg") << "--svg" << "pagina.svg"
+                                                              << "no es un archivo SVG";
+        QTest::addRow("over a file that only starts like a PDF") << "--pdf" << "informe.pdf"
+                                                                  << "no es un archivo PDF";
+        QTest::addRow("chart over a file that only starts like a PNG") << "--png" << "falso.png"
+                                                                       << "no es un archivo PNG";
+        QTest::addRow("over a real PDF named .txt") << "--pdf" << "real.txt"
+                                                    << "no es un archivo PDF";
+        QTest::addRow("PDF chart over a real PDF named .html") << "--pdf" << "real.html"
+                                                               << "no es un archivo PDF";
+        // Never through a symbolic link out of the folder named.
+        QTest::addRow("through a link to a PDF elsewhere") << "--pdf" << "fuera.pdf"
+                                                           << "enlace simbólico";
+        QTest::addRow("chart through a link to a PDF elsewhere") << "--pdf" << "fuera.pdf"
+                                                                 << "enlace simbólico";
+        QTest::addRow("through a link that leads nowhere") << "--pdf" << "roto.pdf"
+                                                           << "enlace simbólico";
     }
 
     void reportNeverWritesOverAnotherFile()
@@ -103,13 +154,16 @@ private slots:
             QVERIFY(pdf.open(QIODevice::WriteOnly));
             pdf.write("%PDF-1.4\n");
         }
+        writeFiles(dir, file);
         const QString out = dir.filePath(target);
         const QByteArray before = digest(out);
         const QByteArray answersBefore = digest(file);
         const QByteArray keyBefore = digest(dir.filePath("o.key"));
 
+        const bool chart = option != "--pdf" || QString(QTest::currentDataTag()).startsWith("chart") ||
+                           QString(QTest::currentDataTag()).startsWith("PDF chart");
         const QStringList args =
-            option == "--pdf"
+            !chart
                 ? QStringList{"report", "puesto-resumen", file, "--grupo", "1", "--num", "1",
                               "--pdf", out}
                 : QStringList{"chart", "porcentajes", file, option, out};
@@ -119,7 +173,97 @@ private slots:
         QCOMPARE(digest(out), before);
         QCOMPARE(digest(file), answersBefore);
         QCOMPARE(digest(dir.filePath("o.key")), keyBefore);
+        QCOMPARE(digest(dir.filePath("fuera/real.pdf")), m_realPdf);
+        QVERIFY(!QFileInfo::exists(dir.filePath("fuera/nada.pdf")));
         QCOMPARE(runCli({"list", file}, "clave\n").code, 0);
+    }
+
+    // Every report and chart of a group the file does not hold is refused (exit 1) and
+    // writes nothing; none gives an empty report as if the group had no findings.
+    void missingGroupRefused_data()
+    {
+        QTest::addColumn<QStringList>("args"); // FILE and OUT stand for the file and the output
+        QTest::addColumn<QString>("message");
+        const QString noData = "No hay datos a tratar";
+        QTest::addRow("plan of a group") << QStringList{"report", "plan", "FILE", "--grupo", "9",
+                                                        "--pdf", "OUT.pdf"}
+                                         << "No existe el grupo 9";
+        QTest::addRow("plan of a workstation")
+            << QStringList{"report", "plan", "FILE", "--grupo", "9", "--num", "1", "--pdf",
+                           "OUT.pdf"}
+            << "No existe el puesto 1 del grupo 9";
+        QTest::addRow("workstation report") << QStringList{"report", "puesto-resumen", "FILE",
+                                                           "--grupo", "9", "--num", "1", "--pdf",
+                                                           "OUT.pdf"}
+                                            << "No existe el puesto 1 del grupo 9";
+        QTest::addRow("every workstation") << QStringList{"report", "puesto-completo", "FILE",
+                                                          "--all", "--grupo", "9", "--pdf",
+                                                          "OUT.pdf"}
+                                           << noData;
+        QTest::addRow("one file each") << QStringList{"report", "puesto-resumen", "FILE", "--all",
+                                                      "--grupo", "9", "--pdf-dir", "OUT"}
+                                       << noData;
+        for (const char* kind : {"colectivo-resumen", "colectivo-completo", "incumplen-items",
+                                 "listado-grupos"}) {
+            QTest::addRow("%s", kind)
+                << QStringList{"report", kind, "FILE", "--grupo", "9", "--pdf", "OUT.pdf"}
+                << noData;
+        }
+        QTest::addRow("incumplen-item") << QStringList{"report", "incumplen-item", "FILE",
+                                                       "--item", "1", "--grupo", "9", "--pdf",
+                                                       "OUT.pdf"}
+                                        << noData;
+        QTest::addRow("chart") << QStringList{"chart", "porcentajes", "FILE", "--grupo", "9",
+                                              "--png", "OUT.png"}
+                               << noData;
+        QTest::addRow("chart data") << QStringList{"chart-data", "equipo", "FILE", "--grupo", "9"}
+                                    << noData;
+    }
+
+    void missingGroupRefused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("o.pue");
+        QCOMPARE(runCli({"create", file}, "clave\n").code, 0);
+        QCOMPARE(runCli({"add", file, "--grupo", "1", "--num", "1"}, "clave\n").code, 0);
+        for (QString& a : args) {
+            a = a == "FILE" ? file : a.startsWith("OUT") ? dir.filePath(a) : a;
+        }
+        const CliResult r = runCli(args, "clave\n", dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+        QCOMPARE(othersIn(dir.path(), {"o.pue", "o.key"}), QStringList());
+    }
+
+    // The batch report into a folder replaces earlier reports there, but never writes through
+    // a link to a PDF elsewhere, nor through a link that leads nowhere.
+    void batchReportNeverWritesThroughLinks_data()
+    {
+        QTest::addColumn<QString>("target"); // what "Resumen grupo 1 puesto 1.pdf" links to
+        QTest::addRow("a PDF outside") << "fuera/real.pdf";
+        QTest::addRow("nothing") << "fuera/nada.pdf";
+    }
+
+    void batchReportNeverWritesThroughLinks()
+    {
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("o.pue");
+        QCOMPARE(runCli({"create", file}, "clave\n").code, 0);
+        QCOMPARE(runCli({"add", file, "--grupo", "1", "--num", "1"}, "clave\n").code, 0);
+        writeFiles(dir, file);
+        QVERIFY(QDir(dir.path()).mkdir("D"));
+        QVERIFY(QFile::link(dir.filePath(target), dir.filePath("D/Resumen grupo 1 puesto 1.pdf")));
+        const CliResult r = runCli({"report", "puesto-resumen", file, "--all", "--pdf-dir",
+                                    dir.filePath("D"), "--replace"},
+                                   "clave\n", dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("enlace simbólico"), qPrintable(r.err));
+        QCOMPARE(digest(dir.filePath("fuera/real.pdf")), m_realPdf);
+        QVERIFY(!QFileInfo::exists(dir.filePath("fuera/nada.pdf")));
     }
 
     void reportReplacesAnEarlierFileOfItsKind_data()
@@ -340,6 +484,74 @@ private slots:
             }
         }
         QVERIFY(step > 3); // the kill points covered the key file and the database
+    }
+
+    // An export, a chart and a report killed after each of their file-system steps in turn
+    // leave hidden temporary files and work databases behind; the next run in that folder
+    // (and, for the work database, in that temporary folder) removes every one of them.
+    void killedWritersLeftoversRemovedByTheNext_data()
+    {
+        QTest::addColumn<QStringList>("args"); // FILE and OUT stand for the file and the output
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<bool>("destinationFolder"); // whether its folder is checked too
+        QTest::addRow("database export")
+            << QStringList{"export", "FILE", "OUT", "--replace"} << "OUT.db" << true;
+        QTest::addRow("text export") << QStringList{"export", "FILE", "OUT", "--replace"}
+                                     << "OUT.txt" << true;
+        QTest::addRow("chart") << QStringList{"chart", "porcentajes", "FILE", "--png", "OUT"}
+                               << "OUT.png" << true;
+        // The work database; the report's PDF itself goes through the report engine.
+        QTest::addRow("complete report")
+            << QStringList{"report", "puesto-completo", "FILE", "--grupo", "1", "--num", "1",
+                           "--pdf", "OUT"}
+            << "OUT.pdf" << false;
+    }
+
+    void killedWritersLeftoversRemovedByTheNext()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, out);
+        QFETCH(bool, destinationFolder);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("o.pue");
+        QCOMPARE(runCli({"create", file}, "clave\n").code, 0);
+        QCOMPARE(runCli({"add", file, "--grupo", "1", "--num", "1"}, "clave\n").code, 0);
+        QVERIFY(QDir(dir.path()).mkdir("tmp"));
+        for (QString& a : args) {
+            a = a == "FILE" ? file : a == "OUT" ? dir.filePath(out) : a;
+        }
+        const QByteArray input = "clave\n\n"; // the answers file's password, a blank export one
+        int step = 1;
+        for (;; ++step) {
+            QVERIFY2(step < 600, "the command never finished");
+            QProcessEnvironment env = shimEnvironment(step);
+            env.insert("TMPDIR", dir.filePath("tmp"));
+            std::unique_ptr<QProcess> p(startCli(args, input, env));
+            QVERIFY(p->waitForFinished(60000));
+            if (p->exitStatus() == QProcess::NormalExit) {
+                QCOMPARE(p->exitCode(), 0);
+                break;
+            }
+        }
+        QVERIFY(step > 3);
+        // The run that finished cleared what the killed ones left in the destination folder;
+        // the next start clears the work databases of the temporary folder.
+        if (destinationFolder) {
+            QCOMPARE(othersIn(dir.path(), {"o.pue", "o.key", out}).join(' '), QString());
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", dir.filePath("tmp"));
+        std::unique_ptr<QProcess> next(startCli(args, input, env));
+        QVERIFY(next->waitForFinished(60000));
+        QCOMPARE(next->exitCode(), 0);
+        if (destinationFolder) {
+            QCOMPARE(othersIn(dir.path(), {"o.pue", "o.key", out}).join(' '), QString());
+        }
+        QCOMPARE(QDir(dir.filePath("tmp"))
+                     .entryList({"P_V*", "desklab-*"}, QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot)
+                     .join(' '),
+                 QString());
     }
 
 private:

@@ -12,6 +12,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include <unistd.h>
+
 using namespace desklab;
 using namespace desklab::testkit;
 
@@ -177,6 +179,69 @@ private slots:
         QCOMPARE(readAll(f.path("OUT.txt")), replace
                                                  ? readAll(DESKLAB_TEST_DATA "/export/expected.txt")
                                                  : QByteArray("earlier"));
+    }
+
+    // The open answers file and its key file are never a destination, under any name: the
+    // window says so, stays open and both files keep every byte.
+    void openFileAndKeyRefused_data()
+    {
+        QTest::addColumn<bool>("texto");
+        QTest::addColumn<QString>("target"); // the open file's or key file's name
+        QTest::addColumn<QString>("chosen"); // the name chosen in the file dialog
+
+        for (const bool texto : {false, true}) {
+            const QString form = texto ? "FormTexto" : "FormExport";
+            const QString ext = texto ? ".txt" : ".db";
+            QTest::addRow("%s, answers file", qPrintable(form)) << texto << "ORIGEN.pue"
+                                                                << "ORIGEN.pue";
+            QTest::addRow("%s, key file", qPrintable(form)) << texto << "ORIGEN.key"
+                                                            << "ORIGEN.key";
+            QTest::addRow("%s, answers file by a hard link", qPrintable(form))
+                << texto << "ORIGEN.pue" << "DURO" + ext;
+            QTest::addRow("%s, key file by a hard link", qPrintable(form))
+                << texto << "ORIGEN.key" << "CLAVE" + ext;
+            QTest::addRow("%s, answers file by a symbolic link", qPrintable(form))
+                << texto << "ORIGEN.pue" << "ENLACE" + ext;
+        }
+    }
+
+    void openFileAndKeyRefused()
+    {
+        QFETCH(bool, texto);
+        QFETCH(QString, target);
+        QFETCH(QString, chosen);
+        ExportFixture f;
+        f.addStandardRows();
+        FakeMainWindow main(&f.session);
+        if (chosen.startsWith("ENLACE")) {
+            QVERIFY(QFile::link(f.path(target), f.path(chosen)));
+        } else if (chosen != target) {
+            QCOMPARE(::link(QFile::encodeName(f.path(target)).constData(),
+                            QFile::encodeName(f.path(chosen)).constData()),
+                     0);
+        }
+        const QByteArray answers = readAll(f.path("ORIGEN.pue"));
+        const QByteArray key = readAll(f.path("ORIGEN.key"));
+        DialogService::queueFileName(f.path(chosen));
+        MessageSeam::queueAnswer(MsgAnswer::Yes); // were the replace question asked
+        bool stayed = false;
+        auto act = [&](QDialog* d) {
+            click(d, "CmdExport");
+            stayed = d->isVisible();
+            click(d, "CmdExport2");
+        };
+        const int result = texto ? runForm<FormTexto>(&main, act) : runForm<FormExport>(&main, act);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(stayed);
+        const QList<ShownMessage> shown = MessageSeam::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, MsgIcon::Error);
+        QCOMPARE(shown[0].text, "No se ha podido exportar el archivo:\r\n" + f.path(chosen) +
+                                    " es el archivo de respuestas abierto o su archivo de claves; "
+                                    "elija otro archivo de destino.");
+        QCOMPARE(readAll(f.path("ORIGEN.pue")), answers);
+        QCOMPARE(readAll(f.path("ORIGEN.key")), key);
+        QVERIFY(QFileInfo(f.path(chosen)).exists());
     }
 
     void failureIsShownAndKeepsEarlierFile()

@@ -151,6 +151,83 @@ private slots:
         QCOMPARE(f.shown(), 2);
     }
 
+    // Copying another file's rows needs its password; a user key is refused even where it
+    // opens the source (an unencrypted one), and nothing arrives.
+    void mergeNeedsSourcePassword_data()
+    {
+        QTest::addColumn<QString>("sourcePassword");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("merges");
+
+        QTest::addRow("plain, blank") << "" << "" << true;
+        QTest::addRow("plain, user key") << "" << "luis" << false;
+        QTest::addRow("plain, blank typed as a space") << "" << " " << false;
+        QTest::addRow("plain, destination password") << "" << "clave" << false;
+        QTest::addRow("encrypted, password") << "fuente" << "fuente" << true;
+        QTest::addRow("encrypted, user key") << "fuente" << "luis" << false;
+        QTest::addRow("encrypted, other case") << "fuente" << "FUENTE" << false;
+        QTest::addRow("encrypted, trailing blank") << "fuente" << "fuente " << false;
+        QTest::addRow("encrypted, blank") << "fuente" << "" << false;
+    }
+
+    void mergeNeedsSourcePassword()
+    {
+        QFETCH(QString, sourcePassword);
+        QFETCH(QString, typed);
+        QFETCH(bool, merges);
+        Fixture f;
+        const QString src = f.file("SRC.pue");
+        QVERIFY(makeFile(src, sourcePassword,
+                         {{"2", "1", sourcePassword}, {"2", "2", "luis"}, {"2", "3", "ana"}}));
+        const QStringList before = dump(f.window.session().FileConnection);
+        const Merge::Result r = Merge::run(f.window.session(), src, typed);
+        QCOMPARE(r.ok, merges);
+        QCOMPARE(r.added, merges ? 3 : 0);
+        if (!merges) {
+            QCOMPARE(r.stage, Merge::Stage::Opening);
+            QVERIFY(r.message.startsWith("Error al abrir Archivo " + src + "\r\n"));
+            QCOMPARE(dump(f.window.session().FileConnection), before);
+        }
+    }
+
+    // Rows written with the source's password (blank for an unencrypted source) pass to the
+    // destination's password; user keys stay, and the source's password is nowhere in the
+    // destination.
+    void mergeHandsPasswordRowsOver_data()
+    {
+        QTest::addColumn<QString>("sourcePassword");
+        QTest::addColumn<QStringList>("users"); // of rows 2/1, 2/2, 2/3 after the merge
+
+        QTest::addRow("encrypted") << "fuente" << QStringList{"clave", "luis", ""};
+        QTest::addRow("plain") << "" << QStringList{"clave", "luis", "clave"};
+    }
+
+    void mergeHandsPasswordRowsOver()
+    {
+        QFETCH(QString, sourcePassword);
+        QFETCH(QStringList, users);
+        Fixture f;
+        const QString src = f.file("SRC.pue");
+        QVERIFY(makeFile(src, sourcePassword,
+                         {{"2", "1", sourcePassword}, {"2", "2", "luis"}, {"2", "3", ""}}));
+        QVERIFY(Merge::run(f.window.session(), src, sourcePassword).ok);
+        Database db;
+        QVERIFY(AnswersFile::open(&db, f.dest, "clave", nullptr));
+        QStringList found;
+        for (const char* n : {"1", "2", "3"}) {
+            found << db.scalar("SELECT USUARIO FROM RESPUESTAS WHERE grupo = '2' AND num_p = ?",
+                               {n})
+                         .toString();
+        }
+        QCOMPARE(found, users);
+        if (!sourcePassword.isEmpty()) {
+            QCOMPARE(db.scalar("SELECT count(*) FROM RESPUESTAS WHERE USUARIO = ?",
+                               {sourcePassword})
+                         .toInt(),
+                     0);
+        }
+    }
+
     // The merged rows that a restricted view shows are those of its own user key.
     void mergeIntoRestrictedView()
     {

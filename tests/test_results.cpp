@@ -6,7 +6,9 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/ReportRenderer.h"
+#include "platform/SafeFile.h"
 #include "questionnaire/Catalogue.h"
+#include "questionnaire/Questionnaire.h"
 #include "register/WorkstationRegister.h"
 #include "results/FormGrupo.h"
 #include "results/GroupChoice.h"
@@ -107,11 +109,18 @@ private slots:
         QVERIFY(WorkDatabase::EnsureWorkDatabase());
         const QString first = WorkDatabase::WorkDatabasePath();
         QVERIFY(QFileInfo(first).fileName().startsWith("P_V"));
-        QCOMPARE(QFileInfo(first).absolutePath(), QDir(m_temp.path()).absolutePath());
+        // In a folder of its own in the temporary folder that only this user can open.
+        const QString folder = QFileInfo(first).absolutePath();
+        QCOMPARE(QFileInfo(folder).absolutePath(), QDir(m_temp.path()).absolutePath());
+        const QFileDevice::Permissions ownerGroupOther(0x7077);
+        QCOMPARE(QFile::permissions(folder) & ownerGroupOther,
+                 QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner));
         QVERIFY(WorkDatabase::EnsureWorkDatabase()); // a second report shares the copy
         QCOMPARE(WorkDatabase::WorkDatabasePath(), first);
         QVERIFY(WorkDatabase::DeleteWorkDatabase(nullptr));
         QVERIFY(!QFile::exists(first));
+        QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(WorkDatabase::WorkDatabasePath().isEmpty());
 
         // Without the template nothing is made and nothing is left behind.
@@ -120,7 +129,43 @@ private slots:
         QVERIFY(!WorkDatabase::EnsureWorkDatabase());
         setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
         QCOMPARE(QDir(m_temp.path()).entryList({"P_V*"}).size(), 0);
+        QCOMPARE(QDir(m_temp.path()).entryList({"P_V*", "desklab-*"},
+                                               QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
         QVERIFY(WorkDatabase::WorkDatabasePath().isEmpty());
+    }
+
+    // What killed runs left (a plain copy of an earlier version, an unlocked private folder)
+    // goes before the next copy is made; the folder of a run still working stays.
+    void staleWorkDatabasesRemoved()
+    {
+        const QDir temp(m_temp.path());
+        auto write = [](const QString& path) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("SQLite format 3");
+        };
+        write(temp.filePath("P_VAB12CD.TMP"));
+        QVERIFY(temp.mkpath("desklab-informes-killed"));
+        write(temp.filePath("desklab-informes-killed/P_V.TMP"));
+        QVERIFY(temp.mkpath("desklab-informes-living"));
+        write(temp.filePath("desklab-informes-living/P_V.TMP"));
+        write(temp.filePath("otro.TMP"));
+        {
+            // A run still working holds its folder's lock.
+            SafeFile::FolderLock living(temp.filePath("desklab-informes-living"));
+            QVERIFY(living.held());
+            QVERIFY(WorkDatabase::EnsureWorkDatabase());
+            QVERIFY(!QFileInfo::exists(temp.filePath("P_VAB12CD.TMP")));
+            QVERIFY(!QFileInfo::exists(temp.filePath("desklab-informes-killed")));
+            QVERIFY(QFileInfo::exists(temp.filePath("desklab-informes-living/P_V.TMP")));
+            QVERIFY(QFileInfo::exists(temp.filePath("otro.TMP")));
+            QVERIFY(WorkDatabase::DeleteWorkDatabase(nullptr));
+        }
+        // Once that run has ended, the start of the next one removes its folder.
+        QCOMPARE(WorkDatabase::RemoveStale(), 1);
+        QVERIFY(!QFileInfo::exists(temp.filePath("desklab-informes-living")));
+        QVERIFY(QFile::remove(temp.filePath("otro.TMP")));
     }
 
     void completeReportRows()
@@ -264,6 +309,80 @@ private slots:
         const QString workstation = position == 1 ? "grupo 1 puesto 23" : "grupo 2 puesto 1";
         QCOMPARE(DialogService::initialPaths(),
                  QStringList{f.dir.path() + "/" + command + " " + workstation + ".pdf"});
+    }
+
+    // A workstation evaluated in part says under the date how many items the questionnaire
+    // would still ask; the items its branching passes over are not counted, and a whole
+    // evaluation says nothing. The counts stay as they are.
+    void incompleteEvaluation_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("answers"); // "all S", "first only" or "all S but"
+        QTest::addColumn<QStringList>("changed"); // item numbers and their answers
+        QTest::addColumn<int>("unanswered");
+        for (const QString& command : {QString("Resumen"), QString("Completo")}) {
+            const QString window = command == "Resumen" ? "DRResumenP" : "DRComp";
+            const QByteArray c = command.toUtf8();
+            QTest::addRow("%s, whole", c.constData()) << command << window << "all S"
+                                                       << QStringList{} << 0;
+            // Item 1 alone: 31, 42 and 67a left blank pass over their dependents 31a, 31b and
+            // 43 and ask 67b; 51 left blank asks 52a to 52d.
+            QTest::addRow("%s, one of 81", c.constData()) << command << window << "first only"
+                                                           << QStringList{} << 77;
+            QTest::addRow("%s, one left blank", c.constData())
+                << command << window << "all S" << QStringList{"12", " "} << 1;
+            QTest::addRow("%s, dependents passed over", c.constData())
+                << command << window << "all S"
+                << QStringList{"31", "N", "31a", " ", "31b", " ", "51", "N", "52a", " ", "52b",
+                               " ", "52c", " ", "52d", " "}
+                << 0;
+            QTest::addRow("%s, dependents asked", c.constData())
+                << command << window << "all S"
+                << QStringList{"51", " ", "52a", " ", "52b", " "} << 3;
+        }
+    }
+
+    void incompleteEvaluation()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QString, answers);
+        QFETCH(QStringList, changed);
+        QFETCH(int, unanswered);
+        Fixture f;
+        const QVector<CatalogueItem> items = catalogue();
+        QString text = answers == "first only" ? "S" + QString(89, ' ')
+                                               : QString(81, 'S') + QString(9, ' ');
+        for (int i = 0; i + 1 < changed.size(); i += 2) {
+            for (const CatalogueItem& item : items) {
+                if (item.numero == changed[i]) {
+                    text[item.cuenta - 1] = changed[i + 1].at(0);
+                }
+            }
+        }
+        QCOMPARE(Questionnaire::unansweredItems(items, text), unanswered);
+        Recordset& rs = f.window.session().Workstations;
+        QVERIFY(rs.setAbsolutePosition(1));
+        rs.setValue("Preguntas", text);
+        QVERIFY(rs.update());
+        const QString pdf = QDir(m_temp.path()).filePath(window + "-parte.pdf");
+        QFile::remove(pdf);
+        DialogService::queueFileName(pdf);
+        onDialog(window, [&](QDialog* d) {
+            click(d, "BtnPdf");
+            d->reject();
+        });
+        f.window.dispatch(command);
+        const QString shown = pdfToText(pdf, 1).simplified();
+        QVERIFY2(shown.contains("FECHA DE RECOGIDA DE DATOS: 05/03/2026"), qPrintable(shown));
+        QCOMPARE(shown.contains("EVALUACIÓN INCOMPLETA"), unanswered > 0);
+        if (unanswered > 0) {
+            QVERIFY2(shown.contains(QString("EVALUACIÓN INCOMPLETA: %1 ítems sin contestar")
+                                        .arg(unanswered)),
+                     qPrintable(shown));
+        }
+        QVERIFY(!shown.contains(WorkstationReport::NotEvaluatedText));
     }
 
     void emptyFileHasNoReports()

@@ -1,10 +1,13 @@
 #include "utilities/ExportForm.h"
 
+#include "answers/AnswersSession.h"
+#include "answers/KeyFile.h"
 #include "answers/MainWindowAccess.h"
 #include "platform/DialogKit.h"
 #include "platform/DialogService.h"
 #include "platform/ModMsg.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "utilities/LongTask.h"
 
 #include <QFileInfo>
@@ -102,8 +105,24 @@ void ExportForm::chooseFile()
     m_noFileChosen = false;
 }
 
+bool ExportForm::isOpenFileOrKey(const QString& path) const
+{
+    const QString open = m_main->session().CurrentFile;
+    return !open.isEmpty() && (SafeFile::sameFile(path, open) ||
+                               SafeFile::sameFile(path, MODKEY::keyFilePath(open)));
+}
+
 bool ExportForm::runExport(const std::function<Outcome(const Progress&)>& write)
 {
+    // The export is switched in over the destination: never over the open answers file or
+    // its key file, whatever name the destination gives them.
+    if (isOpenFileOrKey(m_path)) {
+        ModMsg::ShowError(QStringLiteral("No se ha podido exportar el archivo:\r\n") +
+                          QStringLiteral("%1 es el archivo de respuestas abierto o su archivo de "
+                                         "claves; elija otro archivo de destino.")
+                              .arg(m_path));
+        return false;
+    }
     if (QFileInfo::exists(m_path) &&
         !ModMsg::AskYesNo(m_path + QStringLiteral(" ya existe. ¿Reemplazar Archivo?"))) {
         return true;

@@ -36,13 +36,16 @@ protected:
     // Adds the frame and the button row; the subclass has filled the frame by then.
     void finishLayout();
     virtual void onAccept() = 0;
-    // Asks before replacing an existing file, then writes it; true when the window may close.
-    // A failure is shown and keeps the window open.
+    // Refuses the open answers file and its key file as destination, asks before replacing
+    // any other existing file, then writes it; true when the window may close. A failure is
+    // shown and keeps the window open.
     bool runExport(const std::function<Outcome(const Progress&)>& write);
     MainWindowAccess* main() const { return m_main; }
 
 private:
     void chooseFile();
+    // Whether path names the open answers file or its key file (same device and inode).
+    bool isOpenFileOrKey(const QString& path) const;
 
     MainWindowAccess* m_main;
     QString m_filter;

@@ -4,6 +4,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
+#include "answers/KeyFile.h"
 #include "platform/FileLock.h"
 
 #include <sqlite3.h>
@@ -46,6 +47,22 @@ Result failed(Stage stage, const QString& path, const QString& detail = {})
     return r;
 }
 
+const QString NotSourcePassword =
+    QStringLiteral("Lo tecleado no es la contraseña del archivo origen: para combinar sus puestos "
+                   "hace falta su contraseña, una clave de usuario no basta.");
+
+// Whether the text typed is the source's own password, compared exactly: a user key may open
+// an unencrypted source but gives no right to copy every evaluator's rows. Without a key file
+// only a blank text fits an unencrypted source (an encrypted one has just opened with it).
+bool fullAccessToSource(const QString& path, const QString& password)
+{
+    const std::optional<QString> stored = MODKEY::ReadKeyFile(MODKEY::keyFilePath(path));
+    if (stored) {
+        return *stored == password;
+    }
+    return !Database::isPlainSqliteFile(path) || password.isEmpty();
+}
+
 bool openSource(Database* source, FileLock* lock, const QString& path, const QString& password,
                 QString* detail)
 {
@@ -59,12 +76,35 @@ bool openSource(Database* source, FileLock* lock, const QString& path, const QSt
         *detail = error.description;
         return false;
     }
+    if (!fullAccessToSource(path, password)) {
+        source->close();
+        *detail = NotSourcePassword;
+        return false;
+    }
     return true;
 }
 
+// The user of a copied row: rows written with full access to the source carry its password,
+// which must not be readable in the destination; they pass to the destination's password, as
+// a password change hands them over (a blank source password too: such rows were written with
+// full access, not under a user key). User keys stay as they are.
+QByteArray copiedUser(sqlite3_stmt* row, const QString& sourcePassword,
+                      const QString& destinationPassword)
+{
+    const QString user = columnValue(row, 6).toString();
+    return (user == sourcePassword ? destinationPassword : user).toUtf8();
+}
+
+// The two passwords of a merge, for handing rows over from one to the other.
+struct Passwords
+{
+    QString source;
+    QString destination;
+};
+
 // Inserts every source row through one prepared statement; false at the first failure.
-bool copyRows(Database& source, Database& destination, int total, const Progress& progress,
-              int* added, DbError* error)
+bool copyRows(Database& source, Database& destination, const Passwords& passwords, int total,
+              const Progress& progress, int* added, DbError* error)
 {
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(destination.handle(), InsertRow, -1, &insert, nullptr) != SQLITE_OK) {
@@ -86,7 +126,12 @@ bool copyRows(Database& source, Database& destination, int total, const Progress
             const QString buscar = columnValue(row, 2).toString() + columnValue(row, 0).toString();
             const QByteArray key = buscar.toUtf8();
             sqlite3_bind_text(insert, 7, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_value(insert, 8, sqlite3_column_value(row, 6));
+            const QByteArray user = copiedUser(row, passwords.source, passwords.destination);
+            if (sqlite3_column_type(row, 6) == SQLITE_NULL) {
+                sqlite3_bind_null(insert, 8);
+            } else {
+                sqlite3_bind_text(insert, 8, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+            }
             ok = sqlite3_step(insert) == SQLITE_DONE;
             if (!ok) {
                 *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
@@ -120,7 +165,8 @@ Result run(AnswersSession& session, const QString& sourcePath, const QString& pa
     Result result;
     DbError error;
     if (!destination.begin(&error) ||
-        !copyRows(source, destination, total, progress, &result.added, &error) ||
+        !copyRows(source, destination, {password, session.DatabasePassword}, total, progress,
+                  &result.added, &error) ||
         !Medidas::copyMeasuresWithin(&source, &destination, &error)) {
         destination.rollback();
         result = failed(Stage::Copying, sourcePath,

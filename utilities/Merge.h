@@ -30,10 +30,13 @@ struct Result
     int added = 0;
 };
 
-// Copies the rows of sourcePath, opened with password as typed, into the session's file:
-// Buscar is rebuilt from GRUPO and NUM_P as read, every other field is copied unchanged. A
-// row whose group and workstation number already exist fails the whole merge. The session's
-// workstation recordset is read again afterwards, whatever the outcome.
+// Copies the rows of sourcePath, opened with password as typed, into the session's file.
+// The text must be the source's password (what its key file holds, compared exactly): a user
+// key gives no right to another file's rows, and is refused at the opening stage even when it
+// happens to open an unencrypted source. Buscar is rebuilt from GRUPO and NUM_P as read; a
+// USUARIO that is the source's password becomes the destination's password, every other field
+// is copied unchanged. A row whose group and workstation number already exist fails the whole
+// merge. The session's workstation recordset is read again afterwards, whatever the outcome.
 Result run(AnswersSession& session, const QString& sourcePath, const QString& password,
            const Progress& progress = {});
 

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +14,10 @@
 namespace desklab {
 
 namespace {
+
+// The extensions of the files the exports write.
+const QStringList ExportKinds = {QStringLiteral("db"), QStringLiteral("xlsx"),
+                                 QStringLiteral("txt")};
 
 QString systemReason()
 {
@@ -38,18 +41,18 @@ StagedFile::~StagedFile()
 bool StagedFile::create(QString* error)
 {
     const QFileInfo info(m_destination);
-    QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX.tmp"));
-    file.setAutoRemove(false);
-    if (!file.open()) {
+    // What killed exports left in this folder goes first; a file another export is writing
+    // is locked and stays. An answers file's staging is the import's to finish or undo.
+    SafeFile::removeStaleTemporaries(info.absolutePath(), ExportKinds);
+    QString reason;
+    if (!m_held.create(m_destination, &reason)) {
         if (error) {
             *error = QStringLiteral("No se puede crear un archivo en la carpeta %1: %2")
-                         .arg(info.absolutePath(), file.errorString());
+                         .arg(info.absolutePath(), reason);
         }
         return false;
     }
-    m_temporary = file.fileName();
-    file.close();
+    m_temporary = m_held.path();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SafeFile.h"
+
 #include <QString>
 
 namespace desklab {
@@ -7,7 +9,8 @@ namespace desklab {
 // A file that is written under a temporary name in its destination's folder and renamed over
 // the destination only when it is complete, so a failure or a crash never leaves half a file
 // under the chosen name nor touches an earlier file of that name. The temporary file, and a
-// database journal beside it, are removed unless the file was committed.
+// database journal beside it, are removed unless the file was committed; what a killed export
+// left is removed by the next export into the same folder.
 class StagedFile
 {
 public:
@@ -28,6 +31,7 @@ public:
 private:
     QString m_destination;
     QString m_temporary;
+    SafeFile::HeldTemporary m_held; // locked while this run may still write it
     bool m_committed = false;
 };
 
