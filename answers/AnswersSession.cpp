@@ -118,7 +118,8 @@ bool AnswersSession::finishInterruptedChange()
 }
 
 namespace {
-const QString ViewOrder = QStringLiteral("grupo, num_p");
+// Group and workstation numbers in the order people read them (1, 2, 10), group first.
+const QString ViewOrder = QStringLiteral("grupo COLLATE NUMERICO, num_p COLLATE NUMERICO");
 }
 
 // The user key is a value, never part of the statement: any text works as a key. It must
