@@ -118,7 +118,10 @@ bool AnswersSession::finishInterruptedChange()
 }
 
 namespace {
-// Group and workstation numbers in the order people read them (1, 2, 10), group first.
+// Group first, then workstation: the index's order, in which the recordset puts the numbers
+// in the order people read them (1, 2, 10).
+const QString IndexOrder = QStringLiteral("grupo, num_p");
+// The same order for a statement of its own.
 const QString ViewOrder = QStringLiteral("grupo COLLATE NUMERICO, num_p COLLATE NUMERICO");
 }
 
@@ -138,8 +141,9 @@ bool AnswersSession::requery(DbError* error)
 {
     QVariantList params;
     const QString where = viewWhere(&params);
+    Workstations.setNumericOrder(true);
     return Workstations.open(&FileConnection, QStringLiteral("RESPUESTAS"), where, params,
-                             ViewOrder, error);
+                             IndexOrder, error);
 }
 
 bool AnswersSession::forEachWorkstation(const QStringList& fields,

@@ -24,36 +24,6 @@ int sign(int value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-// The leading digits of a text, without its leading zeros; `end` is where the rest begins.
-struct Number
-{
-    const char* digits;
-    int length;
-    int end;
-};
-
-Number leadingNumber(const char* text, int length)
-{
-    int end = 0;
-    while (end < length && isDigit(text[end])) {
-        ++end;
-    }
-    int start = 0;
-    while (start < end && text[start] == '0') {
-        ++start;
-    }
-    return {text + start, end - start, end};
-}
-
-// Numbers of any length compare by their count of significant digits, then digit by digit.
-int compareNumbers(const Number& a, const Number& b)
-{
-    if (a.length != b.length) {
-        return a.length < b.length ? -1 : 1;
-    }
-    return sign(std::memcmp(a.digits, b.digits, size_t(a.length)));
-}
-
 int compareFolded(const char* a, int aLength, const char* b, int bLength)
 {
     const int common = std::min(aLength, bLength);
@@ -80,19 +50,28 @@ int collate(void*, int aLength, const void* a, int bLength, const void* b)
 
 } // namespace
 
+quint64 numberKey(const char* text, int length)
+{
+    constexpr quint64 Largest = (quint64(1) << 63) - 1;
+    if (length <= 0 || !isDigit(text[0])) {
+        return quint64(1) << 63;
+    }
+    quint64 value = 0;
+    for (int i = 0; i < length && isDigit(text[i]); ++i) {
+        const quint64 digit = quint64(text[i] - '0');
+        value = value > (Largest - digit) / 10 ? Largest : value * 10 + digit;
+    }
+    return value;
+}
+
 int compare(const char* a, int aLength, const char* b, int bLength)
 {
-    const Number x = leadingNumber(a, aLength);
-    const Number y = leadingNumber(b, bLength);
-    const bool xNumber = x.end > 0;
-    const bool yNumber = y.end > 0;
-    if (xNumber != yNumber) {
-        return xNumber ? -1 : 1;
+    const quint64 x = numberKey(a, aLength);
+    const quint64 y = numberKey(b, bLength);
+    if (x != y) {
+        return x < y ? -1 : 1;
     }
-    int cmp = xNumber ? compareNumbers(x, y) : 0;
-    if (cmp == 0) {
-        cmp = compareFolded(a + x.end, aLength - x.end, b + y.end, bLength - y.end);
-    }
+    const int cmp = compareFolded(a, aLength, b, bLength);
     return cmp != 0 ? cmp : compareBytes(a, aLength, b, bLength);
 }
 

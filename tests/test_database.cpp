@@ -94,7 +94,8 @@ private slots:
         QTest::addRow("B2 before c3") << "B2" << "c3" << -1;
         QTest::addRow("leading zeros by value") << "007" << "10" << -1;
         QTest::addRow("07 and 7 in a fixed order") << "07" << "7" << -1;
-        QTest::addRow("beyond 64 bits") << "99999999999999999999" << "100000000000000000000" << -1;
+        QTest::addRow("beyond 63 bits: by the text") << "99999999999999999999"
+                                                     << "100000000000000000000" << 1;
         QTest::addRow("rest compared after the value") << "12b" << "12A" << 1;
         QTest::addRow("equal") << "31a" << "31a" << 0;
         QTest::addRow("empty first") << "" << "a" << -1;
