@@ -174,7 +174,11 @@ bool AnswersSession::finishInterruptedChange()
 }
 
 namespace {
-const QString ViewOrder = QStringLiteral("grupo, num_p");
+// Group first, then workstation: the index's order, in which the recordset puts the numbers
+// in the order people read them (1, 2, 10).
+const QString IndexOrder = QStringLiteral("grupo, num_p");
+// The same order for a statement of its own.
+const QString ViewOrder = QStringLiteral("grupo COLLATE NUMERICO, num_p COLLATE NUMERICO");
 }
 
 // The user key is a value, never part of the statement: any text works as a key. It must
@@ -193,8 +197,9 @@ bool AnswersSession::requery(DbError* error)
 {
     QVariantList params;
     const QString where = viewWhere(&params);
+    Workstations.setNumericOrder(true);
     return Workstations.open(&FileConnection, QStringLiteral("RESPUESTAS"), where, params,
-                             ViewOrder, error);
+                             IndexOrder, error);
 }
 
 bool AnswersSession::forEachWorkstation(const QStringList& fields,

@@ -159,7 +159,8 @@ bool readAll(Database* db, const QString* grupo, const QString* user, QList<Meas
         sql += QStringLiteral(" AND m.grupo = ?");
         params << *grupo;
     }
-    sql += QStringLiteral(" ORDER BY m.grupo, m.num_p, m.numero");
+    sql += QStringLiteral(
+        " ORDER BY m.grupo COLLATE NUMERICO, m.num_p COLLATE NUMERICO, m.numero");
     return readRows(db, sql, params, measures, error);
 }
 

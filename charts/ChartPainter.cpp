@@ -22,10 +22,11 @@ namespace desklab::ChartPainter {
 namespace {
 
 constexpr qreal Width = 840;
-constexpr qreal Height = 500;
+constexpr qreal Height = 520;
 constexpr qreal TitleHeight = 44;
+constexpr qreal GroupHeight = 20;
 constexpr qreal LegendHeight = 34;
-constexpr qreal LabelHeight = 22;
+constexpr qreal LabelHeight = 34; // two lines of a row label
 constexpr qreal AxisWidth = 52;
 constexpr qreal RightMargin = 24;
 // The chart's size on the window's design, which is also its printed size.
@@ -63,16 +64,14 @@ void paintAxis(QPainter* p, const Plot& plot)
 {
     const ChartAxis& axis = plot.axis;
     p->setFont(chartFont(12));
-    const int majors =
-        axis.major > 0 ? int(std::lround((axis.maximum - axis.minimum) / axis.major)) : 0;
-    for (int i = 0; i <= majors && majors <= 100; ++i) {
-        const double value = axis.minimum + i * axis.major;
-        const qreal y = plot.y(value);
+    const QStringList labels = ModGra::AxisLabels(axis);
+    for (int i = 0; i < labels.size(); ++i) {
+        const qreal y = plot.y(axis.minimum + i * axis.major);
         p->setPen(QPen(QColor(0xd8, 0xd8, 0xd8), 1));
         p->drawLine(QPointF(plot.area.left(), y), QPointF(plot.area.right(), y));
         p->setPen(Qt::black);
         p->drawText(QRectF(plot.area.left() - AxisWidth, y - 9, AxisWidth - 8, 18),
-                    Qt::AlignRight | Qt::AlignVCenter, QString::number(value));
+                    Qt::AlignRight | Qt::AlignVCenter, labels[i]);
     }
     const int minors =
         axis.minor > 0 ? int(std::lround((axis.maximum - axis.minimum) / axis.minor)) : 0;
@@ -106,10 +105,10 @@ void paintBars(QPainter* p, const Plot& plot, const QVector<ChartRow>& rows)
         }
         p->setPen(Qt::black);
         // The labels carry blanks that right-align them in the data table; under a bar group
-        // they are centred instead.
+        // they are centred instead, whole, on two lines where one is too narrow.
         p->drawText(QRectF(plot.area.left() + i * group - 4, plot.area.bottom() + 3, group + 8,
                            LabelHeight - 3),
-                    Qt::AlignHCenter | Qt::AlignTop, rows[i].label.trimmed());
+                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, rows[i].label.trimmed());
     }
 }
 
@@ -210,11 +209,14 @@ bool StagedChart::commit(QString* error)
 
 } // namespace
 
-static bool paintSvg(QSvgGenerator* generator, const ChartData& data)
+static bool paintSvg(QSvgGenerator* generator, const ChartData& data, qreal widthMm)
 {
     generator->setSize(QSize(int(Width), int(Height)));
     generator->setViewBox(QRectF(0, 0, Width, Height));
-    generator->setTitle(data.title);
+    // The resolution gives the document its printed size; whole dots per inch, rounded up so
+    // that the picture is never wider than asked.
+    generator->setResolution(int(std::ceil(Width * 25.4 / widthMm)));
+    generator->setTitle(titleOf(data));
     QPainter painter;
     if (!painter.begin(generator)) {
         return false;
@@ -226,6 +228,11 @@ static bool paintSvg(QSvgGenerator* generator, const ChartData& data)
 QSizeF logicalSize()
 {
     return {Width, Height};
+}
+
+QString titleOf(const ChartData& data)
+{
+    return data.group.isEmpty() ? data.title : data.title + QStringLiteral(" - ") + data.group;
 }
 
 void paint(QPainter* painter, const QRectF& target, const ChartData& data)
@@ -241,20 +248,29 @@ void paint(QPainter* painter, const QRectF& target, const ChartData& data)
     painter->setFont(chartFont(17, true));
     painter->drawText(QRectF(8, 6, Width - 16, TitleHeight - 6), Qt::AlignCenter | Qt::TextWordWrap,
                       data.title);
+    // Which workstations were counted, under the title.
+    painter->setFont(chartFont(14));
+    painter->drawText(QRectF(8, TitleHeight, Width - 16, GroupHeight), Qt::AlignCenter,
+                      data.group);
 
+    const qreal top = TitleHeight + GroupHeight + 12;
     Plot plot;
     plot.axis = data.axis;
-    plot.area = QRectF(AxisWidth, TitleHeight + 10, Width - AxisWidth - RightMargin,
-                       Height - TitleHeight - 10 - LabelHeight - LegendHeight);
+    plot.area = QRectF(AxisWidth, top, Width - AxisWidth - RightMargin,
+                       Height - top - LabelHeight - LegendHeight);
     paintAxis(painter, plot);
     paintBars(painter, plot, data.rows);
     paintLegend(painter, QRectF(0, Height - LegendHeight, Width, LegendHeight - 4), data);
     painter->restore();
 }
 
-QImage image(const ChartData& data, qreal scale)
+QImage image(const ChartData& data, qreal scale, qreal widthMm)
 {
     QImage picture(QSize(qRound(Width * scale), qRound(Height * scale)), QImage::Format_RGB32);
+    // The dots per metre give the picture its printed width.
+    picture.setDotsPerMeterX(qRound(picture.width() / (widthMm / 1000.0)));
+    picture.setDotsPerMeterY(picture.dotsPerMeterX());
+    picture.setText(QStringLiteral("Title"), titleOf(data));
     picture.fill(Qt::white);
     QPainter painter(&picture);
     paint(&painter, QRectF(QPointF(0, 0), QSizeF(picture.size())), data);
@@ -267,7 +283,7 @@ QByteArray svg(const ChartData& data)
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
-    paintSvg(&generator, data);
+    paintSvg(&generator, data, TextWidthMm);
     return buffer.data();
 }
 
@@ -313,7 +329,8 @@ bool formatOf(const QString& path, Format* format)
     return true;
 }
 
-bool write(const QString& path, Format format, const ChartData& data, QString* error)
+bool write(const QString& path, Format format, const ChartData& data, QString* error,
+           qreal widthMm)
 {
     StagedChart staged(path);
     if (!staged.open(error)) {
@@ -323,20 +340,22 @@ bool write(const QString& path, Format format, const ChartData& data, QString* e
     bool painted = true;
     switch (format) {
     case Format::Png:
-        painted = image(data).save(&file, "PNG");
+        // Two pixels to the unit at the width of a page's text, as many to the millimetre at
+        // any other width.
+        painted = image(data, 2 * widthMm / TextWidthMm, widthMm).save(&file, "PNG");
         break;
     case Format::Svg: {
         QSvgGenerator generator;
         generator.setOutputDevice(&file);
-        painted = paintSvg(&generator, data);
+        painted = paintSvg(&generator, data, widthMm);
         break;
     }
     case Format::Pdf: {
         QPdfWriter pdf(&file);
-        pdf.setPageSize(QPageSize(QSizeF(Width * 0.75, Height * 0.75), QPageSize::Point, QString(),
-                                  QPageSize::ExactMatch));
+        pdf.setPageSize(QPageSize(QSizeF(widthMm, widthMm * Height / Width),
+                                  QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setTitle(data.title);
+        pdf.setTitle(titleOf(data));
         pdf.setCreator(QStringLiteral("DESKLAB"));
         QPainter painter;
         painted = painter.begin(&pdf);

@@ -23,14 +23,17 @@ enum class Format
     Pdf
 };
 
-// The picture's own coordinate space; it keeps the proportions of the chart on the window's
-// design (9495 x 5655 twips).
+// The picture's own coordinate space.
 QSizeF logicalSize();
+// Saved charts are as wide as the text of an A4 page unless another width is asked for.
+inline constexpr qreal TextWidthMm = 170;
+// The document title of a saved chart: the chart's title and the group counted.
+QString titleOf(const ChartData& data);
 
 // Paints the chart scaled into target.
 void paint(QPainter* painter, const QRectF& target, const ChartData& data);
-// The chart as a bitmap of logicalSize() times scale.
-QImage image(const ChartData& data, qreal scale = 2);
+// The chart as a bitmap of logicalSize() times scale, marked to print widthMm wide.
+QImage image(const ChartData& data, qreal scale = 2, qreal widthMm = TextWidthMm);
 
 // The chart as an SVG document, for the clipboard.
 QByteArray svg(const ChartData& data);
@@ -45,9 +48,11 @@ QRectF printedRect(QPaintDevice* device);
 
 // The format a file name asks for by its extension (case ignored); false for any other.
 bool formatOf(const QString& path, Format* format);
-// Writes the chart whole to path or leaves the file as it was; on failure answers false
-// with a Spanish description.
-bool write(const QString& path, Format format, const ChartData& data, QString* error);
+// Writes the chart whole to path, widthMm wide on paper (a PNG has as many pixels to the
+// millimetre at any width), or leaves the file as it was; on failure answers false with a
+// Spanish description.
+bool write(const QString& path, Format format, const ChartData& data, QString* error,
+           qreal widthMm = TextWidthMm);
 
 } // namespace ChartPainter
 } // namespace desklab

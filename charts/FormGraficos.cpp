@@ -46,6 +46,23 @@ void showEngineError(const DbError& error)
                       MsgIcon::Warning);
 }
 
+// A label of several words breaks at the blank nearest its middle.
+QString twoLines(const QString& label)
+{
+    qsizetype best = -1;
+    for (qsizetype at = label.indexOf(QLatin1Char(' ')); at >= 0;
+         at = label.indexOf(QLatin1Char(' '), at + 1)) {
+        if (best < 0 || qAbs(label.size() - 2 * at) < qAbs(label.size() - 2 * best)) {
+            best = at;
+        }
+    }
+    if (best < 0) {
+        return label.toHtmlEscaped();
+    }
+    return label.left(best).toHtmlEscaped() + QStringLiteral("<br>") +
+           label.mid(best + 1).toHtmlEscaped();
+}
+
 } // namespace
 
 FormGraficos::FormGraficos(MainWindowAccess* main) : QDialog(main->ownerWidget()), m_main(main)
@@ -78,24 +95,31 @@ FormGraficos::FormGraficos(MainWindowAccess* main) : QDialog(main->ownerWidget()
     }
     connect(m_buttons[6], &QPushButton::clicked, this, &FormGraficos::print);
     connect(m_buttons[7], &QPushButton::clicked, this, &FormGraficos::reject);
+    addActions();
+    layOut();
+    setChart(ModGra::initialChart());
+}
 
-    // Saving and copying sit on the chart's context menu (and the keyboard), so the row of
-    // buttons stays as evaluators know it.
-    auto* save = new QAction(QStringLiteral("&Guardar como imagen..."), m_view);
+// Changing the group, saving and copying have buttons of their own; saving and copying are
+// also on the chart's context menu and the keyboard.
+void FormGraficos::addActions()
+{
+    connect(addButton(QStringLiteral("CmdGrupo"), QStringLiteral("Cambiar g&rupo…")),
+            &QPushButton::clicked, this, &FormGraficos::changeGroup);
+    connect(addButton(QStringLiteral("CmdGuardar"), QStringLiteral("&Guardar gráfico…")),
+            &QPushButton::clicked, this, &FormGraficos::saveAs);
+    connect(addButton(QStringLiteral("CmdCopiar"), QStringLiteral("&Copiar")),
+            &QPushButton::clicked, this, &FormGraficos::copy);
+    auto* save = new QAction(QStringLiteral("&Guardar gráfico…"), m_view);
     save->setObjectName(QStringLiteral("ActGuardar"));
     save->setShortcut(QKeySequence::Save);
     connect(save, &QAction::triggered, this, &FormGraficos::saveAs);
-    auto* copyAction = new QAction(QStringLiteral("&Copiar gráfico"), m_view);
+    auto* copyAction = new QAction(QStringLiteral("&Copiar"), m_view);
     copyAction->setObjectName(QStringLiteral("ActCopiar"));
     copyAction->setShortcut(QKeySequence::Copy);
     connect(copyAction, &QAction::triggered, this, &FormGraficos::copy);
     m_view->addActions({save, copyAction});
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_view->setToolTip(QStringLiteral("Botón derecho: guardar como imagen (Ctrl+S) o copiar "
-                                      "(Ctrl+C)"));
-
-    layOut();
-    setChart(ModGra::initialChart());
 }
 
 QPushButton* FormGraficos::addButton(const QString& name, const QString& caption)
@@ -110,15 +134,18 @@ QPushButton* FormGraficos::addButton(const QString& name, const QString& caption
 
 void FormGraficos::layOut()
 {
-    // The buttons stand in a row under the chart's left edge, with a slightly wider gap
-    // before "Imprimir".
+    // The chart buttons stand in a row under the chart's left edge, then, a little apart, the
+    // buttons that act on the chart shown, and "Salir" last.
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
-    for (QPushButton* button : std::as_const(m_buttons)) {
-        if (button->objectName() == QLatin1String("CSCmdBtn7")) {
-            row->addSpacing(4);
+    const QStringList order = {"CSCmdBtn1", "CSCmdBtn2", "CSCmdBtn3", "CSCmdBtn4",
+                               "CSCmdBtn5", "CSCmdBtn6", "CmdGrupo",  "CSCmdBtn7",
+                               "CmdGuardar", "CmdCopiar", "CSCmdBtn8"};
+    for (const QString& name : order) {
+        if (name == QLatin1String("CmdGrupo") || name == QLatin1String("CSCmdBtn8")) {
+            row->addSpacing(8);
         }
-        row->addWidget(button);
+        row->addWidget(findChild<QPushButton*>(name));
     }
     row->addStretch();
     auto* layout = new QVBoxLayout(this);
@@ -141,13 +168,34 @@ void FormGraficos::ShowSectionChart(int section)
 
 void FormGraficos::showChart(ChartKind kind)
 {
+    if (!m_group && !chooseGroup()) {
+        return;
+    }
     CollectiveCounts counts;
     if (countChosenGroup(&counts)) {
-        setChart(ModGra::chart(kind, counts));
+        m_kind = kind;
+        setChart(ModGra::chart(kind, counts,
+                               ModGra::groupCaption(m_group->all, m_group->grupo,
+                                                    m_group->entidad)));
     }
 }
 
-bool FormGraficos::countChosenGroup(CollectiveCounts* counts)
+void FormGraficos::changeGroup()
+{
+    const std::optional<GroupChoice::Answer> previous = m_group;
+    if (!chooseGroup()) {
+        return;
+    }
+    CollectiveCounts counts;
+    if (!countChosenGroup(&counts)) {
+        m_group = previous; // the chart shown stays, and so does the group it counts
+        return;
+    }
+    setChart(ModGra::chart(m_kind, counts,
+                           ModGra::groupCaption(m_group->all, m_group->grupo, m_group->entidad)));
+}
+
+bool FormGraficos::chooseGroup()
 {
     FormGrupo chooser(m_main);
     chooser.exec();
@@ -155,6 +203,13 @@ bool FormGraficos::countChosenGroup(CollectiveCounts* counts)
     if (answer.cancelled) {
         return false;
     }
+    m_group = answer;
+    return true;
+}
+
+bool FormGraficos::countChosenGroup(CollectiveCounts* counts)
+{
+    const GroupChoice::Answer& answer = *m_group;
     WaitCursor wait;
     QVector<CatalogueItem> catalogue;
     DbError error;
@@ -181,7 +236,12 @@ void FormGraficos::setChart(const ChartData& data)
         chart->removeAxis(axis);
         delete axis;
     }
-    chart->setTitle(data.title);
+    // The group counted goes on a line of its own under the title.
+    chart->setTitle(data.group.isEmpty()
+                        ? data.title.toHtmlEscaped()
+                        : data.title.toHtmlEscaped() + QStringLiteral("<br><span style=\"font-weight:"
+                                                                      "normal\">") +
+                              data.group.toHtmlEscaped() + QStringLiteral("</span>"));
     QFont titleFont = chart->titleFont();
     titleFont.setBold(true);
     titleFont.setPointSize(12);
@@ -196,8 +256,8 @@ void FormGraficos::setChart(const ChartData& data)
         rd->append(ModGra::ValueOf(row.rd));
         on->append(ModGra::ValueOf(row.on));
         // The labels' leading blanks right-align them in the data table; under a bar group
-        // they are centred.
-        categories << row.label.trimmed();
+        // they are centred, whole, a name of several words on two lines.
+        categories << twoLines(row.label.trimmed());
     }
     auto* series = new QBarSeries;
     series->append(rd);
@@ -212,6 +272,7 @@ void FormGraficos::setChart(const ChartData& data)
     QFont labels = x->labelsFont();
     labels.setPointSize(categories.size() > 12 ? 7 : 9);
     x->setLabelsFont(labels);
+    x->setTruncateLabels(false);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
@@ -221,6 +282,7 @@ void FormGraficos::setChart(const ChartData& data)
     y->setMinorTickCount(std::max(0, int(std::lround(axis.major / axis.minor)) - 1));
     y->setMinorGridLineVisible(false);
     y->setLabelFormat(QStringLiteral("%g"));
+    y->setTruncateLabels(false);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 }
@@ -233,7 +295,7 @@ void FormGraficos::print()
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_data.title);
+    printer.setDocName(ChartPainter::titleOf(m_data));
     if (!DialogService::printDialog(this, &printer)) {
         return;
     }

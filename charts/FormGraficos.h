@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/ModGra.h"
+#include "results/GroupChoice.h"
 
 #include <QDialog>
 
@@ -11,27 +12,33 @@ namespace desklab {
 
 class MainWindowAccess;
 
-// The chart window: one chart at a time, eight buttons below it to switch between the six
-// charts, print and close, and a context menu on the chart to save it as a picture or copy
-// it to the clipboard.
+// The chart window: one chart at a time, of the group chosen when it opens (named under the
+// chart's title), buttons below it to switch between the six charts, change the group, print,
+// save as a picture, copy and close; saving and copying are also on the chart's context menu.
 class FormGraficos : public QDialog
 {
     Q_OBJECT
 public:
     explicit FormGraficos(MainWindowAccess* main);
 
-    // Each asks for a group first; a cancelled chooser leaves the chart as it was.
+    // Each counts the chosen group, asked for first while none is chosen; a cancelled chooser
+    // leaves the chart as it was.
     void ShowPercentChart();
     void ShowSectionChart(int section);
+    // Asks for another group and shows the same chart for it.
+    void changeGroup();
 
     const ChartData& chartData() const { return m_data; }
+    // Shows the given chart as it is.
+    void setChart(const ChartData& data);
     QChartView* chartView() const { return m_view; }
 
 private:
     void showChart(ChartKind kind);
+    bool chooseGroup();
     bool countChosenGroup(CollectiveCounts* counts);
-    void setChart(const ChartData& data);
     QPushButton* addButton(const QString& name, const QString& caption);
+    void addActions();
     void layOut();
     void print();
     void saveAs();
@@ -40,10 +47,12 @@ private:
     MainWindowAccess* m_main;
     QChartView* m_view;
     ChartData m_data;
+    ChartKind m_kind = ChartKind::Porcentajes;
+    std::optional<GroupChoice::Answer> m_group;
     QList<QPushButton*> m_buttons;
 };
 
-// "Graficos": the window opens on the percentage chart, whose group chooser comes first.
+// "Graficos": the window asks for the group, then opens on the percentage chart.
 void showFormGraficos(MainWindowAccess* main);
 
 } // namespace desklab

@@ -2,7 +2,9 @@
 
 #include "results/CollectiveData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace desklab::ModGra {
 
@@ -125,7 +127,10 @@ const QStringList& SectionLabels(int section)
 
 const QStringList& PercentLabels()
 {
-    static const QStringList labels = {"Equip", "Mobil", "Entor", "Progr", "Organ"};
+    // The sections by their headings in the questionnaire, whole.
+    static const QStringList labels = {"Equipo informático", "Mobiliario del puesto",
+                                       "Entorno de trabajo", "Programas de ordenador",
+                                       "Organización y gestión"};
     return labels;
 }
 
@@ -140,40 +145,80 @@ QVector<ChartRow> FillSectionChartData(int section, const ItemCounters& counts)
     return rows;
 }
 
-QVector<ChartRow> FillPercentChartData(const std::array<KindPair, 6>& sections, int workstations)
+QVector<ChartRow> FillPercentChartData(const std::array<KindPair, 6>& sections, int evaluated)
 {
     QVector<ChartRow> rows;
     for (int s = 1; s <= 5; ++s) {
-        const qint64 rd = RoundHalfEven(qint64(sections[s].rd) * 100, workstations);
-        const qint64 on = RoundHalfEven(qint64(sections[s].on) * 100, workstations);
+        const qint64 rd = RoundHalfEven(qint64(sections[s].rd) * 100, evaluated);
+        const qint64 on = RoundHalfEven(qint64(sections[s].on) * 100, evaluated);
         rows.append({PercentLabels()[s - 1], FormatValue(double(rd)), FormatValue(double(on))});
     }
     return rows;
 }
 
-ChartAxis SectionAxis(const ItemCounters& counts)
+ChartAxis CountAxis(int largest)
 {
-    int top = 3;
-    for (int p = 1; p <= 81; ++p) {
-        top = std::max({top, counts[p].rd, counts[p].on});
+    const double top = std::max(largest, 3);
+    double step = 1;
+    for (double power = 1;; power *= 10) {
+        const double candidates[] = {power, 2 * power, 5 * power};
+        const auto fits = std::find_if(std::begin(candidates), std::end(candidates),
+                                       [top](double s) { return std::ceil(top / s) <= 10; });
+        if (fits != std::end(candidates)) {
+            step = *fits;
+            break;
+        }
     }
-    if (top <= 3) {
-        return {0, 3, 3, 1};
-    }
-    const double maximum = 100.0 * std::ceil(top / 100.0);
-    return {0, maximum, maximum / 10, maximum / 100};
+    const double maximum = step * std::ceil(top / step);
+    return {0, maximum, step, step};
 }
 
-ChartData chart(ChartKind kind, const CollectiveCounts& counts)
+ChartAxis SectionAxis(int section, const ItemCounters& counts)
+{
+    int largest = 0;
+    const int rows = int(SectionLabels(section).size());
+    for (int j = 0; j < rows; ++j) {
+        const KindPair& pair = counts[FirstPosition[section] + j];
+        largest = std::max({largest, pair.rd, pair.on});
+    }
+    return CountAxis(largest);
+}
+
+QStringList AxisLabels(const ChartAxis& axis)
+{
+    QStringList labels;
+    const int majors =
+        axis.major > 0 ? int(std::lround((axis.maximum - axis.minimum) / axis.major)) : 0;
+    for (int i = 0; i <= majors && majors <= 100; ++i) {
+        labels << QString::number(axis.minimum + i * axis.major);
+    }
+    return labels;
+}
+
+QString groupCaption(bool all, const QString& grupo, const QString& entidad)
+{
+    if (all) {
+        return QStringLiteral("Todos los grupos");
+    }
+    const QString name = entidad.trimmed();
+    return QStringLiteral("Grupo ") + grupo.trimmed() +
+           (name.isEmpty() ? QString() : QStringLiteral(": ") + name);
+}
+
+ChartData chart(ChartKind kind, const CollectiveCounts& counts, const QString& group)
 {
     ChartData data;
     data.title = title(kind);
+    data.group = group;
     if (kind == ChartKind::Porcentajes) {
-        data.rows = FillPercentChartData(counts.sections, counts.workstations);
+        // The share of the evaluated workstations: one added and never evaluated fails
+        // nothing and says nothing.
+        data.rows = FillPercentChartData(counts.sections, counts.evaluated);
         data.axis = {0, 100, 10, 1};
     } else {
-        data.rows = FillSectionChartData(sectionOf(kind), counts.items);
-        data.axis = SectionAxis(counts.items);
+        const int section = sectionOf(kind);
+        data.rows = FillSectionChartData(section, counts.items);
+        data.axis = SectionAxis(section, counts.items);
     }
     return data;
 }

@@ -33,6 +33,7 @@ struct ChartAxis
 struct ChartData
 {
     QString title;
+    QString group; // under the title: "Grupo 1: Administración" or "Todos los grupos"
     QVector<ChartRow> rows;
     ChartAxis axis;
     QString rdSeries = QStringLiteral("Real Decreto");
@@ -63,23 +64,31 @@ qint64 RoundHalfEven(qint64 numerator, qint64 denominator);
 
 int sectionOf(ChartKind kind); // 0 for the percentage chart
 QString title(ChartKind kind);
-// The fixed row labels of a section chart (section 1..5) and of the percentage chart.
+// The fixed row labels of a section chart (section 1..5) and of the percentage chart (the
+// sections' whole names).
 const QStringList& SectionLabels(int section);
 const QStringList& PercentLabels();
 
 // The chart data table of a section chart: one row per item of the section.
 QVector<ChartRow> FillSectionChartData(int section, const ItemCounters& counts);
 // The chart data table of the percentage chart: one row per section, the share of the
-// workstations that fail at least one of its items.
-QVector<ChartRow> FillPercentChartData(const std::array<KindPair, 6>& sections, int workstations);
+// evaluated workstations that fail at least one of its items.
+QVector<ChartRow> FillPercentChartData(const std::array<KindPair, 6>& sections, int evaluated);
 
-// The value axis of the section charts, decided over all 81 items: counts up to 3 get the
-// axis 0 to 3, larger counts 0 to 100 by tens (widened by hundreds when a count is above 100,
-// so that no bar is cut off).
-ChartAxis SectionAxis(const ItemCounters& counts);
+// A count axis from 0 to the first round value at or above the largest count (at least 3),
+// in steps of 1, 2 or 5 times a power of ten, at most ten of them: 3 gives 0 to 3 by ones,
+// 24 gives 0 to 25 by fives, 270 gives 0 to 300 by fifties.
+ChartAxis CountAxis(int largest);
+// The value axis of a section chart (1..5): its own items' largest count decides.
+ChartAxis SectionAxis(int section, const ItemCounters& counts);
+// The texts at the major divisions of an axis, from the bottom.
+QStringList AxisLabels(const ChartAxis& axis);
+
+// The line under the title that names the workstations counted.
+QString groupCaption(bool all, const QString& grupo, const QString& entidad);
 
 // The whole chart of one kind from the collective counts.
-ChartData chart(ChartKind kind, const CollectiveCounts& counts);
+ChartData chart(ChartKind kind, const CollectiveCounts& counts, const QString& group = {});
 // What the window shows before any chart was counted.
 ChartData initialChart();
 

@@ -33,6 +33,20 @@ bool takeKind(Context& c, ChartKind* kind, const QString& usage)
     return false;
 }
 
+// "Grupo G: ENTIDAD" as the chart window names the group it counts; the denomination is the
+// one of the group's first row.
+QString groupCaption(AnswersSession& s, const QString* grupo)
+{
+    if (!grupo) {
+        return ModGra::groupCaption(true, {}, {});
+    }
+    QList<DbRow> rows;
+    s.FileConnection.query(QStringLiteral("SELECT ENTIDAD FROM RESPUESTAS WHERE GRUPO = ? "
+                                          "ORDER BY rowid LIMIT 1"),
+                           {*grupo}, &rows, nullptr, nullptr);
+    return ModGra::groupCaption(false, *grupo, rows.isEmpty() ? QString() : rows[0].value(0).toString());
+}
+
 // Counts the chart of the given kind over the file's view or one group of it, as the chart
 // window does after its group chooser.
 int countChart(Context& c, ChartKind kind, ChartData* data)
@@ -54,13 +68,28 @@ int countChart(Context& c, ChartKind kind, ChartData* data)
     if (counts.workstations == 0) {
         return c.refuse(QStringLiteral("No hay datos a tratar"));
     }
-    *data = ModGra::chart(kind, counts);
+    *data = ModGra::chart(kind, counts,
+                          groupCaption(s, c.hasOption("--grupo") ? &grupo : nullptr));
     return Ok;
 }
 
 const QString ChartDataUsage = QStringLiteral("chart-data ") + KindWords + " FILE.pue [--grupo G]";
-const QString ChartUsage = QStringLiteral("chart ") + KindWords +
-                           " FILE.pue [--grupo G] --png OUT.png | --svg OUT.svg | --pdf OUT.pdf";
+const QString ChartUsage =
+    QStringLiteral("chart ") + KindWords +
+    " FILE.pue [--grupo G] [--width MM] --png OUT.png | --svg OUT.svg | --pdf OUT.pdf";
+
+// The printed width asked for with --width, in millimetres: the width of an A4 page's text
+// when not given; 0 when the value is not a width between 20 and 1000 mm.
+qreal widthOf(Context& c)
+{
+    if (!c.hasOption("--width")) {
+        return ChartPainter::TextWidthMm;
+    }
+    bool ok = false;
+    const double width = c.option("--width").trimmed().replace(QLatin1Char(','), QLatin1Char('.'))
+                             .toDouble(&ok);
+    return ok && width >= 20 && width <= 1000 ? width : 0;
+}
 
 int chartData(Context& c)
 {
@@ -73,6 +102,7 @@ int chartData(Context& c)
         return code;
     }
     c.out << "title\t" << data.title << '\n';
+    c.out << "group\t" << data.group << '\n';
     for (const ChartRow& row : data.rows) {
         c.out << row.label << '\t' << row.rd << '\t' << row.on << '\n';
     }
@@ -106,7 +136,12 @@ int chart(Context& c)
             chosen = output;
         }
     }
-    if (given != 1) {
+    const qreal width = widthOf(c);
+    if (given != 1 || width <= 0) {
+        if (width <= 0) {
+            c.err << "La anchura (--width) es un número de milímetros entre 20 y 1000."
+                  << Qt::endl;
+        }
         c.err << "uso: desklab-cli " << ChartUsage << Qt::endl;
         return BadUsage;
     }
@@ -120,7 +155,7 @@ int chart(Context& c)
         return code;
     }
     QString error;
-    if (!ChartPainter::write(path, chosen.format, data, &error)) {
+    if (!ChartPainter::write(path, chosen.format, data, &error, width)) {
         return c.refuse(error);
     }
     return Ok;
@@ -133,7 +168,8 @@ QList<Command> chartCommands()
     const QString note = QStringLiteral("   (contraseña o clave de usuario por la entrada)");
     return {
         {{"chart-data"}, 2, ChartDataUsage + note, chartData, {"--grupo"}},
-        {{"chart"}, 2, ChartUsage + note, chart, {"--grupo", "--png", "--svg", "--pdf"}},
+        {{"chart"}, 2, ChartUsage + note, chart,
+         {"--grupo", "--width", "--png", "--svg", "--pdf"}},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Database.h"
 
+#include "platform/NaturalOrder.h"
 #include "platform/SafeFile.h"
 
 #include <QDate>
@@ -115,6 +116,30 @@ struct StatementGuard
     ~StatementGuard() { sqlite3_finalize(stmt); }
 };
 
+// Why the first read of a file failed, told the way the callers react to it.
+DbError openFailure(const DbError& probe, const QString& path, bool plain, const QString& password)
+{
+    DbError e;
+    if (probe.number == DbError::Busy) {
+        e = probe;
+    } else if (damagedBySize(path)) {
+        e.set(DbError::NotADatabase,
+              QStringLiteral("El archivo %1 está dañado: su tamaño no corresponde a una base "
+                             "de datos completa.")
+                  .arg(path));
+    } else if (probe.number == DbError::Damaged) {
+        e = probe;
+    } else if (!plain && !password.trimmed().isEmpty()) {
+        e.set(DbError::WrongPassword,
+              QStringLiteral("La contraseña no es válida o el archivo no es una base de "
+                             "datos de DESKLAB."));
+    } else {
+        e.set(DbError::NotADatabase,
+              QStringLiteral("El archivo no tiene un formato de base de datos reconocible."));
+    }
+    return e;
+}
+
 } // namespace
 
 QVariant columnValue(sqlite3_stmt* stmt, int column)
@@ -200,6 +225,7 @@ bool Database::open(const QString& path, const QString& password, Access access,
     m_path = path;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    NaturalOrder::registerCollation(m_db);
     if (!plain && !password.isEmpty()) {
         const QByteArray key = password.toUtf8();
         sqlite3_key(m_db, key.constData(), int(key.size()));
@@ -208,25 +234,8 @@ bool Database::open(const QString& path, const QString& password, Access access,
     // password as on a foreign file.
     DbError probe;
     if (!exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &probe)) {
-        const bool locked = probe.number == DbError::Busy;
         close();
-        if (locked) {
-            e = probe;
-        } else if (damagedBySize(path)) {
-            e.set(DbError::NotADatabase,
-                  QStringLiteral("El archivo %1 está dañado: su tamaño no corresponde a una base "
-                                 "de datos completa.")
-                      .arg(path));
-        } else if (probe.number == DbError::Damaged) {
-            e = probe;
-        } else if (!plain && !password.trimmed().isEmpty()) {
-            e.set(DbError::WrongPassword,
-                  QStringLiteral("La contraseña no es válida o el archivo no es una base de "
-                                 "datos de DESKLAB."));
-        } else {
-            e.set(DbError::NotADatabase,
-                  QStringLiteral("El archivo no tiene un formato de base de datos reconocible."));
-        }
+        e = openFailure(probe, path, plain, password);
         return false;
     }
     exec(QStringLiteral("PRAGMA cell_size_check = ON"));

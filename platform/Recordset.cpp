@@ -1,5 +1,7 @@
 #include "platform/Recordset.h"
 
+#include "platform/NaturalOrder.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -199,21 +201,7 @@ bool Recordset::requery(DbError* error)
     if (ok && order.isEmpty()) {
         keys = std::move(scanned);
     } else if (ok) {
-        const auto byRowid = [](const Key& a, const Key& b) { return a.rowid < b.rowid; };
-        if (!std::is_sorted(scanned.begin(), scanned.end(), byRowid)) {
-            std::sort(scanned.begin(), scanned.end(), byRowid);
-        }
-        keys.reserve(scanned.size());
-        ok = m_db->forEachRow(
-            QStringLiteral("SELECT rowid") + from + order, m_params,
-            [&](sqlite3_stmt* row) {
-                const Key wanted{sqlite3_column_int64(row, 0), MissingRow};
-                const auto it = std::lower_bound(scanned.begin(), scanned.end(), wanted, byRowid);
-                if (it != scanned.end() && it->rowid == wanted.rowid) {
-                    keys.append(*it);
-                }
-            },
-            error);
+        ok = readOrder(from, order, scanned, &keys, error);
     }
     if (!ok || !snapshot.release(error)) {
         return false;
@@ -233,6 +221,89 @@ bool Recordset::requery(DbError* error)
     return true;
 }
 
+namespace {
+
+// Where a row goes in numeric order: per order column its number key and the run of rows
+// equal (without regard to case) in that column and all before it.
+struct NumericPlace
+{
+    quint64 number[2];
+    int run[2];
+    int row;
+};
+
+bool sameFolded(const char* a, int aLength, const QByteArray& b)
+{
+    return aLength == b.size() && sqlite3_strnicmp(a, b.constData(), aLength) == 0;
+}
+
+} // namespace
+
+// The order pass: the ids in the order of the query, which the engine answers from the index
+// alone; with numeric order the rows of the same texts then move to their numbers' places.
+bool Recordset::readOrder(const QString& from, const QString& order, QVector<Key>& scanned,
+                          QVector<Key>* keys, DbError* error)
+{
+    const auto byRowid = [](const Key& a, const Key& b) { return a.rowid < b.rowid; };
+    if (!std::is_sorted(scanned.begin(), scanned.end(), byRowid)) {
+        std::sort(scanned.begin(), scanned.end(), byRowid);
+    }
+    const int orderColumns =
+        m_numericOrder ? std::min(2, int(m_orderBy.split(QLatin1Char(',')).size())) : 0;
+    keys->reserve(scanned.size());
+    std::vector<NumericPlace> places;
+    QByteArray previous[2];
+    const bool ok = m_db->forEachRow(
+        QStringLiteral("SELECT rowid") +
+            (orderColumns > 0 ? QStringLiteral(", ") + m_orderBy : QString()) + from + order,
+        m_params,
+        [&](sqlite3_stmt* row) {
+            const Key wanted{sqlite3_column_int64(row, 0), MissingRow};
+            const auto it = std::lower_bound(scanned.begin(), scanned.end(), wanted, byRowid);
+            if (it == scanned.end() || it->rowid != wanted.rowid) {
+                return;
+            }
+            keys->append(*it);
+            if (orderColumns == 0) {
+                return;
+            }
+            NumericPlace place{{0, 0}, {0, 0}, int(places.size())};
+            bool changed = places.empty();
+            for (int c = 0; c < orderColumns; ++c) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, c + 1));
+                const int length = sqlite3_column_bytes(row, c + 1);
+                place.number[c] = NaturalOrder::numberKey(text, length);
+                changed = changed || !sameFolded(text, length, previous[c]);
+                if (changed) {
+                    previous[c] = QByteArray(text, length);
+                }
+                place.run[c] = places.empty() ? 0 : places.back().run[c] + (changed ? 1 : 0);
+            }
+            places.push_back(place);
+        },
+        error);
+    if (ok && orderColumns > 0) {
+        std::stable_sort(places.begin(), places.end(),
+                         [orderColumns](const NumericPlace& a, const NumericPlace& b) {
+                             for (int c = 0; c < orderColumns; ++c) {
+                                 if (a.number[c] != b.number[c]) {
+                                     return a.number[c] < b.number[c];
+                                 }
+                                 if (c + 1 < orderColumns && a.run[c] != b.run[c]) {
+                                     return a.run[c] < b.run[c];
+                                 }
+                             }
+                             return false;
+                         });
+        QVector<Key> ordered(keys->size());
+        for (int i = 0; i < int(places.size()); ++i) {
+            ordered[i] = (*keys)[places[i].row];
+        }
+        *keys = std::move(ordered);
+    }
+    return ok;
+}
+
 Recordset Recordset::clone() const
 {
     Recordset copy(m_batchRows, m_cacheRows);
@@ -241,6 +312,7 @@ Recordset Recordset::clone() const
     copy.m_where = m_where;
     copy.m_params = m_params;
     copy.m_orderBy = m_orderBy;
+    copy.m_numericOrder = m_numericOrder;
     copy.m_columns = m_columns;
     copy.m_columnIndex = m_columnIndex;
     copy.m_keys = m_keys; // shared until one of the two changes

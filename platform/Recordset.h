@@ -39,6 +39,10 @@ public:
     qint64 rowsFetched() const { return m_rowsFetched; }
     int cachedRows() const { return int(m_cache.size()); }
 
+    // With numeric order on, the columns of orderBy (plain column names whose own order
+    // ignores case, as the key columns of the files) come in NaturalOrder: numbers by value.
+    // The engine still reads the order from its index; only the numbers are put in place.
+    void setNumericOrder(bool on) { m_numericOrder = on; }
     // Reads "SELECT * FROM table [WHERE where] [ORDER BY orderBy]" with bound params.
     bool open(Database* db, const QString& table, const QString& where = {},
               const QVariantList& params = {}, const QString& orderBy = {},
@@ -100,6 +104,8 @@ private:
         quint64 lastUse = 0;
     };
 
+    bool readOrder(const QString& from, const QString& order, QVector<Key>& scanned,
+                   QVector<Key>* keys, DbError* error);
     void rebuildView();
     void applyFilter();
     void applySort();
@@ -126,6 +132,7 @@ private:
     QString m_where;
     QVariantList m_params;
     QString m_orderBy;
+    bool m_numericOrder = false;
     QStringList m_columns;
     QHash<QString, int> m_columnIndex; // lower-case name -> column
     QVector<Key> m_keys;               // every row of the query, in its order

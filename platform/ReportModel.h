@@ -77,6 +77,9 @@ struct ReportGroup
     QStringList fields;
     ReportSection header;
     ReportSection footer;
+    // The header is a table's head: a group that goes on over a page break starts the next
+    // page with its header again.
+    bool repeatHeader = true;
 };
 
 class ReportDefinition

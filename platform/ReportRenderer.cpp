@@ -248,13 +248,13 @@ void ReportRenderer::collectGroups(int level, const QList<int>& rows, QList<Flow
     for (const QList<int>& groupRows : members) {
         const int index = int(m_groupRows.size());
         m_groupRows.append(groupRows);
-        flow->append(FlowSection{&group.header, groupRows.first(), index, true});
+        flow->append(FlowSection{&group.header, groupRows.first(), index, true, level, true});
         collectGroups(level + 1, groupRows, flow);
         // A footer never opens a page on its own either: the group's last row goes with it.
         if (group.footer.height > 0) {
             flow->last().keepWithNext = true;
         }
-        flow->append(FlowSection{&group.footer, groupRows.first(), index, false});
+        flow->append(FlowSection{&group.footer, groupRows.first(), index, false, level, false});
     }
 }
 
@@ -287,14 +287,13 @@ int ReportRenderer::layOutPages(int count) const
                 const bool fits = m_y + needed <= m_bodyBottom ||
                                   (needed > bodyHeight && m_y + h <= m_bodyBottom);
                 if (!fits) {
-                    m_pages.append(m_open);
-                    m_open.clear();
-                    m_y = m_bodyTop;
+                    startPage(f);
                 }
             }
             m_open.append(PlacedSection{f.section, m_y, f.row, f.group});
             m_y += h;
         }
+        trackGroups(f);
         ++m_flowIndex;
         if (laidOut()) {
             m_pages.append(m_open); // the last page, even an empty one
@@ -302,6 +301,38 @@ int ReportRenderer::layOutPages(int count) const
         }
     }
     return int(m_pages.size());
+}
+
+// Closes the page being filled and opens the next one with the heads of the groups that go on
+// over the break (a group that starts right there prints its own head).
+void ReportRenderer::startPage(const FlowSection& next) const
+{
+    m_pages.append(m_open);
+    m_open.clear();
+    m_y = m_bodyTop;
+    for (const FlowSection& open : std::as_const(m_openHeaders)) {
+        if (next.header && open.level >= next.level) {
+            break;
+        }
+        const ReportGroup& group = m_definition.groups[open.level];
+        if (group.repeatHeader && open.section->height > 0) {
+            m_open.append(PlacedSection{open.section, m_y, open.row, open.group});
+            m_y += open.section->height;
+        }
+    }
+}
+
+void ReportRenderer::trackGroups(const FlowSection& placed) const
+{
+    if (placed.level < 0) {
+        return;
+    }
+    while (m_openHeaders.size() > placed.level) {
+        m_openHeaders.removeLast();
+    }
+    if (placed.header) {
+        m_openHeaders.append(placed);
+    }
 }
 
 int ReportRenderer::pageCount() const

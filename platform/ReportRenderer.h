@@ -21,6 +21,7 @@ namespace desklab {
 // footer. A section that does not fit above the page footer goes to the next page; a group
 // header never stays alone at the foot of a page (it moves on with the group's first row) and
 // a group footer never stands alone at the head of one (the group's last row comes with it).
+// A group that goes on over a page break starts the next page with its header again.
 class ReportRenderer
 {
 public:
@@ -67,12 +68,16 @@ private:
         int row = -1;
         int group = -1;
         bool keepWithNext = false;
+        int level = -1; // the group level of a group header or footer
+        bool header = false;
     };
     using Page = QList<PlacedSection>;
 
     void collectGroups(int level, const QList<int>& rows, QList<FlowSection>* flow);
     QString groupKey(int level, int row) const;
     int heightWithFollowers(int index) const;
+    void startPage(const FlowSection& next) const;
+    void trackGroups(const FlowSection& placed) const;
     void paintSection(QPainter* painter, const PlacedSection& placed, int page) const;
     void paintElement(QPainter* painter, const ReportElement& element, const PlacedSection& placed,
                       int page) const;
@@ -93,6 +98,8 @@ private:
     mutable qsizetype m_flowIndex = 0;
     mutable Page m_open;
     mutable int m_y = 0;
+    // The headers of the groups open at the current position, outermost first.
+    mutable QList<FlowSection> m_openHeaders;
 };
 
 } // namespace desklab

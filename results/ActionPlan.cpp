@@ -145,7 +145,7 @@ bool visibleWorkstations(AnswersSession& session, const QString* grupo,
     if (!where.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
-    sql += QStringLiteral(" ORDER BY grupo, num_p");
+    sql += QStringLiteral(" ORDER BY grupo COLLATE NUMERICO, num_p COLLATE NUMERICO");
     return session.FileConnection.forEach(
         sql, params,
         [&](const DbRow& r) {

@@ -27,7 +27,7 @@ bool collectiveCounts(AnswersSession* session, const QVector<CatalogueItem>& cat
         where << QStringLiteral("GRUPO = ?");
         params << *grupo;
     }
-    QString sql = QStringLiteral("SELECT GRUPO, NUM_P, Preguntas FROM RESPUESTAS");
+    QString sql = QStringLiteral("SELECT GRUPO, NUM_P, Preguntas, FEC_EVALUA FROM RESPUESTAS");
     if (!where.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
@@ -37,9 +37,14 @@ bool collectiveCounts(AnswersSession* session, const QVector<CatalogueItem>& cat
     const bool ok = session->FileConnection.forEachRow(
         sql, params,
         [&pass](sqlite3_stmt* row) {
-            pass.add({textColumn(row, 0), textColumn(row, 1),
-                      sqlite3_column_type(row, 2) == SQLITE_NULL ? QVariant()
-                                                                 : QVariant(textColumn(row, 2))});
+            const QVariant preguntas = sqlite3_column_type(row, 2) == SQLITE_NULL
+                                           ? QVariant()
+                                           : QVariant(textColumn(row, 2));
+            const QVariant fecha = sqlite3_column_type(row, 3) == SQLITE_NULL
+                                       ? QVariant()
+                                       : QVariant(textColumn(row, 3));
+            pass.add({textColumn(row, 0), textColumn(row, 1), preguntas,
+                      wasEvaluated(preguntas, fecha)});
         },
         error);
     if (!ok) {

@@ -123,18 +123,18 @@ ReportDefinition DRResumen()
 {
     ReportDefinition report;
     report.name = QStringLiteral("DRResumen");
-    report.caption = QStringLiteral("INFORME SOBRE LA SITUACION DE COLECTIVOS (RESUMEN)");
+    report.caption = QStringLiteral("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (RESUMEN)");
     nameSections(report);
 
     ReportSection& s = report.reportHeader;
     s.height = 15060;
-    s.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACION DE COLECTIVOS (RESUMEN)"),
+    s.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (RESUMEN)"),
                QRect(0, 0, Width, 720), arial(15.75, true), Centre);
 
     const ReportFont head = arial(9.75, true);
     const ReportFont value = arial(9.75);
     const int line = 330;
-    s.addBox(QRect(0, 840, Width, 4 * line + 240));
+    s.addBox(QRect(0, 840, Width, 5 * line + 240));
     const int x = 120;
     int top = 960;
     s.addLabel({}, QStringLiteral("ENTIDAD:"), QRect(x, top, 1230, line), head);
@@ -145,20 +145,24 @@ ReportDefinition DRResumen()
     s.addLabel({}, QStringLiteral("Nº DE PUESTOS EVALUADOS"), QRect(x, top, 3580, line), head);
     s.addLabel(QStringLiteral("rlblc4"), {}, QRect(3700, top, 2000, line), value);
     top += line;
+    // The workstations added and never evaluated count in none of the figures: told apart.
+    s.addLabel(QStringLiteral("rlblSinEvaluar"), unevaluatedLine(0),
+               QRect(x, top, Width - 2 * x, line), value);
+    top += line;
     addDateLine(s, top, line, QStringLiteral("rlblc5"), QStringLiteral("rlblc5b"), x);
 
-    s.addLabel({}, QStringLiteral("TIPO DE EVALUACIÓN REALIZADA:"), QRect(0, 2580, Width, 330),
+    s.addLabel({}, QStringLiteral("TIPO DE EVALUACIÓN REALIZADA:"), QRect(0, 2880, Width, 330),
                head);
     s.addLabel({},
                QStringLiteral("a) Comprobación del cumplimiento de aspectos relativos al R.D. "
                               "488/1997"),
-               QRect(400, 2910, Width - 400, 330), head);
+               QRect(400, 3180, Width - 400, 330), head);
     s.addLabel({},
                QStringLiteral("b) Comprobación del cumplimiento de otras normas y "
                               "recomendaciones de diseño ergonómico"),
-               QRect(400, 3240, Width - 400, 540), head);
+               QRect(400, 3480, Width - 400, 540), head);
 
-    s.addLabel({}, QStringLiteral("RESULTADO  DE  LA EVALUACIÓN"), QRect(0, 4020, Width, 480),
+    s.addLabel({}, QStringLiteral("RESULTADO  DE  LA EVALUACIÓN"), QRect(0, 4140, Width, 480),
                arial(15.75, true), Centre);
 
     top = SummaryTable::add(s, 4740,
@@ -184,7 +188,7 @@ ReportDefinition DRCoComp()
 
     ReportSection& header = report.pageHeader;
     header.height = 1740;
-    header.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACION DE COLECTIVOS  (COMPLETO)"),
+    header.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS  (COMPLETO)"),
                     QRect(0, 0, Width, 560), arial(14.25, true), Centre);
     addIdentification(header, 600, 300,
                       {QStringLiteral("rlblc1"), QStringLiteral("rlblc2"), QStringLiteral("rlblc3"),
@@ -201,6 +205,62 @@ ReportDefinition DRCoComp()
     return report;
 }
 
+namespace {
+
+// The figures of DRResumen: per category, how many workstations fail it; how many fail some
+// item of the Royal Decree; how many were evaluated.
+struct SummaryCounts
+{
+    std::array<qint32, 11> rd{};
+    std::array<qint32, 11> on{};
+    qint32 rdFailing = 0;
+    WorkstationTally tally;
+};
+
+bool countSummary(const WorkstationSelection& selection, const QVector<CatalogueItem>& catalogue,
+                  SummaryCounts* counts, DbError* error)
+{
+    bool counted = false;
+    return selection.forEach(
+        WorkstationSelection::Order::GroupNumber,
+        [&](const WorkstationRow& row) {
+            CategoryCounters rd{};
+            CategoryCounters on{};
+            ModLista::EvaluateWorkstation(catalogue, row.preguntas, rd, on);
+            // A workstation is the pair (GRUPO, NUM_P): (1, 23) and (12, 3) are two.
+            if (counts->tally.add(row)) {
+                counted = false;
+            }
+            if (counted || (rd[11] <= 0 && on[11] <= 0)) {
+                return;
+            }
+            for (int i = 0; i <= 10; ++i) {
+                counts->rd[i] += rd[i] > 0 ? 1 : 0;
+                counts->on[i] += on[i] > 0 ? 1 : 0;
+            }
+            counts->rdFailing += rd[11] > 0 ? 1 : 0;
+            counted = true;
+        },
+        error);
+}
+
+void setSummaryCaptions(ReportDefinition* report, const SummaryCounts& counts)
+{
+    const QString section = QStringLiteral("SectionH");
+    report->setCaption(section, QStringLiteral("rlblc4"),
+                       ReportFormat::number(counts.tally.evaluated()));
+    report->setCaption(section, QStringLiteral("rlblSinEvaluar"),
+                       unevaluatedLine(counts.tally.unevaluated()));
+    for (int i = 0; i <= 10; ++i) {
+        const QString name = QStringLiteral("rlbl") + QString::number(i);
+        report->setCaption(section, name, ReportFormat::number(counts.rd[i]));
+        report->setCaption(section, name + QLatin1Char('t'), ReportFormat::number(counts.on[i]));
+    }
+    report->setCaption(section, QStringLiteral("rlblt"), ReportFormat::number(counts.rdFailing));
+}
+
+} // namespace
+
 ReportOutcome summary(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
                       const GroupChoice::Answer& choice, ReportDefinition* report, DbError* error)
 {
@@ -214,55 +274,16 @@ ReportOutcome summary(AnswersSession* session, const QVector<CatalogueItem>& cat
     if (rows == 0) {
         return ReportOutcome::NoData;
     }
-    std::array<qint32, 11> rdWorkstations{};
-    std::array<qint32, 11> onWorkstations{};
-    qint32 evaluated = 0;
-    qint32 rdFailing = 0;
-    bool started = false;
-    bool counted = false;
-    QString grupo;
-    QString numP;
-    const bool ok = selection.forEach(
-        WorkstationSelection::Order::GroupNumber,
-        [&](const WorkstationRow& row) {
-            CategoryCounters rd{};
-            CategoryCounters on{};
-            ModLista::EvaluateWorkstation(catalogue, row.preguntas, rd, on);
-            // A workstation is the pair (GRUPO, NUM_P): (1, 23) and (12, 3) are two.
-            if (!started || row.grupo != grupo || row.numP != numP) {
-                started = true;
-                grupo = row.grupo;
-                numP = row.numP;
-                ++evaluated;
-                counted = false;
-            }
-            if (counted || (rd[11] <= 0 && on[11] <= 0)) {
-                return;
-            }
-            for (int i = 0; i <= 10; ++i) {
-                rdWorkstations[i] += rd[i] > 0 ? 1 : 0;
-                onWorkstations[i] += on[i] > 0 ? 1 : 0;
-            }
-            rdFailing += rd[11] > 0 ? 1 : 0;
-            counted = true;
-        },
-        error);
-    if (!ok) {
+    SummaryCounts counts;
+    if (!countSummary(selection, catalogue, &counts, error)) {
         return ReportOutcome::Failed;
     }
     *report = DRResumen();
     const QString section = QStringLiteral("SectionH");
     setGroupCaptions(*report, section, choice, session->CurrentFile);
-    report->setCaption(section, QStringLiteral("rlblc4"), ReportFormat::number(evaluated));
     report->setCaption(section, QStringLiteral("rlblC5"), ReportFormat::date(first));
     report->setCaption(section, QStringLiteral("rlblC5b"), ReportFormat::date(last));
-    for (int i = 0; i <= 10; ++i) {
-        const QString name = QStringLiteral("rlbl") + QString::number(i);
-        report->setCaption(section, name, ReportFormat::number(rdWorkstations[i]));
-        report->setCaption(section, name + QLatin1Char('t'),
-                           ReportFormat::number(onWorkstations[i]));
-    }
-    report->setCaption(section, QStringLiteral("rlblt"), ReportFormat::number(rdFailing));
+    setSummaryCaptions(report, counts);
     return ReportOutcome::Ready;
 }
 

@@ -239,19 +239,36 @@ void CollectivePass::add(const WorkstationAnswers& row)
     if (!m_started || row.grupo != m_grupo || row.numP != m_numP) {
         if (m_started) {
             AccumulateWorkstation(m_rd, m_on, m_counts, m_items);
+            m_counts.evaluated += m_evaluated ? 1 : 0;
         }
         m_started = true;
+        m_evaluated = false;
         m_grupo = row.grupo;
         m_numP = row.numP;
         ++m_counts.workstations;
     }
+    m_evaluated = m_evaluated || row.evaluated;
     evaluate(m_compiled->rows, Answers(row.preguntas), m_rd, m_on, m_items);
 }
 
 const CollectiveCounts& CollectivePass::finish()
 {
     AccumulateWorkstation(m_rd, m_on, m_counts, m_items);
+    m_counts.evaluated += m_evaluated ? 1 : 0;
+    m_evaluated = false;
     return m_counts;
 }
 
 } // namespace desklab::ModLista
+
+namespace desklab {
+
+bool wasEvaluated(const QVariant& preguntas, const QVariant& fecha)
+{
+    if (!fecha.isNull() && !fecha.toString().trimmed().isEmpty()) {
+        return true;
+    }
+    return !preguntas.isNull() && !preguntas.toString().trimmed().isEmpty();
+}
+
+} // namespace desklab

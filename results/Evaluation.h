@@ -30,8 +30,13 @@ struct CollectiveCounts
 {
     ItemCounters items{};
     std::array<KindPair, 6> sections{};
-    int workstations = 0;
+    int workstations = 0; // every workstation counted over
+    int evaluated = 0;    // those with an answer or an evaluation date: the base of shares
 };
+
+// A workstation was evaluated when it holds some answer or an evaluation date; one added and
+// never answered has neither.
+bool wasEvaluated(const QVariant& preguntas, const QVariant& fecha);
 
 namespace ModLista {
 
@@ -56,6 +61,7 @@ struct WorkstationAnswers
     QString grupo;
     QString numP;
     QVariant preguntas;
+    bool evaluated = true; // wasEvaluated() of the row
 };
 
 struct CompiledCatalogue;
@@ -76,6 +82,7 @@ private:
     QString m_grupo;
     QString m_numP;
     bool m_started = false;
+    bool m_evaluated = false; // of the workstation being added
 };
 
 } // namespace ModLista

@@ -75,18 +75,14 @@ FormGrIt::FormGrIt(MainWindowAccess* main) : QDialog(main->ownerWidget()), m_mai
 
 void FormGrIt::accept()
 {
-    QString grupo;
-    QString entidad;
+    // The entry splits where the group chooser's entries split, so a denomination that holds
+    // ": " itself names its group.
+    GroupChoice::Answer group;
     if (m_groups->currentIndex() > 0) {
-        const QString entry = m_groups->currentText();
-        const int colon = int(entry.lastIndexOf(QLatin1Char(':')));
-        if (colon >= 0) {
-            grupo = entry.left(colon);
-            entidad = entry.mid(colon + 1).trimmed();
-        }
+        group = GroupChoice::parse(m_groups->currentText(), &m_main->session());
     }
     const QString item = m_items->currentIndex() >= 0 ? m_items->currentText() : QString();
-    m_main->setTag(ItemLists::itemTag(grupo, entidad, item));
+    m_main->setTag(ItemLists::itemTag(group.grupo, group.entidad, item));
     QDialog::accept();
 }
 

@@ -18,7 +18,7 @@ bool groups(AnswersSession* session, QStringList* entries, DbError* error)
         sql += QStringLiteral(" WHERE USUARIO = ? COLLATE BINARY");
         params << session->UserKey;
     }
-    sql += QStringLiteral(" GROUP BY GE COLLATE NOCASE ORDER BY MIN(GRUPO), GE COLLATE NOCASE");
+    sql += QStringLiteral(" GROUP BY GE COLLATE NOCASE ORDER BY MIN(GRUPO) COLLATE NUMERICO, GE COLLATE NOCASE");
     QList<DbRow> rows;
     if (!session->FileConnection.query(sql, params, &rows, nullptr, error)) {
         return false;

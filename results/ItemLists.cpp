@@ -93,16 +93,33 @@ bool openWork(Database* work, DbError* error)
     return work->open(WorkDatabase::WorkDatabasePath(), {}, Database::Access::ReadWrite, error);
 }
 
-void addColumnHeads(ReportSection& s, int top, int height, const QList<QPair<int, QString>>& heads)
+struct TableColumn
 {
-    s.addBox(QRect(0, top, Width, height), LightGrey);
-    for (int i = 0; i < heads.size(); ++i) {
-        const int x = heads[i].first;
-        const int end = i + 1 < heads.size() ? heads[i + 1].first : Width;
+    QString head;
+    QString field;
+    int x;
+    Qt::Alignment alignment;
+};
+
+// Column heads on a grey band in the page header, and the ruled detail line under them.
+void addTable(ReportDefinition& report, int top, int height, int rowHeight,
+              const QList<TableColumn>& columns)
+{
+    ReportSection& h = report.pageHeader;
+    ReportSection& d = report.detail;
+    d.height = rowHeight;
+    h.addBox(QRect(0, top, Width, height), LightGrey);
+    for (int i = 0; i < columns.size(); ++i) {
+        const TableColumn& c = columns[i];
+        const int end = i + 1 < columns.size() ? columns[i + 1].x : Width;
         if (i > 0) {
-            s.addLine(QPoint(x, top), QPoint(x, top + height));
+            h.addLine(QPoint(c.x, top), QPoint(c.x, top + height));
         }
-        s.addLabel({}, heads[i].second, QRect(x, top, end - x, height), arial(9, true), Centre);
+        h.addLabel({}, c.head, QRect(c.x, top, end - c.x, height), arial(9, true), Centre);
+        d.addBox(QRect(c.x, 0, end - c.x, rowHeight));
+        const int inset = c.alignment == Left ? 60 : 0;
+        d.addField(c.field, QRect(c.x + inset, 0, end - c.x - inset, rowHeight), arial(9),
+                   c.alignment);
     }
 }
 
@@ -148,7 +165,7 @@ QString rdText(const CatalogueItem& item)
     return item.numero + QLatin1Char(' ') + (rd ? RdSuffix : QString());
 }
 
-ReportDefinition DRItem1()
+ReportDefinition DRItem1(bool withGroup)
 {
     ReportDefinition report;
     report.name = QStringLiteral("DRItem1");
@@ -156,7 +173,7 @@ ReportDefinition DRItem1()
     nameSections(report);
 
     ReportSection& h = report.pageHeader;
-    h.height = 2730;
+    h.height = 3020;
     h.addLabel(QStringLiteral("rlblc1"), QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN UN ITEM"),
                QRect(0, 0, Width, 520), arial(14.25, true), Centre);
     const int line = 290;
@@ -168,25 +185,25 @@ ReportDefinition DRItem1()
     top = addIdentification(h, top, line,
                             {QStringLiteral("rlblc3"), QStringLiteral("rlblc4"),
                              QStringLiteral("rlblc5"), QStringLiteral("rlblC6"),
-                             QStringLiteral("rlblC6b"), QStringLiteral("rlblC7")});
+                             QStringLiteral("rlblC6b"), QStringLiteral("rlblC7"),
+                             QStringLiteral("rlblSinEvaluar")});
     top += 120;
-    const int number = 2000;
-    addColumnHeads(
-        h, top, h.height - top - 30,
-        {{0, QStringLiteral("Nº PUESTO")}, {number, QStringLiteral("DENOMINACIÓN PUESTO")}});
-
-    ReportSection& d = report.detail;
-    d.height = 330;
-    d.addBox(QRect(0, 0, number, d.height));
-    d.addBox(QRect(number, 0, Width - number, d.height));
-    d.addField(QStringLiteral("NUM_P"), QRect(0, 0, number, d.height), arial(9), Centre);
-    d.addField(QStringLiteral("PUESTO"), QRect(number + 60, 0, Width - number - 60, d.height),
-               arial(9));
+    // With more than one group, a workstation number alone does not say which workstation.
+    QList<TableColumn> columns;
+    if (withGroup) {
+        columns = {{QStringLiteral("GRUPO"), QStringLiteral("GRUPO"), 0, Centre},
+                   {QStringLiteral("Nº PUESTO"), QStringLiteral("NUM_P"), 1500, Centre},
+                   {QStringLiteral("DENOMINACIÓN PUESTO"), QStringLiteral("PUESTO"), 3300, Left}};
+    } else {
+        columns = {{QStringLiteral("Nº PUESTO"), QStringLiteral("NUM_P"), 0, Centre},
+                   {QStringLiteral("DENOMINACIÓN PUESTO"), QStringLiteral("PUESTO"), 2000, Left}};
+    }
+    addTable(report, top, h.height - top - 30, 330, columns);
     addPageNumberFooter(report.pageFooter);
     return report;
 }
 
-ReportDefinition DRItems()
+ReportDefinition DRItems(bool withGroup)
 {
     ReportDefinition report;
     report.name = QStringLiteral("DRItems");
@@ -197,17 +214,20 @@ ReportDefinition DRItems()
     report.reportHeader.name = QStringLiteral("SectionRH");
 
     ReportSection& h = report.pageHeader;
-    h.height = 2265;
+    h.height = 2565;
     h.addLabel({}, QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN  ITEMS"),
                QRect(0, 0, Width, 520), arial(14.25, true), Centre);
     const int line = 300;
     int top = addIdentification(h, 560, line,
                                 {QStringLiteral("rlblc1"), QStringLiteral("rlblc2"),
                                  QStringLiteral("rlblc3"), QStringLiteral("rlblC4"),
-                                 QStringLiteral("rlblC4b"), QStringLiteral("rlblc5")});
+                                 QStringLiteral("rlblC4b"), QStringLiteral("rlblc5"),
+                                 QStringLiteral("rlblSinEvaluar")});
     top += 120;
     h.addBox(QRect(0, top, Width, h.height - top - 60), LightGrey);
-    h.addLabel({}, QStringLiteral("Nº DE LOS PUESTOS QUE INCUMPLEN ITEMS"),
+    h.addLabel({},
+               withGroup ? QStringLiteral("Nº DE LOS PUESTOS QUE INCUMPLEN ITEMS (GRUPO/PUESTO)")
+                         : QStringLiteral("Nº DE LOS PUESTOS QUE INCUMPLEN ITEMS"),
                QRect(0, top, Width, h.height - top - 60), arial(9, true), Centre);
 
     ReportGroup& g = report.addGroup({QStringLiteral("NITEM"), QStringLiteral("RD")});
@@ -242,119 +262,269 @@ ReportDefinition DRItems2()
     h.height = 990;
     h.addLabel({}, QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN ITEMS"),
                QRect(0, 0, Width, 520), arial(14.25, true), Centre);
-    const int numberX = 1500;
-    const int nameX = 3300;
-    addColumnHeads(h, 600, 360,
-                   {{0, QStringLiteral("GRUPO")},
-                    {numberX, QStringLiteral("Nº PUESTO")},
-                    {nameX, QStringLiteral("DENOMINACIÓN PUESTO")}});
-
-    ReportSection& d = report.detail;
-    d.height = 315;
-    d.addBox(QRect(0, 0, numberX, d.height));
-    d.addBox(QRect(numberX, 0, nameX - numberX, d.height));
-    d.addBox(QRect(nameX, 0, Width - nameX, d.height));
-    d.addField(QStringLiteral("GRUPO"), QRect(0, 0, numberX, d.height), arial(9), Centre);
-    d.addField(QStringLiteral("NUM_P"), QRect(numberX, 0, nameX - numberX, d.height), arial(9),
-               Centre);
-    d.addField(QStringLiteral("PUESTO"), QRect(nameX + 60, 0, Width - nameX - 60, d.height),
-               arial(9));
+    addTable(report, 600, 360, 315,
+             {{QStringLiteral("GRUPO"), QStringLiteral("GRUPO"), 0, Centre},
+              {QStringLiteral("Nº PUESTO"), QStringLiteral("NUM_P"), 1500, Centre},
+              {QStringLiteral("DENOMINACIÓN PUESTO"), QStringLiteral("PUESTO"), 3300, Left}});
     addPageNumberFooter(report.pageFooter);
     return report;
 }
 
-ReportOutcome oneItem(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
-                      const ItemChoice& choice, ReportDefinition* report, ReportData* data,
-                      DbError* error)
+namespace {
+
+// The row of the chosen item, alone: the catalogue the list evaluates it against.
+QVector<CatalogueItem> findItem(const QVector<CatalogueItem>& catalogue, const QString& number,
+                                DbError* error)
 {
-    QVector<CatalogueItem> item;
     for (const CatalogueItem& row : catalogue) {
-        if (row.numero.compare(choice.item.trimmed(), Qt::CaseInsensitive) == 0) {
-            item << row;
-            break;
+        if (row.numero.compare(number.trimmed(), Qt::CaseInsensitive) == 0) {
+            return {row};
         }
     }
-    if (item.isEmpty()) {
-        if (error) {
-            error->set(DbError::General,
-                       QStringLiteral("El ítem %1 no existe en el catálogo de preguntas.")
-                           .arg(choice.item));
-        }
-        return ReportOutcome::Failed;
+    if (error) {
+        error->set(DbError::General,
+                   QStringLiteral("El ítem %1 no existe en el catálogo de preguntas.").arg(number));
     }
-    if (!WorkDatabase::EnsureWorkDatabase()) {
-        return ReportOutcome::NoWorkDatabase;
-    }
-    const WorkstationSelection selection(session, groupOf(choice.grupo));
+    return {};
+}
+
+struct Span
+{
     int rows = 0;
     QVariant first;
     QVariant last;
-    if (!selection.span(&rows, &first, &last, error)) {
-        return ReportOutcome::Failed;
-    }
-    if (rows == 0) {
-        return ReportOutcome::NoData;
-    }
-    Database work;
-    if (!openWork(&work, error) || !work.begin(error)) {
-        return ReportOutcome::Failed;
-    }
-    if (!work.exec(QStringLiteral("DELETE FROM ITEM1"), {}, error)) {
-        work.rollback();
-        return ReportOutcome::Failed;
-    }
-    Inserter insert(&work, "INSERT INTO ITEM1 (GRUPO, NUM_P, PUESTO) VALUES (?, ?, ?)");
-    bool started = false;
-    bool listed = false;
+};
+
+// What the one-item list found while it wrote ITEM1.
+struct OneItemWalk
+{
+    WorkstationTally tally;
     bool nothingListed = true;
+};
+
+// ITEM1: every workstation failing the item once, in the order of the selection; one row with
+// a blank number when none fails.
+bool fillItem1(Database* work, const WorkstationSelection& selection,
+               const QVector<CatalogueItem>& item, OneItemWalk* walk, DbError* error)
+{
+    if (!work->exec(QStringLiteral("DELETE FROM ITEM1"), {}, error)) {
+        return false;
+    }
+    Inserter insert(work, "INSERT INTO ITEM1 (GRUPO, NUM_P, PUESTO) VALUES (?, ?, ?)");
+    bool listed = false;
     bool written = true;
-    int evaluated = 0;
-    QString grupo;
-    QString numP;
     const bool read = selection.forEach(
         WorkstationSelection::Order::GroupNumber,
         [&](const WorkstationRow& row) {
-            if (!started || row.grupo != grupo || row.numP != numP) {
-                started = true;
-                grupo = row.grupo;
-                numP = row.numP;
+            if (walk->tally.add(row)) {
                 listed = false;
-                ++evaluated;
             }
             if (listed || !written || !failsAlone(item, row.preguntas)) {
                 return;
             }
             written = insert.insert({row.grupo, row.numP, row.puesto}, error);
             listed = true;
-            nothingListed = false;
+            walk->nothingListed = false;
         },
         error);
-    if (read && written && nothingListed) {
-        // One blank line, so that the list still prints its head.
+    if (read && written && walk->nothingListed) {
+        // The work table keeps one blank line; the report says in words that none fails.
         written = insert.insert({QString(), QStringLiteral(" "), QString()}, error);
     }
-    if (!read || !written || !work.commit(error) ||
-        !readQuery(&work, QStringLiteral("SELECT * FROM ITEM1 ORDER BY NUM_P"), data, error)) {
-        work.rollback();
-        return ReportOutcome::Failed;
-    }
-    const CatalogueItem& chosen = item.first();
+    return read && written;
+}
+
+void addNobodyFails(ReportDefinition* report)
+{
+    ReportSection& f = report->reportFooter;
+    f.height = 480;
+    f.addBox(QRect(0, 0, Width, 420));
+    f.addLabel(QStringLiteral("rlblNinguno"), QStringLiteral("Ningún puesto incumple este ítem"),
+               QRect(0, 0, Width, 420), arial(10, true), Centre);
+}
+
+void setItem1Captions(ReportDefinition* report, const ItemChoice& choice,
+                      const CatalogueItem& chosen, const QString& entity, const Span& span,
+                      const WorkstationTally& tally)
+{
     const bool rd = chosen.directiva && *chosen.directiva == QLatin1String("S");
-    *report = DRItem1();
     const QString s = QStringLiteral("SectionP");
     report->setCaption(s, QStringLiteral("rlblc1"),
                        QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN EL ITEM: ") +
                            chosen.numero + (rd ? QStringLiteral(" (R.D.488/1997)") : QString()));
     report->setCaption(s, QStringLiteral("rlblc2"), chosen.timpre);
-    report->setCaption(s, QStringLiteral("rlblc3"), AnswersFileTitle(session->CurrentFile));
+    report->setCaption(s, QStringLiteral("rlblc3"), entity);
     const bool all = !groupOf(choice.grupo);
     report->setCaption(s, QStringLiteral("rlblc4"), all ? QString() : choice.grupo);
     report->setCaption(s, QStringLiteral("rlblc5"), all ? QStringLiteral("TODOS") : choice.entidad);
-    report->setCaption(s, QStringLiteral("rlblC6"), ReportFormat::date(first));
-    report->setCaption(s, QStringLiteral("rlblC6b"), ReportFormat::date(last));
-    report->setCaption(s, QStringLiteral("rlblC7"), QString::number(evaluated));
+    report->setCaption(s, QStringLiteral("rlblC6"), ReportFormat::date(span.first));
+    report->setCaption(s, QStringLiteral("rlblC6b"), ReportFormat::date(span.last));
+    report->setCaption(s, QStringLiteral("rlblC7"), ReportFormat::number(tally.evaluated()));
+    report->setCaption(s, QStringLiteral("rlblSinEvaluar"), unevaluatedLine(tally.unevaluated()));
+}
+
+const QString WorkstationOrder =
+    QStringLiteral(" ORDER BY GRUPO COLLATE NUMERICO, NUM_P COLLATE NUMERICO");
+
+} // namespace
+
+ReportOutcome oneItem(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
+                      const ItemChoice& choice, ReportDefinition* report, ReportData* data,
+                      DbError* error)
+{
+    const QVector<CatalogueItem> item = findItem(catalogue, choice.item, error);
+    if (item.isEmpty()) {
+        return ReportOutcome::Failed;
+    }
+    if (!WorkDatabase::EnsureWorkDatabase()) {
+        return ReportOutcome::NoWorkDatabase;
+    }
+    const WorkstationSelection selection(session, groupOf(choice.grupo));
+    Span span;
+    if (!selection.span(&span.rows, &span.first, &span.last, error)) {
+        return ReportOutcome::Failed;
+    }
+    if (span.rows == 0) {
+        return ReportOutcome::NoData;
+    }
+    Database work;
+    OneItemWalk walk;
+    if (!openWork(&work, error) || !work.begin(error)) {
+        return ReportOutcome::Failed;
+    }
+    if (!fillItem1(&work, selection, item, &walk, error) || !work.commit(error) ||
+        !readQuery(&work, QStringLiteral("SELECT * FROM ITEM1") + WorkstationOrder, data, error)) {
+        work.rollback();
+        return ReportOutcome::Failed;
+    }
+    *report = DRItem1(walk.tally.manyGroups());
+    if (walk.nothingListed) {
+        *data = ReportData(data->columns());
+        addNobodyFails(report);
+    }
+    setItem1Captions(report, choice, item.first(), AnswersFileTitle(session->CurrentFile), span,
+                     walk.tally);
     return ReportOutcome::Ready;
 }
+
+namespace {
+
+// Every workstation of the selection, read once for all items.
+struct Stations
+{
+    std::vector<WorkstationRow> rows;
+    WorkstationTally tally;
+};
+
+bool readStations(const WorkstationSelection& selection, int rows, Stations* stations,
+                  DbError* error)
+{
+    stations->rows.reserve(size_t(rows));
+    return selection.forEach(
+        WorkstationSelection::Order::GroupNumber,
+        [&](const WorkstationRow& row) {
+            stations->tally.add(row);
+            stations->rows.push_back(row);
+            stations->rows.back().entidad.clear();
+        },
+        error);
+}
+
+// Writes ITEMS2 and ITEMS and keeps the rows of ITEMS for the report. A line of ITEMS takes up
+// to eight failing workstations, and the lines of one item share its NITEM and RD, so the
+// report prints them under one head; with several groups each names its group too.
+class ItemsWriter
+{
+public:
+    ItemsWriter(Database* work, bool withGroup)
+        : m_pairs(work, "INSERT INTO ITEMS2 (NITEM, RD, GRUPO, NUM_P, PUESTO) "
+                        "VALUES (?, ?, ?, ?, ?)"),
+          m_lines(work, "INSERT INTO ITEMS (NITEM, RD, NUM_P1, NUM_P2, NUM_P3, NUM_P4, "
+                        "NUM_P5, NUM_P6, NUM_P7, NUM_P8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          m_items(Columns), m_withGroup(withGroup)
+    {
+    }
+
+    bool addItem(const CatalogueItem& item, const std::vector<WorkstationRow>& stations,
+                 DbError* error)
+    {
+        const QVector<CatalogueItem> alone{item};
+        m_number = nitem(item.numero);
+        m_rd = rdText(item);
+        for (const WorkstationRow& station : stations) {
+            if (!failsAlone(alone, station.preguntas)) {
+                continue;
+            }
+            if (!m_pairs.insert({m_number, m_rd, station.grupo, station.numP, station.puesto},
+                                error) ||
+                (m_line.size() == 8 && !flush(error))) {
+                return false;
+            }
+            m_line << (m_withGroup ? station.grupo + QLatin1Char('/') + station.numP
+                                   : station.numP);
+        }
+        return flush(error);
+    }
+
+    const ReportData& items() const { return m_items; }
+
+private:
+    bool flush(DbError* error)
+    {
+        if (m_line.isEmpty()) {
+            return true;
+        }
+        QStringList values{m_number, m_rd};
+        values << m_line;
+        m_line.clear();
+        while (values.size() < Columns.size()) {
+            values << QString();
+        }
+        QVariantList row;
+        for (const QString& v : values) {
+            row << (v.isNull() ? QVariant() : QVariant(v));
+        }
+        m_items.addRow(row);
+        return m_lines.insert(values, error);
+    }
+
+    inline static const QStringList Columns{
+        QStringLiteral("NITEM"),  QStringLiteral("RD"),     QStringLiteral("NUM_P1"),
+        QStringLiteral("NUM_P2"), QStringLiteral("NUM_P3"), QStringLiteral("NUM_P4"),
+        QStringLiteral("NUM_P5"), QStringLiteral("NUM_P6"), QStringLiteral("NUM_P7"),
+        QStringLiteral("NUM_P8")};
+    Inserter m_pairs;
+    Inserter m_lines;
+    ReportData m_items;
+    bool m_withGroup;
+    QString m_number;
+    QString m_rd;
+    QStringList m_line;
+};
+
+bool fillItems(Database* work, const QVector<CatalogueItem>& catalogue, const Stations& stations,
+               ReportData* items, DbError* error)
+{
+    if (!work->exec(QStringLiteral("DELETE FROM ITEMS2"), {}, error) ||
+        !work->exec(QStringLiteral("DELETE FROM ITEMS"), {}, error)) {
+        return false;
+    }
+    // Items in position order.
+    QList<CatalogueItem> ordered(catalogue.begin(), catalogue.end());
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const CatalogueItem& a, const CatalogueItem& b) { return a.cuenta < b.cuenta; });
+    ItemsWriter writer(work, stations.tally.manyGroups());
+    for (const CatalogueItem& item : ordered) {
+        if (!writer.addItem(item, stations.rows, error)) {
+            return false;
+        }
+    }
+    *items = writer.items();
+    return true;
+}
+
+} // namespace
 
 ReportOutcome severalItems(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
                            const GroupChoice::Answer& choice, ReportDefinition* report,
@@ -362,117 +532,39 @@ ReportOutcome severalItems(AnswersSession* session, const QVector<CatalogueItem>
 {
     const WorkstationSelection selection(session,
                                          choice.all ? std::nullopt : std::optional(choice.grupo));
-    int rows = 0;
-    QVariant first;
-    QVariant last;
-    if (!selection.span(&rows, &first, &last, error)) {
+    Span span;
+    if (!selection.span(&span.rows, &span.first, &span.last, error)) {
         return ReportOutcome::Failed;
     }
-    if (rows == 0) {
+    if (span.rows == 0) {
         return ReportOutcome::NoData;
     }
     if (!WorkDatabase::EnsureWorkDatabase()) {
         return ReportOutcome::NoWorkDatabase;
     }
-    // Every item walks all workstations: they are read once, in NUM_P, GRUPO order.
-    std::vector<WorkstationRow> stations;
-    stations.reserve(size_t(rows));
-    int evaluated = 0;
-    const bool read = selection.forEach(
-        WorkstationSelection::Order::NumberGroup,
-        [&](const WorkstationRow& row) {
-            if (stations.empty() || row.numP != stations.back().numP ||
-                row.grupo != stations.back().grupo) {
-                ++evaluated;
-            }
-            stations.push_back(row);
-            stations.back().entidad.clear();
-        },
-        error);
-    if (!read) {
-        return ReportOutcome::Failed;
-    }
-
+    // Every item walks all workstations: they are read once, in the order of the lists.
+    Stations stations;
     Database work;
-    if (!openWork(&work, error) || !work.begin(error)) {
+    if (!readStations(selection, span.rows, &stations, error) || !openWork(&work, error) ||
+        !work.begin(error)) {
         return ReportOutcome::Failed;
     }
-    if (!work.exec(QStringLiteral("DELETE FROM ITEMS2"), {}, error) ||
-        !work.exec(QStringLiteral("DELETE FROM ITEMS"), {}, error)) {
+    if (!fillItems(&work, catalogue, stations, data, error) || !work.commit(error)) {
         work.rollback();
         return ReportOutcome::Failed;
     }
-    Inserter pairs(&work, "INSERT INTO ITEMS2 (NITEM, RD, GRUPO, NUM_P, PUESTO) "
-                          "VALUES (?, ?, ?, ?, ?)");
-    Inserter lines(&work, "INSERT INTO ITEMS (NITEM, RD, NUM_P1, NUM_P2, NUM_P3, NUM_P4, "
-                          "NUM_P5, NUM_P6, NUM_P7, NUM_P8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QStringList columns{QStringLiteral("NITEM"),  QStringLiteral("RD"),
-                              QStringLiteral("NUM_P1"), QStringLiteral("NUM_P2"),
-                              QStringLiteral("NUM_P3"), QStringLiteral("NUM_P4"),
-                              QStringLiteral("NUM_P5"), QStringLiteral("NUM_P6"),
-                              QStringLiteral("NUM_P7"), QStringLiteral("NUM_P8")};
-    ReportData items(columns);
-    bool ok = true;
-    // Items in position order; a line of ITEMS takes up to eight failing workstations, and
-    // the lines of one item share its NITEM and RD, so the report prints them under one head.
-    QList<CatalogueItem> ordered(catalogue.begin(), catalogue.end());
-    std::stable_sort(
-        ordered.begin(), ordered.end(),
-        [](const CatalogueItem& a, const CatalogueItem& b) { return a.cuenta < b.cuenta; });
-    for (const CatalogueItem& item : ordered) {
-        const QVector<CatalogueItem> alone{item};
-        const QString number = nitem(item.numero);
-        const QString rd = rdText(item);
-        QStringList line;
-        auto flush = [&] {
-            if (line.isEmpty()) {
-                return;
-            }
-            QStringList values{number, rd};
-            values << line;
-            while (values.size() < columns.size()) {
-                values << QString();
-            }
-            ok = ok && lines.insert(values, error);
-            QVariantList row;
-            for (const QString& v : values) {
-                row << (v.isNull() ? QVariant() : QVariant(v));
-            }
-            items.addRow(row);
-            line.clear();
-        };
-        for (const WorkstationRow& station : stations) {
-            if (!ok) {
-                break;
-            }
-            if (!failsAlone(alone, station.preguntas)) {
-                continue;
-            }
-            ok = pairs.insert({number, rd, station.grupo, station.numP, station.puesto}, error);
-            if (line.size() == 8) {
-                flush();
-            }
-            line << station.numP;
-        }
-        flush();
-        if (!ok) {
-            break;
-        }
-    }
-    if (!ok || !work.commit(error)) {
-        work.rollback();
-        return ReportOutcome::Failed;
-    }
-    *data = items;
-    *report = DRItems();
+    *report = DRItems(stations.tally.manyGroups());
     const QString s = QStringLiteral("SectionH");
     report->setCaption(s, QStringLiteral("rlblc1"), AnswersFileTitle(session->CurrentFile));
     report->setCaption(s, QStringLiteral("rlblc2"), choice.all ? QString() : choice.grupo);
     report->setCaption(s, QStringLiteral("rlblc3"),
                        choice.all ? QStringLiteral("TODOS") : choice.entidad);
-    report->setCaption(s, QStringLiteral("rlblC4"), ReportFormat::date(first));
-    report->setCaption(s, QStringLiteral("rlblC4b"), ReportFormat::date(last));
-    report->setCaption(s, QStringLiteral("rlblc5"), ReportFormat::number(evaluated));
+    report->setCaption(s, QStringLiteral("rlblC4"), ReportFormat::date(span.first));
+    report->setCaption(s, QStringLiteral("rlblC4b"), ReportFormat::date(span.last));
+    report->setCaption(s, QStringLiteral("rlblc5"),
+                       ReportFormat::number(stations.tally.evaluated()));
+    report->setCaption(s, QStringLiteral("rlblSinEvaluar"),
+                       unevaluatedLine(stations.tally.unevaluated()));
     return ReportOutcome::Ready;
 }
 
@@ -481,8 +573,8 @@ bool general(ReportDefinition* report, ReportData* data, DbError* error)
     Database work;
     if (!openWork(&work, error) ||
         !readQuery(&work,
-                   QStringLiteral("SELECT DISTINCT GRUPO, NUM_P, PUESTO FROM ITEMS2 "
-                                  "ORDER BY NUM_P, GRUPO"),
+                   QStringLiteral("SELECT DISTINCT GRUPO, NUM_P, PUESTO FROM ITEMS2") +
+                       WorkstationOrder,
                    data, error)) {
         return false;
     }

@@ -38,17 +38,21 @@ QString nitem(const QString& numero);
 QString rdText(const CatalogueItem& item);
 
 // DRItem1: page header `SectionP` with rlblc1 title, rlblc2 the item's printed text, rlblc3
-// entity, rlblc4/rlblc5 group and name, rlblc6/rlblc6b dates, rlblc7 evaluated count; one
-// detail line per row of ITEM1 (NUM_P, PUESTO).
-ReportDefinition DRItem1();
+// entity, rlblc4/rlblc5 group and name, rlblc6/rlblc6b dates, rlblc7 evaluated count,
+// rlblSinEvaluar the workstations never evaluated; one detail line per row of ITEM1 (NUM_P,
+// PUESTO, and GRUPO first when the list covers more than one group).
+ReportDefinition DRItem1(bool withGroup = false);
 // DRItems: over ITEMS grouped by NITEM and RD; page header `SectionH` with rlblc1 entity,
-// rlblc2/rlblc3 group and name, rlblc4/rlblc4b dates, rlblc5 evaluated count.
-ReportDefinition DRItems();
+// rlblc2/rlblc3 group and name, rlblc4/rlblc4b dates, rlblc5 evaluated count, rlblSinEvaluar
+// the workstations never evaluated. With more than one group the numbers read "GRUPO/NUM_P".
+ReportDefinition DRItems(bool withGroup = false);
 // DRItems2: GRUPO, NUM_P and PUESTO of every workstation failing some item.
 ReportDefinition DRItems2();
 
 // The workstations failing one item: ITEM1 filled (one blank row when none fails) and read
-// back by workstation number. An item number the catalogue does not hold is a failure.
+// back in workstation order; when none fails the report has no line and says so in words.
+// Only evaluated workstations are counted as evaluated. An item number the catalogue does not
+// hold is a failure.
 ReportOutcome oneItem(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
                       const ItemChoice& choice, ReportDefinition* report, ReportData* data,
                       DbError* error);
@@ -59,7 +63,7 @@ ReportOutcome severalItems(AnswersSession* session, const QVector<CatalogueItem>
                            const GroupChoice::Answer& choice, ReportDefinition* report,
                            ReportData* data, DbError* error);
 
-// The general list after DRItems: every workstation of ITEMS2 once, by workstation number.
+// The general list after DRItems: every workstation of ITEMS2 once, in workstation order.
 bool general(ReportDefinition* report, ReportData* data, DbError* error);
 
 } // namespace ItemLists

@@ -1,5 +1,7 @@
 #include "results/LayoutKit.h"
 
+#include "platform/ReportFormat.h"
+
 namespace desklab::LayoutKit {
 
 namespace {
@@ -14,6 +16,11 @@ void addHeaderLine(ReportSection& s, int top, int height, const QString& text,
 
 } // namespace
 
+QString unevaluatedLine(int count)
+{
+    return QStringLiteral("Puestos sin evaluar: ") + ReportFormat::number(count);
+}
+
 int addIdentification(ReportSection& s, int top, int height, const IdentificationLabels& labels)
 {
     const qsizetype first = s.elements.size();
@@ -26,6 +33,11 @@ int addIdentification(ReportSection& s, int top, int height, const Identificatio
     if (!labels.evaluated.isEmpty()) {
         addHeaderLine(s, top, height, QStringLiteral("NÚMERO DE PUESTOS EVALUADOS:"),
                       labels.evaluated, 3700);
+        top += height;
+    }
+    if (!labels.unevaluated.isEmpty()) {
+        s.addLabel(labels.unevaluated, unevaluatedLine(0), QRect(0, top, Width, height),
+                   arial(9.75, true));
         top += height;
     }
     for (qsizetype i = first; i < s.elements.size(); ++i) {

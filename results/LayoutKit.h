@@ -68,6 +68,10 @@ inline void addDateLine(ReportSection& s, int top, int height, const QString& fi
     s.addLabel(lastLabel, {}, QRect(6400, top, 1600, height), value, Centre);
 }
 
+// "Puestos sin evaluar: N": the workstations of a selection that were never evaluated, which
+// count in no figure of a collective report or list.
+QString unevaluatedLine(int count);
+
 // The labels of the identification block of a collective list.
 struct IdentificationLabels
 {
@@ -77,11 +81,12 @@ struct IdentificationLabels
     QString firstDate;
     QString lastDate;
     QString evaluated; // empty: no line for the number of workstations evaluated
+    QString unevaluated; // empty: no "Puestos sin evaluar" line below it
 };
 
 // The identification block of a collective list, one bold line of `height` each from `top`:
-// "ENTIDAD:", the group line, the date line and "NÚMERO DE PUESTOS EVALUADOS:". Answers the
-// top of the line below it.
+// "ENTIDAD:", the group line, the date line, "NÚMERO DE PUESTOS EVALUADOS:" and "Puestos sin
+// evaluar: N". Answers the top of the line below it.
 int addIdentification(ReportSection& s, int top, int height, const IdentificationLabels& labels);
 
 // The table of the workstation and collective summaries: a wide column for the aspects and

@@ -159,12 +159,12 @@ ReportDefinition DRResumenP()
 {
     ReportDefinition report;
     report.name = QStringLiteral("DRResumenP");
-    report.caption = QStringLiteral("INFORME SOBRE LA SITUACION DEL PUESTO CON PVD  (RESUMEN)");
+    report.caption = QStringLiteral("INFORME SOBRE LA SITUACIÓN DEL PUESTO CON PVD  (RESUMEN)");
     nameSections(report);
 
     ReportSection& s = report.reportHeader;
     s.height = 15075;
-    s.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACION DEL PUESTO CON PVD  (RESUMEN)"),
+    s.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACIÓN DEL PUESTO CON PVD  (RESUMEN)"),
                QRect(0, 0, Width, 720), arial(14.25, true), Centre);
 
     s.addBox(QRect(0, 900, Width, 1900));
@@ -204,7 +204,7 @@ ReportDefinition DRComp()
 
     ReportSection& header = report.pageHeader;
     header.height = 2145;
-    header.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACION DEL PUESTO CON PVD  (COMPLETO)"),
+    header.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACIÓN DEL PUESTO CON PVD  (COMPLETO)"),
                     QRect(0, 0, Width, 700), arial(14.25, true), Centre);
     addWorkstationLines(header, 780, 250, 0);
     header.addLine(QPoint(0, 2040), QPoint(Width, 2040), 30);

@@ -1,6 +1,7 @@
 #include "results/Selection.h"
 
 #include "answers/AnswersSession.h"
+#include "results/Evaluation.h"
 
 #include <sqlite3.h>
 
@@ -13,6 +14,35 @@ QString textColumn(sqlite3_stmt* row, int column)
                              sqlite3_column_bytes(row, column));
 }
 } // namespace
+
+bool WorkstationTally::add(const WorkstationRow& row)
+{
+    const bool starts = !m_started || row.grupo != m_grupo || row.numP != m_numP;
+    if (starts) {
+        if (m_started) {
+            (m_current ? m_evaluated : m_unevaluated) += 1;
+        } else {
+            m_firstGroup = row.grupo;
+        }
+        m_started = true;
+        m_grupo = row.grupo;
+        m_numP = row.numP;
+        m_current = false;
+        m_manyGroups = m_manyGroups || row.grupo.compare(m_firstGroup, Qt::CaseInsensitive) != 0;
+    }
+    m_current = m_current || row.evaluated;
+    return starts;
+}
+
+int WorkstationTally::evaluated() const
+{
+    return m_evaluated + (m_started && m_current ? 1 : 0);
+}
+
+int WorkstationTally::unevaluated() const
+{
+    return m_unevaluated + (m_started && !m_current ? 1 : 0);
+}
 
 WorkstationSelection::WorkstationSelection(AnswersSession* session, std::optional<QString> grupo)
     : m_session(session), m_grupo(std::move(grupo))
@@ -59,10 +89,12 @@ bool WorkstationSelection::forEach(Order order,
 {
     QVariantList params;
     QString sql =
-        QStringLiteral("SELECT GRUPO, NUM_P, PUESTO, ENTIDAD, Preguntas FROM RESPUESTAS") +
+        QStringLiteral(
+            "SELECT GRUPO, NUM_P, PUESTO, ENTIDAD, Preguntas, FEC_EVALUA FROM RESPUESTAS") +
         where(&params);
-    sql += order == Order::GroupNumber ? QStringLiteral(" ORDER BY GRUPO, NUM_P")
-                                       : QStringLiteral(" ORDER BY NUM_P, GRUPO");
+    sql += order == Order::GroupNumber
+               ? QStringLiteral(" ORDER BY GRUPO COLLATE NUMERICO, NUM_P COLLATE NUMERICO")
+               : QStringLiteral(" ORDER BY NUM_P COLLATE NUMERICO, GRUPO COLLATE NUMERICO");
     WorkstationRow current;
     return m_session->FileConnection.forEachRow(
         sql, params,
@@ -74,6 +106,10 @@ bool WorkstationSelection::forEach(Order order,
             current.preguntas = sqlite3_column_type(stmt, 4) == SQLITE_NULL
                                     ? QVariant()
                                     : QVariant(textColumn(stmt, 4));
+            current.evaluated = wasEvaluated(
+                current.preguntas,
+                sqlite3_column_type(stmt, 5) == SQLITE_NULL ? QVariant()
+                                                            : QVariant(textColumn(stmt, 5)));
             row(current);
         },
         error);

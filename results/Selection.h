@@ -23,6 +23,30 @@ struct WorkstationRow
     QString puesto;
     QString entidad;
     QVariant preguntas; // Null when never answered
+    bool evaluated = false; // some answer or an evaluation date
+};
+
+// Counts the workstations of rows given in one of the selection's orders: consecutive rows of
+// one pair are one workstation, evaluated when any of its rows is.
+class WorkstationTally
+{
+public:
+    // True when the row starts a workstation.
+    bool add(const WorkstationRow& row);
+    int evaluated() const;
+    int unevaluated() const;
+    // More than one group among the rows, the groups compared as the file compares them.
+    bool manyGroups() const { return m_manyGroups; }
+
+private:
+    bool m_started = false;
+    QString m_grupo;
+    QString m_numP;
+    QString m_firstGroup;
+    bool m_manyGroups = false;
+    bool m_current = false; // the workstation being added was evaluated
+    int m_evaluated = 0;
+    int m_unevaluated = 0;
 };
 
 class WorkstationSelection
@@ -30,8 +54,8 @@ class WorkstationSelection
 public:
     enum class Order
     {
-        GroupNumber, // GRUPO, NUM_P as texts
-        NumberGroup  // NUM_P, GRUPO as texts
+        GroupNumber, // GRUPO, NUM_P, numbers as people read them (1, 2, 10)
+        NumberGroup  // NUM_P, GRUPO in the same order
     };
 
     // `grupo` empty: all workstations of the view.

@@ -93,7 +93,7 @@ void TestBatchReports::oneDocumentHoldsEveryWorkstation()
     QVERIFY(!first.contains("PUESTO SIN EVALUAR") && first.contains("05/03/2026"));
     QCOMPARE(pdfToText(pdf, 4), QStringLiteral("<pdftotext failed>"));
     for (const QString& page : {first, second, third}) {
-        QCOMPARE(count(page, "INFORME SOBRE LA SITUACION DEL PUESTO"), 1);
+        QCOMPARE(count(page, "INFORME SOBRE LA SITUACIÓN DEL PUESTO"), 1);
     }
     // Nothing is left in the temporary folder but what the test put there.
     const QStringList left = QDir(f.dir.path()).entryList({"P_V*"}, QDir::Files);
@@ -106,7 +106,7 @@ void TestBatchReports::oneDocumentPerGroup()
     const QString pdf = f.dir.filePath("grupo1.pdf");
     QCOMPARE(f.report({"--grupo", "1", "--pdf", pdf}).code, 0);
     const QString text = pdfToText(pdf);
-    QCOMPARE(count(text, "INFORME SOBRE LA SITUACION DEL PUESTO"), 2);
+    QCOMPARE(count(text, "INFORME SOBRE LA SITUACIÓN DEL PUESTO"), 2);
     QVERIFY(text.contains("Recepción") && text.contains("Almacén"));
     QVERIFY(!text.contains("Archivo"));
 

@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPdfWriter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QValueAxis>
 
@@ -92,7 +93,7 @@ struct Fixture
 // The chart as desklab-cli chart-data prints it.
 QStringList lines(const ChartData& data)
 {
-    QStringList out{"title\t" + data.title};
+    QStringList out{"title\t" + data.title, "group\t" + data.group};
     for (const ChartRow& row : data.rows) {
         out << row.label + '\t' + row.rd + '\t' + row.on;
     }
@@ -120,7 +121,8 @@ QStringList categoriesOf(QChart* chart)
 {
     const auto axes = chart->axes(Qt::Horizontal);
     auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
-    return axis ? axis->categories() : QStringList();
+    // A name of several words shows on two lines.
+    return axis ? axis->categories().replaceInStrings("<br>", " ") : QStringList();
 }
 
 void chooseGroup(const QString& entry)
@@ -140,6 +142,14 @@ void cancelGroup()
 QAction* action(QDialog* window, const QString& name)
 {
     return window->findChild<QChartView*>("MSChart1")->findChild<QAction*>(name);
+}
+
+// The printed width an SVG document states, in millimetres.
+double svgWidthMm(const QString& svg)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("<svg[^>]* width=\"([0-9.]+)mm\"")).match(svg);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
 QString fileText(const QString& path)
@@ -169,6 +179,7 @@ private slots:
             QCOMPARE(items[p - 1].rideal.value_or(QString()), QStringLiteral("S"));
             QVERIFY(!items[p - 1].condic);
         }
+        QCOMPARE(items[4].rideal.value_or(QString()), QStringLiteral("N")); // 5 "N": evaluated
         QCOMPARE(items[0].directiva.value_or(QString()), QStringLiteral("S")); // 1: RD
         QCOMPARE(items[2].directiva.value_or(QString()), QStringLiteral("N")); // 3: ON
     }
@@ -219,7 +230,7 @@ private slots:
         sections[2].on = failing;
         const QVector<ChartRow> rows = ModGra::FillPercentChartData(sections, workstations);
         QCOMPARE(rows.size(), 5);
-        QCOMPARE(rows[1].label, QStringLiteral("Mobil"));
+        QCOMPARE(rows[1].label, QStringLiteral("Mobiliario del puesto"));
         QCOMPARE(rows[1].on, text);
         QCOMPARE(rows[1].rd, QStringLiteral("."));
     }
@@ -265,6 +276,7 @@ private slots:
     }
 
     // Counting from a real answers file, as the chart commands do after the group chooser.
+    // Position 5 answered "N" is its ideal answer: an evaluated workstation failing nothing.
     void counting_data()
     {
         QTest::addColumn<QStringList>("rows");
@@ -272,29 +284,34 @@ private slots:
         QTest::addColumn<QString>("grupo"); // "*": all workstations
         QTest::addColumn<QStringList>("expected");
         const QString axis100 = "axis\t0\t100\t10";
-        const QString axis3 = "axis\t0\t3\t3";
+        const QString axis3 = "axis\t0\t3\t1";
 
-        QTest::addRow("missing, blank and short answers count only as workstations")
-            << QStringList{"1|1|1,3", "1|2|null", "1|3|blank", "1|4|short"} << "porcentajes"
-            << "*"
-            << QStringList{"title\t% de puestos que incumplen algún ítem", "Equip\t25.\t25.",
-                           "Mobil\t.\t.", "Organ\t.\t.", axis100};
-        QTest::addRow("one and three of eight round to the even neighbour")
-            << QStringList{"1|1|1,3",   "1|2|3",     "1|3|3",     "1|4|blank",
-                           "1|5|blank", "1|6|blank", "1|7|blank", "1|8|blank"}
+        QTest::addRow("never evaluated rows are not in the percentages' base")
+            << QStringList{"1|1|1,3", "1|2|null", "1|3|blank", "1|4|short", "1|5|5"}
             << "porcentajes"
-            << "*" << QStringList{"Equip\t12.\t38."};
+            << "*"
+            << QStringList{"title\t% de puestos que incumplen algún ítem",
+                           "group\tTodos los grupos", "Equipo informático\t50.\t50.",
+                           "Mobiliario del puesto\t.\t.", "Organización y gestión\t.\t.", axis100};
+        QTest::addRow("one and three of eight round to the even neighbour")
+            << QStringList{"1|1|1,3", "1|2|3", "1|3|3", "1|4|5",
+                           "1|5|5",   "1|6|5", "1|7|5", "1|8|5"}
+            << "porcentajes"
+            << "*" << QStringList{"Equipo informático\t12.\t38."};
         QTest::addRow("one of three")
-            << QStringList{"1|1|26", "1|2|blank", "1|3|blank"} << "porcentajes"
-            << "*" << QStringList{"Equip\t.\t.", "Mobil\t33.\t."};
-        QTest::addRow("three failures keep the axis 0 to 3")
+            << QStringList{"1|1|26", "1|2|5", "1|3|5"} << "porcentajes"
+            << "*" << QStringList{"Equipo informático\t.\t.", "Mobiliario del puesto\t33.\t."};
+        QTest::addRow("no failure in the section: the axis 0 to 3 by ones")
             << QStringList{"1|1|1", "1|2|1", "1|3|1"} << "mobiliario"
             << "*"
             << QStringList{"title\tNº de puestos que incumplen ítems sobre Mobiliario puesto",
                            "    26\t.\t.", axis3};
-        QTest::addRow("four failures in another section widen the axis")
+        QTest::addRow("four failures in another section leave this axis alone")
             << QStringList{"1|1|1", "1|2|1", "1|3|1", "1|4|1"} << "mobiliario"
-            << "*" << QStringList{"    26\t.\t.", "    43\t.\t.", axis100};
+            << "*" << QStringList{"    26\t.\t.", "    43\t.\t.", axis3};
+        QTest::addRow("four failures in the section end its axis at 4")
+            << QStringList{"1|1|1", "1|2|1", "1|3|1", "1|4|1"} << "equipo"
+            << "*" << QStringList{"     1\t4.\t.", "axis\t0\t4\t1"};
         QTest::addRow("item counts by kind")
             << QStringList{"1|1|26,29", "1|2|26"} << "mobiliario"
             << "*" << QStringList{"    26\t2.\t.", "    29\t1.\t.", "    30\t.\t.", axis3};
@@ -310,13 +327,14 @@ private slots:
             << "*" << QStringList{"    52a\t1.\t.", "     53\t.\t."};
         QTest::addRow("a chosen group counts only its rows")
             << QStringList{"1|1|1", "1|2|1", "12|3|1,3"} << "equipo"
-            << "1" << QStringList{"     1\t2.\t.", "     3\t.\t."};
+            << "1"
+            << QStringList{"group\tGrupo 1: Sede 1", "     1\t2.\t.", "     3\t.\t."};
         QTest::addRow("a chosen group's percentages")
             << QStringList{"1|1|blank", "1|2|blank", "12|3|1,3"} << "porcentajes"
-            << "12" << QStringList{"Equip\t100.\t100."};
+            << "12" << QStringList{"group\tGrupo 12: Sede 12", "Equipo informático\t100.\t100."};
         QTest::addRow("workstations told apart by the pair")
             << QStringList{"1|23|1", "12|3|3"} << "porcentajes"
-            << "*" << QStringList{"Equip\t50.\t50."};
+            << "*" << QStringList{"Equipo informático\t50.\t50."};
     }
 
     void counting()
@@ -329,7 +347,9 @@ private slots:
         CollectiveCounts counts;
         QVERIFY(ModGra::count(&f.window.session(), catalogue(), grupo == "*" ? nullptr : &grupo,
                               &counts, nullptr));
-        const QStringList seen = lines(ModGra::chart(*ModGra::kindFromName(kind), counts));
+        const QString group = ModGra::groupCaption(grupo == "*", grupo, "Sede " + grupo);
+        const QStringList seen =
+            lines(ModGra::chart(*ModGra::kindFromName(kind), counts, group));
         for (const QString& line : expected) {
             QVERIFY2(seen.contains(line), qPrintable(line + "\n--- seen:\n" + seen.join('\n')));
         }
@@ -345,25 +365,61 @@ private slots:
         QCOMPARE(cli.out, seen.join('\n') + '\n');
     }
 
-    void axisBeyondHundred()
+    // The count axis ends at the first round value at or above the largest count, with a
+    // label at every step of 1, 2 or 5 times a power of ten.
+    void countAxis_data()
     {
-        ItemCounters items{};
-        items[40].on = 3;
-        QCOMPARE(ModGra::SectionAxis(items).maximum, 3.0);
-        items[40].on = 4;
-        QCOMPARE(ModGra::SectionAxis(items).maximum, 100.0);
-        items[40].on = 100;
-        QCOMPARE(ModGra::SectionAxis(items).maximum, 100.0);
-        // More than a hundred workstations failing one item: the bar is not cut off.
-        items[7].rd = 101;
-        const ChartAxis wide = ModGra::SectionAxis(items);
-        QCOMPARE(wide.maximum, 200.0);
-        QCOMPARE(wide.major, 20.0);
+        QTest::addColumn<int>("largest");
+        QTest::addColumn<QString>("labels");
+        QTest::addRow("nothing failed") << 0 << "0 1 2 3";
+        QTest::addRow("3") << 3 << "0 1 2 3";
+        QTest::addRow("4") << 4 << "0 1 2 3 4";
+        QTest::addRow("10") << 10 << "0 1 2 3 4 5 6 7 8 9 10";
+        QTest::addRow("11") << 11 << "0 2 4 6 8 10 12";
+        QTest::addRow("24") << 24 << "0 5 10 15 20 25";
+        QTest::addRow("100") << 100 << "0 10 20 30 40 50 60 70 80 90 100";
+        QTest::addRow("101") << 101 << "0 20 40 60 80 100 120";
+        QTest::addRow("270") << 270 << "0 50 100 150 200 250 300";
+        QTest::addRow("60000") << 60000 << "0 10000 20000 30000 40000 50000 60000";
     }
 
+    void countAxis()
+    {
+        QFETCH(int, largest);
+        QFETCH(QString, labels);
+        const ChartAxis axis = ModGra::CountAxis(largest);
+        QCOMPARE(ModGra::AxisLabels(axis).join(' '), labels);
+        QCOMPARE(axis.minimum, 0.0);
+        QVERIFY(axis.maximum >= largest);
+
+        // The window's value axis shows the same divisions.
+        ChartData data = ModGra::initialChart();
+        data.axis = axis;
+        Fixture f({});
+        FormGraficos window(&f.window);
+        window.setChart(data);
+        auto* y = qobject_cast<QValueAxis*>(chartOf(&window)->axes(Qt::Vertical).value(0));
+        QVERIFY(y);
+        QCOMPARE(y->max(), axis.maximum);
+        QCOMPARE(y->tickCount(), int(ModGra::AxisLabels(axis).size()));
+    }
+
+    // A section chart's axis follows its own items only.
+    void sectionAxisOfItsOwnItems()
+    {
+        ItemCounters items{};
+        items[40].on = 24; // Mobiliario
+        items[7].rd = 270; // Equipo
+        QCOMPARE(ModGra::SectionAxis(2, items).maximum, 25.0);
+        QCOMPARE(ModGra::SectionAxis(1, items).maximum, 300.0);
+        QCOMPARE(ModGra::SectionAxis(3, items).maximum, 3.0);
+    }
+
+    // The group is asked once, when the window opens, and named under the title; a button
+    // changes it.
     void windowButtons()
     {
-        Fixture f({"1|1|1", "1|2|3", "12|3|26", "12|4|blank"});
+        Fixture f({"1|1|1", "1|2|3", "12|3|26", "12|4|5", "12|5|blank"});
         f.window.session().Workstations.setAbsolutePosition(3);
         QStringList steps;
         chooseGroup("Todos");
@@ -371,17 +427,21 @@ private slots:
             QChart* chart = chartOf(d);
             QCOMPARE(d->windowTitle(), QStringLiteral("Gráficos"));
             QVERIFY(d->windowState() & Qt::WindowMaximized);
-            QCOMPARE(chart->title(), QStringLiteral("% de puestos que incumplen algún ítem"));
+            QVERIFY(chart->title().startsWith("% de puestos que incumplen algún ítem<br>"));
+            QVERIFY(chart->title().contains("Todos los grupos"));
             QCOMPARE(categoriesOf(chart),
-                     QStringList({"Equip", "Mobil", "Entor", "Progr", "Organ"}));
+                     QStringList({"Equipo informático", "Mobiliario del puesto",
+                                  "Entorno de trabajo", "Programas de ordenador",
+                                  "Organización y gestión"}));
             QCOMPARE(chart->legend()->alignment(), Qt::AlignBottom);
             auto* series = qobject_cast<QBarSeries*>(chart->series().value(0));
             QVERIFY(series);
             QCOMPARE(series->barSets().size(), 2);
             QCOMPARE(series->barSets()[0]->label(), QStringLiteral("Real Decreto"));
             QCOMPARE(series->barSets()[1]->label(), QStringLiteral("Otras Normas"));
-            QCOMPARE(series->barSets()[0]->at(0), 25.0); // 1 of 4 fails item 1
-            QCOMPARE(series->barSets()[0]->at(1), 25.0); // 1 of 4 fails item 26
+            // 4 evaluated workstations (12|5 never was): 1 fails item 1, 1 fails item 26.
+            QCOMPARE(series->barSets()[0]->at(0), 25.0);
+            QCOMPARE(series->barSets()[0]->at(1), 25.0);
             steps << "percent";
 
             const QStringList captions = {"&Porcentajes", "&Equipo",    "&Mobiliario",
@@ -392,30 +452,46 @@ private slots:
                 QVERIFY(b);
                 QCOMPARE(b->text(), captions[i]);
             }
+            for (const auto& [name, caption] : QList<QPair<QString, QString>>{
+                     {"CmdGrupo", "Cambiar g&rupo…"},
+                     {"CmdGuardar", "&Guardar gráfico…"},
+                     {"CmdCopiar", "&Copiar"}}) {
+                auto* b = d->findChild<QPushButton*>(name);
+                QVERIFY(b);
+                QCOMPARE(b->text(), caption);
+            }
 
             chooseGroup("12: Sede 12");
-            click(d, "CSCmdBtn3"); // Mobiliario, group 12 only
-            QCOMPARE(chart->title(),
-                     QStringLiteral("Nº de puestos que incumplen ítems sobre Mobiliario puesto"));
+            click(d, "CmdGrupo"); // the same chart, for group 12
+            QVERIFY(chart->title().startsWith("% de puestos que incumplen algún ítem<br>"));
+            QVERIFY(chart->title().contains("Grupo 12: Sede 12"));
+            series = qobject_cast<QBarSeries*>(chart->series().value(0));
+            QCOMPARE(series->barSets()[0]->at(1), 50.0); // 1 of its 2 evaluated
+            click(d, "CSCmdBtn3"); // Mobiliario, group 12 still, no chooser
+            QVERIFY(chart->title().startsWith(
+                "Nº de puestos que incumplen ítems sobre Mobiliario puesto<br>"));
+            QVERIFY(chart->title().contains("Grupo 12: Sede 12"));
             QCOMPARE(categoriesOf(chart).size(), 20);
             QCOMPARE(categoriesOf(chart)[6], QStringLiteral("31a"));
             auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
             QCOMPARE(y->max(), 3.0);
-            QCOMPARE(y->tickCount(), 2);
+            QCOMPARE(y->tickCount(), 4); // 0, 1, 2 and 3
             series = qobject_cast<QBarSeries*>(chart->series().value(0));
             QCOMPARE(series->barSets()[0]->at(0), 1.0);
             steps << "mobiliario";
 
             cancelGroup();
-            click(d, "CSCmdBtn2"); // cancelled: the chart stays as it was
-            QCOMPARE(chart->title(),
-                     QStringLiteral("Nº de puestos que incumplen ítems sobre Mobiliario puesto"));
+            click(d, "CmdGrupo"); // cancelled: the chart and its group stay as they were
+            QVERIFY(chart->title().contains("Grupo 12: Sede 12"));
+            QVERIFY(chart->title().contains("Mobiliario puesto"));
             steps << "cancelled";
 
             chooseGroup("Todos");
+            click(d, "CmdGrupo");
             click(d, "CSCmdBtn2");
             QCOMPARE(categoriesOf(chart).size(), 25);
             QCOMPARE(categoriesOf(chart)[9], QStringLiteral("10"));
+            QVERIFY(chart->title().contains("Todos los grupos"));
             steps << "equipo";
 
             if (QPrinterInfo::availablePrinters().isEmpty()) {
@@ -489,26 +565,28 @@ private slots:
         bool seen = false;
         chooseGroup("Todos");
         onDialog("FormGraficos", [&](QDialog* d) {
-            chooseGroup("Todos");
-            click(d, "CSCmdBtn4"); // Entorno
+            click(d, "CSCmdBtn4"); // Entorno, for the group chosen on opening
             QAction* save = action(d, "ActGuardar");
             QVERIFY(save);
             QCOMPARE(save->shortcut(), QKeySequence(QKeySequence::Save));
 
+            // Saved at the width of an A4 page's text, 17 cm, naming the group counted.
             DialogService::queueFileName(out.filePath("entorno.png"));
-            save->trigger();
+            click(d, "CmdGuardar");
             QImage png(out.filePath("entorno.png"));
             QVERIFY(!png.isNull());
             QCOMPARE(png.size(), (ChartPainter::logicalSize() * 2).toSize());
+            QVERIFY(qAbs(png.width() * 1000.0 / png.dotsPerMeterX() - 170) < 0.5);
 
             DialogService::queueFileName(out.filePath("entorno.svg"));
             save->trigger();
             const QString svg = fileText(out.filePath("entorno.svg"));
             QVERIFY(svg.contains(">Nº de puestos que incumplen ítems sobre Entorno de trabajo<"));
-            for (const char* label :
-                 {">52a<", ">47d<", ">55<", ">Real Decreto<", ">Otras Normas<"}) {
+            for (const char* label : {">52a<", ">47d<", ">55<", ">Real Decreto<", ">Otras Normas<",
+                                      ">Todos los grupos<"}) {
                 QVERIFY2(svg.contains(QString::fromUtf8(label)), label);
             }
+            QVERIFY2(svgWidthMm(svg) > 160 && svgWidthMm(svg) <= 170, qPrintable(svg.left(400)));
 
             DialogService::queueFileName(out.filePath("entorno.pdf"));
             save->trigger();
@@ -516,6 +594,7 @@ private slots:
             QVERIFY2(pdf.contains("Nº de puestos que incumplen ítems sobre Entorno de trabajo"),
                      qPrintable(pdf));
             QVERIFY(pdf.contains("Otras Normas"));
+            QVERIFY(pdf.contains("Todos los grupos"));
 
             // Another extension: an error, and nothing written.
             DialogService::queueFileName(out.filePath("entorno.jpg"));
@@ -528,7 +607,8 @@ private slots:
             save->trigger();
             QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 3);
 
-            action(d, "ActCopiar")->trigger();
+            QGuiApplication::clipboard()->clear();
+            click(d, "CmdCopiar");
             const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
             QVERIFY(mime && mime->hasImage());
             QVERIFY(QString::fromUtf8(mime->data("image/svg+xml")).contains(">52a<"));
@@ -579,10 +659,27 @@ private slots:
         QCOMPARE(r.code, 0);
         QVERIFY(fileText(svg).contains(">Nº de puestos que incumplen ítems sobre Equipo de "
                                        "trabajo<"));
+        QVERIFY(fileText(svg).contains(">Grupo 1: Sede 1<"));
+        QVERIFY(svgWidthMm(fileText(svg)) <= 170);
+        // Another width when asked for.
+        r = runCli({"chart", "equipo", f.path, "--width", "120", "--svg", svg}, "clave\n");
+        QCOMPARE(r.code, 0);
+        QVERIFY(svgWidthMm(fileText(svg)) > 115 && svgWidthMm(fileText(svg)) <= 120);
+        const QString narrow = out.filePath("n.png");
+        QCOMPARE(runCli({"chart", "equipo", f.path, "--width", "85", "--png", narrow}, "clave\n")
+                     .code,
+                 0);
+        QVERIFY(qAbs(QImage(narrow).width() * 1000.0 / QImage(narrow).dotsPerMeterX() - 85) < 0.5);
+        for (const char* bad : {"ancho", "0", "5000"}) {
+            r = runCli({"chart", "equipo", f.path, "--width", bad, "--svg", svg}, "clave\n");
+            QCOMPARE(r.code, 2);
+            QVERIFY(r.err.contains("--width"));
+        }
         const QString pdf = out.filePath("o.pdf");
         r = runCli({"chart", "organizacion", f.path, "--pdf", pdf}, "clave\n");
         QCOMPARE(r.code, 0);
         QVERIFY(pdfToText(pdf).contains("Organización y Gestión"));
+        QVERIFY(pdfToText(pdf).contains("Todos los grupos"));
 
         // Usage errors: no output, two outputs, an unknown kind.
         QCOMPARE(runCli({"chart", "equipo", f.path}, "clave\n").code, 2);

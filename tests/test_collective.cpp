@@ -55,8 +55,9 @@ private slots:
     void init() { scriptSeams(); }
     void cleanup() { WorkDatabase::DeleteWorkDatabase(nullptr); }
 
-    // Captions: group, name, evaluated, dates, then "RD/ON" counts of categories 0, 1, 2, 5
-    // and the RD-failing total.
+    // Captions: group, name, evaluated (a workstation added and never answered is not), the
+    // never evaluated, dates, then "RD/ON" counts of categories 0, 1, 2, 5 and the RD-failing
+    // total.
     void summaryCounts_data()
     {
         QTest::addColumn<QString>("tag");
@@ -64,23 +65,28 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addRow("all") << ""
                              << "clave"
-                             << QStringList{"",    "TODOS", "6",   "07/07/2024", "05/03/2026",
-                                            "3/0", "0/1",   "3/1", "1/0",        "4"};
+                             << QStringList{"",           "TODOS",      "5",
+                                            "Puestos sin evaluar: 1",  "07/07/2024", "05/03/2026",
+                                            "3/0",        "0/1",        "3/1",
+                                            "1/0",        "4"};
         QTest::addRow("one group")
             << "1: Planta baja"
-            << "clave" << QStringList{"1",   "Planta baja", "3",   "10/01/2025", "05/03/2026",
-                                      "2/0", "0/1",         "2/1", "0/0",        "2"};
+            << "clave" << QStringList{"1",   "Planta baja", "3",   "Puestos sin evaluar: 0",
+                                      "10/01/2025", "05/03/2026", "2/0", "0/1", "2/1", "0/0",
+                                      "2"};
         QTest::addRow("never answered")
             << "2: "
-            << "clave" << QStringList{"2", "", "1", "", "", "0/0", "0/0", "0/0", "0/0", "0"};
+            << "clave"
+            << QStringList{"2",   "",    "0",   "Puestos sin evaluar: 1", "", "", "0/0", "0/0",
+                           "0/0", "0/0", "0"};
         QTest::addRow("group 12 apart from (1, 23)")
             << "12: Sótano"
-            << "clave" << QStringList{"12",  "Sótano", "1",   "02/06/2025", "02/06/2025",
-                                      "1/0", "0/0",    "1/0", "0/0",        "1"};
+            << "clave" << QStringList{"12",  "Sótano", "1", "Puestos sin evaluar: 0", "02/06/2025",
+                                      "02/06/2025", "1/0", "0/0", "1/0", "0/0", "1"};
         QTest::addRow("restricted mode")
             << ""
-            << "ana" << QStringList{"",    "TODOS", "1",   "07/07/2024", "07/07/2024",
-                                    "0/0", "0/0",   "0/0", "1/0",        "1"};
+            << "ana" << QStringList{"",    "TODOS", "1", "Puestos sin evaluar: 0", "07/07/2024",
+                                    "07/07/2024", "0/0", "0/0", "0/0", "1/0", "1"};
     }
 
     void summaryCounts()
@@ -105,6 +111,7 @@ private slots:
         const QStringList seen{caption(report, "rlblc2"),
                                caption(report, "rlblc3"),
                                caption(report, "rlblc4"),
+                               caption(report, "rlblSinEvaluar"),
                                caption(report, "rlblc5"),
                                caption(report, "rlblc5b"),
                                pair(0),
@@ -132,7 +139,7 @@ private slots:
         const QString pdf = QDir(m_temp.path()).filePath("resumen.pdf");
         QVERIFY(ReportRenderer(report, ReportData()).writePdf(pdf, nullptr));
         const QString text = pdfToText(pdf).simplified();
-        QVERIFY(text.contains("INFORME SOBRE LA SITUACION DE COLECTIVOS (RESUMEN)"));
+        QVERIFY(text.contains("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (RESUMEN)"));
         QVERIFY(text.contains("ENTIDAD: OFICINA 3"));
         QVERIFY(text.contains("Nº DE PUESTOS QUE INCUMPLEN ALGÚN ITEM"));
         QVERIFY(!text.contains("INCLUMPEN"));
@@ -140,6 +147,13 @@ private slots:
         QVERIFY(text.contains("Pantalla 3 0"));
         QVERIFY(text.contains("sobre PVD 3"));
         QVERIFY(text.contains("DENOMINACIÓN DEL GRUPO: TODOS"));
+        QVERIFY(text.contains("Nº DE PUESTOS EVALUADOS 4 Puestos sin evaluar: 1"));
+        // The document's own title is written as the page's.
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (RESUMEN)"));
         QVERIFY(!text.contains("TOTAL SOBRE TODOS LOS ASPECTOS"));
     }
 
@@ -178,7 +192,7 @@ private slots:
         const QString pdf = QDir(m_temp.path()).filePath("completo.pdf");
         QVERIFY(ReportRenderer(report, data).writePdf(pdf, nullptr));
         const QString first = pdfToText(pdf, 1).simplified();
-        QVERIFY(first.contains("INFORME SOBRE LA SITUACION DE COLECTIVOS (COMPLETO)"));
+        QVERIFY(first.contains("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (COMPLETO)"));
         QVERIFY(first.contains("DENOMINACIÓN DEL GRUPO: TODOS"));
         QVERIFY(first.contains("Del 01/02/2025 Al 03/02/2025"));
         QVERIFY(first.contains("Nº DE PUESTOS QUE INCUMPLEN"));
@@ -209,7 +223,10 @@ private slots:
         QString group;
         QString title;
         onDialog("FormGrupo", [&](QDialog* d) {
-            d->findChild<QComboBox*>("CmbGrupo")->setCurrentIndex(2); // "12: Sótano"
+            // Groups in the order of their numbers: "1: Planta baja", "2: ", "12: Sótano".
+            auto* combo = d->findChild<QComboBox*>("CmbGrupo");
+            QCOMPARE(combo->itemText(3), QStringLiteral("12: Sótano"));
+            combo->setCurrentIndex(3);
             click(d, "CmdOK");
         });
         onDialog(reportName, [&](QDialog* d) {

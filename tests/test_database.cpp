@@ -1,5 +1,6 @@
 #include "answers/AnswersFile.h"
 #include "platform/Database.h"
+#include "platform/NaturalOrder.h"
 #include "platform/Recordset.h"
 
 #include <QRandomGenerator>
@@ -75,6 +76,45 @@ private slots:
         DbError error;
         addRow(m_rs, "2", "A1", &error);
         QCOMPARE(error.number, DbError::DuplicateKey);
+    }
+
+    // Numbers as people read them: the leading digits by value, then the rest of the text
+    // without regard to case; texts without leading digits after all numbers.
+    void naturalOrder_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("2 before 10") << "2" << "10" << -1;
+        QTest::addRow("10 before 100") << "10" << "100" << -1;
+        QTest::addRow("7a after 7") << "7a" << "7" << 1;
+        QTest::addRow("7a before 10") << "7a" << "10" << -1;
+        QTest::addRow("number before letters") << "100" << "a1" << -1;
+        QTest::addRow("a1 before B2, case ignored") << "a1" << "B2" << -1;
+        QTest::addRow("B2 before c3") << "B2" << "c3" << -1;
+        QTest::addRow("leading zeros by value") << "007" << "10" << -1;
+        QTest::addRow("07 and 7 in a fixed order") << "07" << "7" << -1;
+        QTest::addRow("beyond 63 bits: by the text") << "99999999999999999999"
+                                                     << "100000000000000000000" << 1;
+        QTest::addRow("rest compared after the value") << "12b" << "12A" << 1;
+        QTest::addRow("equal") << "31a" << "31a" << 0;
+        QTest::addRow("empty first") << "" << "a" << -1;
+    }
+
+    void naturalOrder()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(NaturalOrder::compare(a, b), expected);
+        QCOMPARE(NaturalOrder::compare(b, a), -expected);
+        // The engine orders by the same rule through the collation every connection has.
+        const QVariant sorted = m_db.scalar(
+            "SELECT group_concat(v, '|') FROM (SELECT ?1 AS v UNION ALL SELECT ?2 "
+            "ORDER BY v COLLATE NUMERICO)",
+            {a, b});
+        const QStringList inOrder = expected <= 0 ? QStringList{a, b} : QStringList{b, a};
+        QCOMPARE(sorted.toString(), inOrder.join('|'));
     }
 
     void positionsAndBookmarks()

@@ -104,7 +104,7 @@ private slots:
     }
 
     // Nine workstations fail item 5: two lines under one head, eight numbers and then one,
-    // in NUM_P order as texts.
+    // group first and numbers as people read them; with two groups each number names its group.
     void severalItemsLayout()
     {
         QList<Station> stations;
@@ -126,11 +126,11 @@ private slots:
                                          &report, &data, &error),
                  ReportOutcome::Ready);
         QCOMPARE(data.rowCount(), 3);
-        QCOMPARE(row(data, 0), QStringList({"03", "3 ", "9", "", "", "", "", "", "", ""}));
-        QCOMPARE(row(data, 1), QStringList({"05", "5  (R.D. 488/1997)", "1", "10", "2", "3", "4",
-                                            "5", "6", "7"}));
+        QCOMPARE(row(data, 0), QStringList({"03", "3 ", "2/9", "", "", "", "", "", "", ""}));
+        QCOMPARE(row(data, 1), QStringList({"05", "5  (R.D. 488/1997)", "1/1", "1/2", "1/3",
+                                            "1/4", "1/5", "1/6", "1/7", "1/8"}));
         QCOMPARE(row(data, 2),
-                 QStringList({"05", "5  (R.D. 488/1997)", "8", "", "", "", "", "", "", ""}));
+                 QStringList({"05", "5  (R.D. 488/1997)", "1/10", "", "", "", "", "", "", ""}));
         QCOMPARE(report.labelCaption("SectionH", "rlblc5"), QStringLiteral("10"));
         QCOMPARE(report.labelCaption("SectionH", "rlblc3"), QStringLiteral("TODOS"));
         QCOMPARE(report.labelCaption("SectionH", "rlblC4"), QStringLiteral("01/05/2025"));
@@ -141,15 +141,17 @@ private slots:
         QVERIFY(text.contains("LISTADO DE PUESTOS QUE INCUMPLEN ITEMS"));
         QVERIFY(text.contains("Nº DE ITEM INCUMPLIDO: 5 (R.D. 488/1997)"));
         QCOMPARE(text.count("Nº DE ITEM INCUMPLIDO:"), 2); // items 3 and 5, one head each
-        QVERIFY(text.contains("1 10 2 3 4 5 6 7 8"));
-        QVERIFY(text.contains("NÚMERO DE PUESTOS EVALUADOS: 10"));
+        QVERIFY(text.contains("1/1 1/2 1/3 1/4 1/5 1/6 1/7 1/8 1/10"));
+        QVERIFY(text.contains("(GRUPO/PUESTO)"));
+        QVERIFY(text.contains("NÚMERO DE PUESTOS EVALUADOS: 10 Puestos sin evaluar: 0"));
 
         // The general list: every failing workstation once.
         ReportDefinition general;
         ReportData rows;
         QVERIFY(ItemLists::general(&general, &rows, &error));
         QCOMPARE(rows.rowCount(), 10);
-        QCOMPARE(row(rows, 1), QStringList({"1", "10", "Puesto 10"}));
+        QCOMPARE(row(rows, 1), QStringList({"1", "2", "Puesto 2"}));
+        QCOMPARE(row(rows, 8), QStringList({"1", "10", "Puesto 10"}));
         QCOMPARE(row(rows, 9), QStringList({"2", "9", "Otro"}));
         QVERIFY(ReportRenderer(general, rows).writePdf(pdf, nullptr));
         QVERIFY(pdfToText(pdf).simplified().contains("GRUPO Nº PUESTO DENOMINACIÓN PUESTO"));
@@ -159,6 +161,7 @@ private slots:
                                          &report, &data, &error),
                  ReportOutcome::Ready);
         QCOMPARE(data.rowCount(), 1);
+        QCOMPARE(row(data, 0), QStringList({"03", "3 ", "9", "", "", "", "", "", "", ""}));
         QCOMPARE(report.labelCaption("SectionH", "rlblc2"), QStringLiteral("2"));
         QCOMPARE(report.labelCaption("SectionH", "rlblc3"), QStringLiteral("B"));
         QCOMPARE(report.labelCaption("SectionH", "rlblC4"), QString());
@@ -196,9 +199,13 @@ private slots:
         QCOMPARE(ItemLists::oneItem(&f.session(), readCatalogue(), choose("", "", item), &report,
                                     &data, &error),
                  ReportOutcome::Ready);
-        QCOMPARE(data.rowCount(), 1);
-        QCOMPARE(data.value(0, "NUM_P").toString(), listed ? QString("7") : QString(" "));
-        QCOMPARE(report.labelCaption("SectionP", "rlblC7"), QStringLiteral("2"));
+        // Nobody listed: no line, the report says so in words.
+        QCOMPARE(data.rowCount(), listed ? 1 : 0);
+        QCOMPARE(data.value(0, "NUM_P").toString(), listed ? QString("7") : QString());
+        // "Ocho" was never evaluated.
+        QCOMPARE(report.labelCaption("SectionP", "rlblC7"), QStringLiteral("1"));
+        QCOMPARE(report.labelCaption("SectionP", "rlblSinEvaluar"),
+                 QStringLiteral("Puestos sin evaluar: 1"));
 
         // The full evaluation of the same answers, for contrast.
         CategoryCounters rd{}, on{};
@@ -216,7 +223,7 @@ private slots:
         QTest::addColumn<QString>("grupo");
         QTest::addColumn<QString>("entidad");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("expected"); // title, group, name, count, dates, rows
+        QTest::addColumn<QStringList>("expected"); // title, group, name, counts, dates, rows
         QTest::addRow("all, Royal Decree item")
             << ""
             << ""
@@ -224,7 +231,8 @@ private slots:
             << QStringList{"LISTADO DE PUESTOS QUE INCUMPLEN EL ITEM: 5 (R.D.488/1997)",
                            "",
                            "TODOS",
-                           "3",
+                           "2",
+                           "Puestos sin evaluar: 1",
                            "02/01/2025",
                            "09/09/2025",
                            "7|9"};
@@ -236,6 +244,7 @@ private slots:
                                                   "2",
                                                   "B",
                                                   "1",
+                                                  "Puestos sin evaluar: 0",
                                                   "09/09/2025",
                                                   "09/09/2025",
                                                   "9"};
@@ -247,6 +256,7 @@ private slots:
                            "",
                            "TODOS",
                            "1",
+                           "Puestos sin evaluar: 0",
                            "09/09/2025",
                            "09/09/2025",
                            "9"};
@@ -276,6 +286,7 @@ private slots:
                                report.labelCaption("SectionP", "rlblc4"),
                                report.labelCaption("SectionP", "rlblc5"),
                                report.labelCaption("SectionP", "rlblc7"),
+                               report.labelCaption("SectionP", "rlblSinEvaluar"),
                                report.labelCaption("SectionP", "rlblc6"),
                                report.labelCaption("SectionP", "rlblc6b"),
                                numbers.join("|")};
@@ -287,8 +298,101 @@ private slots:
         QVERIFY(text.contains(expected[0]));
         QVERIFY(!text.contains("INCLUYEN"));
         QVERIFY(text.contains("TITULO ITEM: 5. La imagen de la pantalla"));
+        // The group column only where the list covers more than one group.
+        const bool twoGroups = numbers.size() > 1;
+        QCOMPARE(text.contains("GRUPO Nº PUESTO DENOMINACIÓN PUESTO"), twoGroups);
         QVERIFY(text.contains("Nº PUESTO DENOMINACIÓN PUESTO"));
-        QVERIFY(text.contains("9 Nueve"));
+        QVERIFY(text.contains(twoGroups ? "2 9 Nueve" : "9 Nueve"));
+        QVERIFY(text.contains(expected[4]));
+    }
+
+    // Two groups share the workstation number 2: each line of the one-item list and each
+    // number of the each-item list says which group it is.
+    void twoGroupsShareANumber()
+    {
+        ListFixture f({{"1", "Contabilidad", "2", "Caja", answered({{5, 'S'}}), QDate(2025, 1, 2)},
+                       {"2", "Taller mecánico", "2", "Torno", answered({{5, 'S'}}),
+                        QDate(2025, 1, 3)}});
+        ReportDefinition report;
+        ReportData data;
+        DbError error;
+        QCOMPARE(ItemLists::oneItem(&f.session(), readCatalogue(), choose("", "", "5"), &report,
+                                    &data, &error),
+                 ReportOutcome::Ready);
+        const QString pdf = QDir(m_temp.path()).filePath("dos.pdf");
+        QVERIFY(ReportRenderer(report, data).writePdf(pdf, nullptr));
+        QString text = pdfToText(pdf).simplified();
+        QVERIFY2(text.contains("GRUPO Nº PUESTO DENOMINACIÓN PUESTO 1 2 Caja 2 2 Torno"),
+                 qPrintable(text));
+
+        QCOMPARE(ItemLists::severalItems(&f.session(), readCatalogue(), GroupChoice::parse(""),
+                                         &report, &data, &error),
+                 ReportOutcome::Ready);
+        QCOMPARE(row(data, 0), QStringList({"05", "5  (R.D. 488/1997)", "1/2", "2/2", "", "", "",
+                                            "", "", ""}));
+        QVERIFY(ReportRenderer(report, data).writePdf(pdf, nullptr));
+        text = pdfToText(pdf).simplified();
+        QVERIFY2(text.contains("1/2 2/2"), qPrintable(text));
+
+        // One group chosen: numbers alone, as before.
+        QCOMPARE(ItemLists::oneItem(&f.session(), readCatalogue(),
+                                    choose("2", "Taller mecánico", "5"), &report, &data, &error),
+                 ReportOutcome::Ready);
+        QVERIFY(ReportRenderer(report, data).writePdf(pdf, nullptr));
+        text = pdfToText(pdf).simplified();
+        QVERIFY(!text.contains("GRUPO Nº PUESTO"));
+        QVERIFY(text.contains("2 Torno"));
+    }
+
+    // An item nobody fails prints no empty line but says so.
+    void nobodyFails()
+    {
+        ListFixture f({{"1", "A", "7", "Siete", answered({{5, 'N'}}), QDate(2025, 1, 2)}});
+        ReportDefinition report;
+        ReportData data;
+        DbError error;
+        QCOMPARE(ItemLists::oneItem(&f.session(), readCatalogue(), choose("", "", "5"), &report,
+                                    &data, &error),
+                 ReportOutcome::Ready);
+        QCOMPARE(data.rowCount(), 0);
+        // The work table still holds its one blank line.
+        Database work;
+        QVERIFY(work.open(WorkDatabase::WorkDatabasePath(), {}, Database::Access::ReadOnly,
+                          &error));
+        QCOMPARE(work.scalar("SELECT group_concat(NUM_P, '|') FROM ITEM1").toString(),
+                 QStringLiteral(" "));
+        const QString pdf = QDir(m_temp.path()).filePath("nadie.pdf");
+        QVERIFY(ReportRenderer(report, data).writePdf(pdf, nullptr));
+        const QString text = pdfToText(pdf).simplified();
+        QVERIFY2(text.contains("Nº PUESTO DENOMINACIÓN PUESTO Ningún puesto incumple este ítem"),
+                 qPrintable(text));
+    }
+
+    // The item chooser splits its group entry as the group chooser does: a denomination that
+    // holds ": " still names its group.
+    void chooserWithAColonInTheName()
+    {
+        ListFixture f({{"7", "Planta: norte", "1", "Mesa", answered({{5, 'S'}}), QDate(2025, 1, 2)},
+                       {"8", "Taller", "2", "Banco", answered({{5, 'S'}}), QDate(2025, 1, 2)}});
+        QString group;
+        QStringList rows;
+        onDialog("FormGrIt", [&](QDialog* d) {
+            auto* groups = d->findChild<QComboBox*>("CmbGrupo");
+            groups->setCurrentIndex(groups->findText("7: Planta: norte"));
+            auto* item = d->findChild<QComboBox*>("CmbItem");
+            item->setCurrentIndex(item->findText("5"));
+            click(d, "CmdOK");
+        });
+        onDialog("DRItem1", [&](QDialog* d) {
+            auto* preview = static_cast<ReportPreview*>(d);
+            group = preview->renderer().definition().labelCaption("SectionP", "rlblc5");
+            rows << preview->renderer().definition().labelCaption("SectionP", "rlblc4");
+            d->reject();
+        });
+        f.window.dispatch("IncuUnItem");
+        QCOMPARE(MessageSeam::shownTexts(), QStringList());
+        QCOMPARE(group, QStringLiteral("Planta: norte"));
+        QCOMPARE(rows, QStringList{"7"});
     }
 
     void unknownItemFails()

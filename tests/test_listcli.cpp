@@ -57,7 +57,7 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addRow("summary, all")
             << QStringList{"colectivo-resumen"}
-            << QStringList{"INFORME SOBRE LA SITUACION DE COLECTIVOS (RESUMEN)",
+            << QStringList{"INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (RESUMEN)",
                            "ENTIDAD: PLANTA",
                            "DENOMINACIÓN DEL GRUPO: TODOS",
                            "Nº DE PUESTOS EVALUADOS 5",
@@ -70,7 +70,7 @@ private slots:
                            "Pantalla 0 1"};
         QTest::addRow("complete") << QStringList{"colectivo-completo"}
                                   << QStringList{
-                                         "INFORME SOBRE LA SITUACION DE COLECTIVOS (COMPLETO)",
+                                         "INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (COMPLETO)",
                                          "PUESTOS QUE INCUMPLEN EL R.D. 488/1997 2"};
         QTest::addRow("one item")
             << QStringList{"incumplen-item", "--item", "5"}

@@ -6,7 +6,10 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/ReportPreview.h"
+#include "results/BatchReports.h"
+#include "results/ItemLists.h"
 #include "results/Listings.h"
+#include "results/WorkDatabase.h"
 
 #include <QComboBox>
 
@@ -53,10 +56,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("grupo");
         QTest::addColumn<QStringList>("expected");
-        QTest::addRow("all, texts in order")
-            << "clave" << Listings::AllTitle << "" << QStringList{"10/1", "10/3", "9/10", "9/2"};
+        QTest::addRow("all, numbers in order")
+            << "clave" << Listings::AllTitle << "" << QStringList{"9/2", "9/10", "10/1", "10/3"};
         QTest::addRow("one group, trimmed")
-            << "clave" << Listings::groupTitle("9") << " 9 " << QStringList{"9/10", "9/2"};
+            << "clave" << Listings::groupTitle("9") << " 9 " << QStringList{"9/2", "9/10"};
         QTest::addRow("restricted mode")
             << "ana" << Listings::GroupsTitle << "" << QStringList{"10/3"};
     }
@@ -86,7 +89,7 @@ private slots:
         QVERIFY(text.contains("GRUPO Nº DENOMINACIÓN GRUPO PUESTO Nº DENOMINACIÓN PUESTO"));
         QVERIFY(text.contains("Página 1"));
         if (expected.size() == 4) {
-            QVERIFY(text.indexOf("10 Oficina 1 Caja") < text.indexOf("9 Nave 10 Fresa"));
+            QVERIFY(text.indexOf("9 Nave 10 Fresa") < text.indexOf("10 Oficina 1 Caja"));
         }
     }
 
@@ -107,7 +110,7 @@ private slots:
         onDialog("DRList", grab);
         f.window.dispatch("Grupos");
         onDialog("FormGrupo", [&](QDialog* d) {
-            d->findChild<QComboBox*>("CmbGrupo")->setCurrentIndex(2); // "9: Nave"
+            d->findChild<QComboBox*>("CmbGrupo")->setCurrentIndex(1); // "9: Nave"
             click(d, "CmdOK");
         });
         onDialog("DRList", grab);
@@ -125,6 +128,71 @@ private slots:
         empty.window.dispatch("Grupos");
         QCOMPARE(MessageSeam::shownTexts(),
                  QStringList({"No hay datos a tratar", "No hay datos a tratar"}));
+    }
+
+    // Workstation numbers read as people read them, the same in the grid, the listing, the
+    // three item lists and the book of workstation reports: 1, 2, 7a, 10, 100, a1, B2.
+    void numbersInReadingOrderEverywhere()
+    {
+        const QStringList expected{"1", "2", "7a", "10", "100", "a1", "B2"};
+        QList<Station> stations;
+        const QString fails5(4, QLatin1Char(' '));
+        for (const char* number : {"100", "B2", "7a", "1", "a1", "10", "2"}) {
+            const QString n = QString::fromLatin1(number);
+            stations << Station{"1", "Oficina", n, "P-" + n, fails5 + "S", QDate(2025, 3, 1)};
+        }
+        ListFixture f(stations);
+        Recordset& grid = f.session().Workstations;
+        QStringList seen;
+        for (grid.moveFirst(); !grid.eof(); grid.moveNext()) {
+            seen << grid.text("NUM_P");
+        }
+        QCOMPARE(seen, expected);
+
+        ReportDefinition report;
+        ReportData data;
+        DbError error;
+        auto numbers = [](const ReportData& rows, const QString& field) {
+            QStringList values;
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                values << rows.value(r, field).toString();
+            }
+            return values;
+        };
+        QCOMPARE(Listings::build(&f.session(), Listings::AllTitle, {}, &report, &data, &error),
+                 ReportOutcome::Ready);
+        QCOMPARE(numbers(data, "NUM_P"), expected);
+
+        const QVector<CatalogueItem> catalogue = readCatalogue();
+        QCOMPARE(ItemLists::oneItem(&f.session(), catalogue,
+                                    ItemLists::parseItemTag(ItemLists::itemTag("", "", "5")),
+                                    &report, &data, &error),
+                 ReportOutcome::Ready);
+        QCOMPARE(numbers(data, "NUM_P"), expected);
+        QCOMPARE(ItemLists::severalItems(&f.session(), catalogue, GroupChoice::parse(""), &report,
+                                         &data, &error),
+                 ReportOutcome::Ready);
+        QStringList line;
+        for (int i = 1; i <= 7; ++i) {
+            line << data.value(0, QStringLiteral("NUM_P%1").arg(i)).toString();
+        }
+        QCOMPARE(line, expected);
+        QVERIFY(ItemLists::general(&report, &data, &error));
+        QCOMPARE(numbers(data, "NUM_P"), expected);
+
+        // The book: one report per workstation, in the grid's order.
+        auto book = BatchReports::book(false, catalogue,
+                                       BatchReports::selection(f.session(), nullptr),
+                                       f.session().CurrentFile);
+        QString message;
+        QVERIFY2(book->paginate({}, &message), qPrintable(message));
+        const QString pdf = QDir(m_temp.path()).filePath("libro.pdf");
+        QVERIFY(book->writePdf(pdf, &message));
+        for (int page = 1; page <= expected.size(); ++page) {
+            QVERIFY2(pdfToText(pdf, page).contains("P-" + expected[page - 1]),
+                     qPrintable(QString::number(page)));
+        }
+        WorkDatabase::DeleteWorkDatabase(nullptr);
     }
 
     // A denomination may hold ": " itself: the chosen entry still names its group, and an

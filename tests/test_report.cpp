@@ -168,6 +168,8 @@ private slots:
     void pageBreaks();
     void groupHeaderKeepsItsFirstRow_data();
     void groupHeaderKeepsItsFirstRow();
+    void continuedGroupRepeatsItsHeader_data();
+    void continuedGroupRepeatsItsHeader();
     void oversizedSectionGetsItsOwnPage();
     void textStaysInsideItsRectangle();
     void failedPdfWriteLeavesNoFile_data();
@@ -517,6 +519,49 @@ void TestReport::groupHeaderKeepsItsFirstRow()
     const int at = int(onItsPage.indexOf(QStringLiteral("GRUPO B 1")));
     QVERIFY(at >= 0);
     QCOMPARE(onItsPage.value(at + 1), QStringLiteral("fila%1").arg(rowsInFirstGroup + 1));
+}
+
+void TestReport::continuedGroupRepeatsItsHeader_data()
+{
+    QTest::addColumn<bool>("repeat");
+    QTest::addRow("table head repeated") << true;
+    QTest::addRow("header printed once") << false;
+}
+
+// A group that goes on over a page break starts the next page with its header again (the
+// outer group's first, then its own), unless told not to.
+void TestReport::continuedGroupRepeatsItsHeader()
+{
+    QFETCH(bool, repeat);
+    ReportDefinition report = groupedReport({QStringLiteral("K2")});
+    ReportGroup outer;
+    outer.fields = QStringList{QStringLiteral("K1")};
+    outer.header.height = 400;
+    outer.header.addLabel({}, QStringLiteral("EXTERNO"), QRect(0, 0, 1500, 400), plain());
+    outer.header.addField(QStringLiteral("K1"), QRect(1500, 0, 1000, 400), plain());
+    report.groups.prepend(outer);
+    report.groups[0].repeatHeader = repeat;
+    report.groups[1].repeatHeader = repeat;
+    report.groups[1].footer.height = 0;
+    ReportData data(GroupColumns);
+    for (int i = 1; i <= 60; ++i) {
+        data.addRow({"A", "1", 1, QStringLiteral("fila%1").arg(i)});
+    }
+    ReportRenderer renderer(report, data);
+    QVERIFY(renderer.pageCount() >= 2);
+    const QString pdf = writePdf(renderer);
+    const QStringList first = printedSequence(pdfToText(pdf, 1));
+    const QStringList second = printedSequence(pdfToText(pdf, 2));
+    QCOMPARE(first.mid(0, 2), QStringList({"EXTERNO A", "GRUPO A 1"}));
+    const QString next = QStringLiteral("fila%1").arg(first.size() - 1);
+    if (repeat) {
+        QCOMPARE(second.mid(0, 3), QStringList({"EXTERNO A", "GRUPO A 1", next}));
+    } else {
+        QCOMPARE(second.value(0), next);
+    }
+    // The repeated heads are printed in addition to the rows: every row still once.
+    const QStringList all = printedSequence(pdfToText(pdf));
+    QCOMPARE(all.filter(QRegularExpression("^fila")).size(), 60);
 }
 
 void TestReport::oversizedSectionGetsItsOwnPage()

@@ -96,7 +96,7 @@ QString TestReportLayouts::writePdf(const ReportDefinition& report, const Report
 void TestReportLayouts::captions()
 {
     QCOMPARE(DRResumenP().caption,
-             QStringLiteral("INFORME SOBRE LA SITUACION DEL PUESTO CON PVD  (RESUMEN)"));
+             QStringLiteral("INFORME SOBRE LA SITUACIÓN DEL PUESTO CON PVD  (RESUMEN)"));
     QCOMPARE(DRComp().caption,
              QStringLiteral("INFORME SOBRE LA SITUACIÓN DEL PUESTO CON PVD (COMPLETO)"));
 }
@@ -210,7 +210,7 @@ void TestReportLayouts::summaryReadsAsText()
 void TestReportLayouts::summaryHeads()
 {
     const QString text = summaryText().simplified();
-    for (const char* head : {"INFORME SOBRE LA SITUACION DEL PUESTO CON PVD (RESUMEN)", "ASPECTO",
+    for (const char* head : {"INFORME SOBRE LA SITUACIÓN DEL PUESTO CON PVD (RESUMEN)", "ASPECTO",
                              "Nº DE ITEMS", "INCUMPLIDOS", "R.D.488/1997", "NORMAS",
                              "b) Comprobación del cumplimiento de otras normas"}) {
         QVERIFY2(text.contains(QString::fromUtf8(head)), head);
@@ -246,7 +246,7 @@ void TestReportLayouts::completeReportMarksAndSums()
     const QString text = pdfToText(writePdf(report, data, &pages));
     QCOMPARE(pages, 1);
     QVERIFY(text.simplified().contains(
-        QStringLiteral("INFORME SOBRE LA SITUACION DEL PUESTO CON PVD (COMPLETO)")));
+        QStringLiteral("INFORME SOBRE LA SITUACIÓN DEL PUESTO CON PVD (COMPLETO)")));
     QCOMPARE(lineWith(text, QStringLiteral("ENTIDAD:")), QStringLiteral("ENTIDAD: OFICINA 3"));
     QCOMPARE(lineWith(text, QStringLiteral("Página")), QStringLiteral("Página 1"));
 
@@ -318,7 +318,7 @@ void TestReportLayouts::completeReportOverSeveralPages()
     for (int page = 1; page <= pages; ++page) {
         const QString text = pdfToText(pdf, page);
         QVERIFY(text.simplified().contains(
-            QStringLiteral("INFORME SOBRE LA SITUACION DEL PUESTO CON PVD (COMPLETO)")));
+            QStringLiteral("INFORME SOBRE LA SITUACIÓN DEL PUESTO CON PVD (COMPLETO)")));
         QVERIFY(text.contains(QStringLiteral("FECHA DE RECOGIDA DE DATOS:")));
         QCOMPARE(lineWith(text, QStringLiteral("Página")), QStringLiteral("Página %1").arg(page));
         auto it = QRegularExpression(QStringLiteral(R"(Punto\d+)")).globalMatch(text);

@@ -197,7 +197,7 @@ private slots:
         const QString pdf = QDir(m_temp.path()).filePath("completo.pdf");
         QVERIFY(ReportRenderer(report, data).writePdf(pdf, nullptr));
         const QString text = pdfToText(pdf, 1).simplified();
-        QVERIFY(text.contains("INFORME SOBRE LA SITUACION DEL PUESTO CON PVD (COMPLETO)"));
+        QVERIFY(text.contains("INFORME SOBRE LA SITUACIÓN DEL PUESTO CON PVD (COMPLETO)"));
         QVERIFY(text.contains("Recepción"));
         const QString all = pdfToText(pdf).simplified();
         QVERIFY(all.contains("TOTAL ITEMS INCUMPLIDOS SOBRE: Mobiliario del puesto"));
