@@ -3,6 +3,7 @@
 #include "answers/AnswersFile.h"
 #include "answers/KeyFile.h"
 #include "platform/Database.h"
+#include "platform/TextIdentity.h"
 #include "utilities/PtoReader.h"
 #include "utilities/StagedFile.h"
 
@@ -30,6 +31,16 @@ bool createAnswersFile(Database* db, const QString& path, const QString& passwor
            AnswersFile::createSchema(*db, fileTitle, error);
 }
 
+// A record whose group and number are those of an earlier one, compared with full case
+// folding ("Ñu"/"ñu"): the answers file keeps one workstation per pair.
+QString repeated(const PtoRecord& record, const QPair<QString, QString>& first)
+{
+    return QStringLiteral("Registro %1 (grupo «%2», puesto «%3»): el puesto ya está en el "
+                          "archivo como grupo «%4», puesto «%5».")
+        .arg(record.number)
+        .arg(record.grupo, record.numP, first.first, first.second);
+}
+
 Outcome writeRows(PtoReader& reader, Database& db, const QString& password,
                   const Progress& progress, int* imported)
 {
@@ -39,6 +50,7 @@ Outcome writeRows(PtoReader& reader, Database& db, const QString& password,
     }
     const int total = reader.recordCount();
     PtoRecord record;
+    WorkstationIdentities seen;
     for (int i = 0; i < total; ++i) {
         if (progress && i % ProgressEvery == 0 && !progress(i, total)) {
             return Outcome::cancelled();
@@ -60,6 +72,10 @@ Outcome writeRows(PtoReader& reader, Database& db, const QString& password,
             return Outcome::failed(QStringLiteral("Registro %1 (grupo «%2», puesto «%3»): %4")
                                        .arg(record.number)
                                        .arg(record.grupo, record.numP, error.description));
+        }
+        // The file's index has refused an equal pair; a pair equal beyond A-Z is caught here.
+        if (QPair<QString, QString> first; !seen.add(record.grupo, record.numP, &first)) {
+            return Outcome::failed(repeated(record, first));
         }
         ++*imported;
     }
