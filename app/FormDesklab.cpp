@@ -74,6 +74,8 @@ QRect FormDesklab::workArea() const
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// The toolbar's letters are none of the menu bar's (A, D, U, Y), so that Alt and a menu's
+// letter always opens that menu.
 void FormDesklab::buildBands()
 {
     using T = CommandBar::Tool;
@@ -91,8 +93,6 @@ void FormDesklab::buildBands()
                     {T{"Anyadir", "&Añadir"}, T{"Borrar", "&Borrar"}, T{"Modificar", "&Modificar"},
                      T{"Cuestionario", "&Cuestionario", "mnuCues"},
                      T{"Resultados", "&Resultados", "mnuLista"}});
-    // The toolbar's letters are none of the menu bar's (A, D, U, Y), so that Alt and a menu's
-    // letter always opens that menu.
     m_bar->addToolBar(QStringLiteral("Primera Barra"),
                       {T{"Salir2", "C&errar \nArchivo", {}, false, "TB_SALIR2", "Cerrar Archivo"},
                        T{"Anyadir", "Añad&ir", {}, false, "TB_ANYADIR"},

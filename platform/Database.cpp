@@ -1,7 +1,6 @@
 #include "platform/Database.h"
 
 #include "platform/SafeFile.h"
-#include "platform/TextIdentity.h"
 
 #include <QDate>
 #include <QFile>
@@ -231,7 +230,6 @@ bool Database::open(const QString& path, const QString& password, Access access,
         return false;
     }
     exec(QStringLiteral("PRAGMA cell_size_check = ON"));
-    TextIdentity::registerCollation(m_db);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace desklab {
 
@@ -148,8 +149,33 @@ void appendFolded(QString* out, char32_t c)
     out->append(QString::fromUcs4(&c, 1).toCaseFolded());
 }
 
+bool isAscii(const char* text, int length)
+{
+    return std::all_of(text, text + length, [](char c) { return (c & 0x80) == 0; });
+}
+
+// Two ASCII texts compare as their lower-case forms, byte by byte, without folding: the
+// common case of a large file, kept free of allocations.
+int compareAscii(const char* a, int lengthA, const char* b, int lengthB)
+{
+    const int common = std::min(lengthA, lengthB);
+    for (int i = 0; i < common; ++i) {
+        const char x = char(std::tolower(static_cast<unsigned char>(a[i])));
+        const char y = char(std::tolower(static_cast<unsigned char>(b[i])));
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+}
+
 int compareFolded(void*, int lengthA, const void* a, int lengthB, const void* b)
 {
+    const auto* x8 = static_cast<const char*>(a);
+    const auto* y8 = static_cast<const char*>(b);
+    if (isAscii(x8, lengthA) && isAscii(y8, lengthB)) {
+        return compareAscii(x8, lengthA, y8, lengthB);
+    }
     const QString left = QString::fromUtf8(static_cast<const char*>(a), lengthA);
     const QString right = QString::fromUtf8(static_cast<const char*>(b), lengthB);
     const QString x = TextIdentity::folded(left);

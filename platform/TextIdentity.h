@@ -26,7 +26,7 @@ QString searchForm(const QString& text);
 QString workstationKey(const QString& grupo, const QString& numP);
 
 // The collation "FOLDCASE" on a connection: `grupo = ? COLLATE FOLDCASE` compares as same().
-// Database::open registers it on every connection; no stored index uses it.
+// Every answers file is opened with it; no stored index uses it.
 bool registerCollation(sqlite3* db);
 
 } // namespace TextIdentity
