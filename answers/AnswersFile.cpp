@@ -3,6 +3,7 @@
 #include "answers/KeyFile.h"
 #include "answers/Medidas.h"
 #include "platform/SafeFile.h"
+#include "platform/TextIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,6 +206,9 @@ bool open(Database* db, const QString& path, const QString& password, DbError* e
         db->close();
         return false;
     }
+    // Groups and workstation numbers are compared with the collation FOLDCASE; no stored
+    // index uses it, so the file stays readable by any SQLite.
+    TextIdentity::registerCollation(db->handle());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "answers/FormClave.h"
 #include "answers/FormClaveA.h"
+#include "app/WindowHelp.h"
 #include "platform/CommandBar.h"
 #include "platform/CommandError.h"
 #include "platform/DialogService.h"
@@ -29,6 +30,9 @@ constexpr int PromptDelayMs = 5000;
 const QString FileFilter = QStringLiteral("Base Datos Puesto|*.pue");
 const QString MainCaption = QStringLiteral("DESKLAB");
 const QString RestrictedSuffix = QStringLiteral(" - Acceso restringido");
+const QString UnknownUserKeyQuestion = QStringLiteral(
+    "Ningún puesto de este archivo tiene esta clave de usuario. Si es la contraseña, revísela. "
+    "¿Abrir en acceso restringido con esta clave?");
 } // namespace
 
 FormDesklab::FormDesklab(QWidget* parent) : QMainWindow(parent)
@@ -56,6 +60,7 @@ FormDesklab::FormDesklab(QWidget* parent) : QMainWindow(parent)
         dispatch(key);
     });
     MessageSeam::setParentWindow(this);
+    qApp->installEventFilter(new WindowHelp(this));
 }
 
 FormDesklab::~FormDesklab()
@@ -69,6 +74,8 @@ QRect FormDesklab::workArea() const
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// The toolbar's letters are none of the menu bar's (A, D, U, Y), so that Alt and a menu's
+// letter always opens that menu.
 void FormDesklab::buildBands()
 {
     using T = CommandBar::Tool;
@@ -88,12 +95,12 @@ void FormDesklab::buildBands()
                      T{"Resultados", "&Resultados", "mnuLista"}});
     m_bar->addToolBar(QStringLiteral("Primera Barra"),
                       {T{"Salir2", "C&errar \nArchivo", {}, false, "TB_SALIR2", "Cerrar Archivo"},
-                       T{"Anyadir", "&Añadir", {}, false, "TB_ANYADIR"},
+                       T{"Anyadir", "Añad&ir", {}, false, "TB_ANYADIR"},
                        T{"Borrar", "&Borrar", {}, false, "TB_BORRAR"},
                        T{"Modificar", "&Modificar", {}, false, "TB_MODIFICAR"},
                        T{"Cuestionario", "&Cuestionario", "mnuCues", false, "TB_CUESTIONARIO"},
                        T{"Resultados", "&Resultados", "mnuLista", false, "TB_RESULTADOS"},
-                       T{"Utili", "&Utilidades", "mnuUtil", false, "TB_UTILI"}});
+                       T{"Utili", "U&tilidades", "mnuUtil", false, "TB_UTILI"}});
     m_bar->addPopup(QStringLiteral("mnuCues"),
                     {T{"Equipo", "&Equipo informático"}, T{"Mobiliario", "&Mobiliario del puesto"},
                      T{"Entorno", "&Entorno de trabajo"}, T{"Programa", "&Programa de ordenador"},
@@ -247,22 +254,8 @@ void FormDesklab::aarchivo_Click()
         return;
     }
     DialogService::rememberFolder(QStringLiteral("respuestas"), path);
-    if (QFileInfo::exists(path)) {
-        FormClaveA prompt(&m_session, path, &Tag, this);
-        prompt.exec();
-    } else if (!ModMsg::AskYesNo(QStringLiteral("¿Desea crear la base de datos?"))) {
-        Tag = QStringLiteral("2");
-        return;
-    } else {
-        FormClave create(&m_session, path, &Tag, this);
-        create.exec();
-    }
-    if (Tag.toInt() == 2) {
-        return;
-    }
-    DbError error;
-    if (!m_session.open(&error)) {
-        openFailed();
+    const bool opened = QFileInfo::exists(path) ? openExistingFile(path) : createNewFile(path);
+    if (!opened) {
         return;
     }
     setMenuState(m_session.fullAccess() ? MenuState::FullAccess : MenuState::Restricted);
@@ -273,6 +266,46 @@ void FormDesklab::aarchivo_Click()
     if (!m_session.recoveryNote().isEmpty()) {
         ModMsg::ShowInfo(m_session.recoveryNote());
     }
+}
+
+bool FormDesklab::openExistingFile(const QString& path)
+{
+    // Any text other than the password is a user key, and a new evaluator's key shows no
+    // workstation yet. A key that no workstation carries is as likely a mistyped password, so
+    // it is confirmed first; "No" brings the prompt back.
+    for (;;) {
+        FormClaveA prompt(&m_session, path, &Tag, this);
+        prompt.exec();
+        if (Tag.toInt() == 2 || !openSession()) {
+            return false;
+        }
+        if (m_session.fullAccess() || m_session.Workstations.recordCount() > 0 ||
+            ModMsg::AskYesNo(UnknownUserKeyQuestion, MsgAnswer::No)) {
+            return true;
+        }
+        m_session.close();
+    }
+}
+
+bool FormDesklab::createNewFile(const QString& path)
+{
+    if (!ModMsg::AskYesNo(QStringLiteral("¿Desea crear la base de datos?"))) {
+        Tag = QStringLiteral("2");
+        return false;
+    }
+    FormClave create(&m_session, path, &Tag, this);
+    create.exec();
+    return Tag.toInt() != 2 && openSession();
+}
+
+bool FormDesklab::openSession()
+{
+    DbError error;
+    if (!m_session.open(&error)) {
+        openFailed();
+        return false;
+    }
+    return true;
 }
 
 void FormDesklab::openFailed()

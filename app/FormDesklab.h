@@ -73,6 +73,9 @@ private:
     void buildBands();
     void buildCentre();
     void installCommands();
+    bool openExistingFile(const QString& path);
+    bool createNewFile(const QString& path);
+    bool openSession();
     void openFailed();
     void selectCurrentRow();
     void onGridSelection();

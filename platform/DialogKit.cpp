@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace desklab {
 
 namespace {
@@ -32,6 +34,68 @@ public:
     }
 };
 
+bool takesTabFocus(const QWidget* widget, const QWidget* dialog)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+           widget->isVisibleTo(dialog);
+}
+
+// A button that does something when pressed; check boxes and radio buttons are fields.
+QAbstractButton* asButton(QWidget* widget)
+{
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    return button && !button->isCheckable() ? button : nullptr;
+}
+
+// The controls after `focus` in the tab order, up to the end of the dialog's chain.
+QList<QWidget*> controlsAfter(QWidget* focus, QWidget* dialog)
+{
+    QList<QWidget*> after;
+    for (QWidget* next = focus->nextInFocusChain(); next && next != focus && next != dialog;
+         next = next->nextInFocusChain()) {
+        if (takesTabFocus(next, dialog)) {
+            after << next;
+        }
+    }
+    return after;
+}
+
+// The button that accepts the dialog: "Aceptar" where the dialog has one, else the first
+// button after the field.
+QPushButton* acceptButton(QWidget* dialog, const QList<QWidget*>& after)
+{
+    for (auto* button : dialog->findChildren<QPushButton*>()) {
+        if (button->objectName().compare(QLatin1String("CmdOk"), Qt::CaseInsensitive) == 0 &&
+            takesTabFocus(button, dialog)) {
+            return button;
+        }
+    }
+    for (QWidget* widget : after) {
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void enterPressed(QWidget* dialog)
+{
+    QWidget* focus = dialog->focusWidget();
+    if (!focus) {
+        return;
+    }
+    if (QAbstractButton* button = asButton(focus)) {
+        button->click();
+        return;
+    }
+    const QList<QWidget*> after = controlsAfter(focus, dialog);
+    if (std::any_of(after.begin(), after.end(), [](QWidget* w) { return !asButton(w); })) {
+        after.first()->setFocus(Qt::TabFocusReason);
+    } else if (QPushButton* button = acceptButton(dialog, after)) {
+        button->click();
+    }
+}
+
 } // namespace
 
 bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
@@ -40,16 +104,8 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::NoModifier) {
-            auto* dialog = qobject_cast<QWidget*>(parent());
-            if (dialog) {
-                QWidget* focus = dialog->focusWidget();
-                QWidget* next = focus ? focus->nextInFocusChain() : nullptr;
-                while (next && next != focus && !(next->focusPolicy() & Qt::TabFocus)) {
-                    next = next->nextInFocusChain();
-                }
-                if (next) {
-                    next->setFocus(Qt::TabFocusReason);
-                }
+            if (auto* dialog = qobject_cast<QWidget*>(parent())) {
+                enterPressed(dialog);
             }
             return true;
         }

@@ -10,8 +10,9 @@ class QWidget;
 
 namespace desklab {
 
-// Enter moves the focus to the next control, as Tab does, and never presses a button: the
-// program's data-entry dialogs are filled in field after field from the keyboard.
+// Enter moves the focus to the next control, as Tab does, while fields follow: the program's
+// data-entry dialogs are filled in field after field from the keyboard. Enter in the last
+// field presses "Aceptar", and Enter on a focused button presses that button.
 class EnterAsTab : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ protected:
 };
 
 namespace DialogKit {
-// Fixed border, no minimise or maximise box, the program's icon, Enter as Tab, no default
+// Fixed border, no minimise or maximise box, the program's icon, Enter as above, no default
 // button; the dialog is centred on the screen when shown.
 void makeDataEntry(QDialog* dialog);
 // A password box: shows "*" for every character and takes at most 14 characters.

@@ -70,6 +70,18 @@ QString withKeys(const QString& toolTip, const QString& keys)
     return QStringLiteral("%1 (%2)").arg(toolTip, keys);
 }
 
+// Which workstation is being evaluated, for the window title: group, number and name.
+QString workstationCaption(const Recordset& rs)
+{
+    if (!rs.hasCurrent()) {
+        return {};
+    }
+    QString caption = QStringLiteral(" - Grupo %1, puesto %2")
+                          .arg(rs.text(QStringLiteral("grupo")), rs.text(QStringLiteral("num_p")));
+    const QString name = rs.text(QStringLiteral("puesto")).trimmed();
+    return name.isEmpty() ? caption : caption + QStringLiteral(" (") + name + QLatin1Char(')');
+}
+
 } // namespace
 
 FormCuestionario::FormCuestionario(MainWindowAccess* main, VariablesCuestionario& variables)
@@ -80,6 +92,7 @@ FormCuestionario::FormCuestionario(MainWindowAccess* main, VariablesCuestionario
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setModal(true);
+    m_workstation = workstationCaption(main->session().Workstations);
     buildControls();
     addShortcuts();
 }
@@ -296,7 +309,7 @@ void FormCuestionario::run(void (Questionnaire::*operation)())
 void FormCuestionario::showView()
 {
     const QuestionnaireView& v = m_questionnaire.view();
-    setWindowTitle(v.caption);
+    setWindowTitle(v.caption + m_workstation);
     m_number->setText(v.numberLabel);
     m_question->setText(v.question);
     m_question->move(m_question->x(), m_vars.questionTop);

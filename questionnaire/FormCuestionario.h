@@ -60,6 +60,7 @@ private:
     VariablesCuestionario& m_vars;
     Questionnaire m_questionnaire;
     QString m_shownPicture;
+    QString m_workstation; // " - Grupo G, puesto N (name)" after the section in the title
 
     QLabel* m_picture = nullptr;  // Image1
     QLabel* m_number = nullptr;   // Label1

@@ -4,6 +4,7 @@
 #include "answers/MainWindowAccess.h"
 #include "platform/DialogKit.h"
 #include "platform/ModMsg.h"
+#include "platform/TextIdentity.h"
 #include "register/WorkstationRegister.h"
 
 #include <QApplication>
@@ -66,6 +67,9 @@ FormWorkstation::FormWorkstation(Mode mode, MainWindowAccess* main)
         m_grupo->setText(f.grupo);
         m_entidad->setText(f.entidad);
     }
+    m_groupSeen = m_grupo->text();
+    m_nameProposed = m_entidad->text();
+    connect(m_grupo, &QLineEdit::editingFinished, this, &FormWorkstation::proposeGroupName);
     setTabOrder(m_numP, m_puesto);
     setTabOrder(m_puesto, m_grupo);
     setTabOrder(m_grupo, m_entidad);
@@ -80,13 +84,52 @@ WorkstationFields FormWorkstation::fields() const
     return {m_numP->text(), m_puesto->text(), m_grupo->text(), m_entidad->text()};
 }
 
+void FormWorkstation::proposeGroupName()
+{
+    if (TextIdentity::same(m_grupo->text(), m_groupSeen)) {
+        return;
+    }
+    m_groupSeen = m_grupo->text();
+    const auto group = WorkstationRegister::existingGroup(m_main->session(), m_grupo->text(),
+                                                          m_mode == Mode::Modify);
+    // A name the user typed is left alone; an empty box or an earlier proposal is replaced.
+    if (group && (m_entidad->text().trimmed().isEmpty() || m_entidad->text() == m_nameProposed)) {
+        m_entidad->setText(group->entidad);
+        m_nameProposed = group->entidad;
+    }
+}
+
+void FormWorkstation::chooseGroupName(WorkstationFields* f, bool* rename)
+{
+    const auto group = WorkstationRegister::existingGroup(m_main->session(), f->grupo,
+                                                          m_mode == Mode::Modify);
+    if (!group || f->entidad.trimmed() == group->entidad.trimmed()) {
+        return;
+    }
+    if (!f->entidad.trimmed().isEmpty()) {
+        *rename = ModMsg::AskYesNo(
+            QStringLiteral("El grupo %1 se llama «%2» en sus otros puestos. ¿Cambiar el nombre "
+                           "del grupo a «%3» en todos sus puestos?\r\nSi responde No, este "
+                           "puesto toma el nombre del grupo, «%2».")
+                .arg(group->grupo, group->entidad.trimmed(), f->entidad.trimmed()),
+            MsgAnswer::No);
+    }
+    if (!*rename) {
+        f->entidad = group->entidad;
+        m_entidad->setText(group->entidad);
+    }
+}
+
 void FormWorkstation::accept()
 {
+    WorkstationFields typed = fields();
+    bool rename = false;
+    chooseGroupName(&typed, &rename);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     AnswersSession& session = m_main->session();
     const RegisterResult result = m_mode == Mode::Add
-                                      ? WorkstationRegister::add(session, fields())
-                                      : WorkstationRegister::modify(session, fields());
+                                      ? WorkstationRegister::add(session, typed, rename)
+                                      : WorkstationRegister::modify(session, typed, rename);
     QApplication::restoreOverrideCursor();
     m_main->refreshData();
     if (result.ok()) {

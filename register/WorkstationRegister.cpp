@@ -3,6 +3,7 @@
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
 #include "answers/Medidas.h"
+#include "platform/TextIdentity.h"
 
 namespace desklab::WorkstationRegister {
 
@@ -97,7 +98,92 @@ RegisterResult changed(AnswersSession& session, const DbError& error, Recordset:
     return r;
 }
 
+// The view's condition for statements of this file: the user's own rows in restricted mode.
+QString viewCondition(const AnswersSession& session, QVariantList* params)
+{
+    if (session.fullAccess()) {
+        return {};
+    }
+    *params << session.UserKey;
+    return QStringLiteral(" AND USUARIO = ? COLLATE BINARY");
+}
+
+Recordset::Bookmark currentRow(const AnswersSession& session, bool besidesCurrent)
+{
+    return besidesCurrent && session.Workstations.hasCurrent() ? session.Workstations.bookmark()
+                                                                : 0;
+}
+
+// The search key of another row of the file with the same group and number, if any. The
+// file's index compares only A-Z without regard to case, so "Ñu 2" and "ñu 2" are caught here.
+std::optional<QString> sameWorkstation(AnswersSession& session, const WorkstationFields& f,
+                                       Recordset::Bookmark except)
+{
+    QList<DbRow> rows;
+    session.FileConnection.query(
+        QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS WHERE grupo = ? COLLATE FOLDCASE AND "
+                       "num_p = ? COLLATE FOLDCASE AND rowid <> ? LIMIT 1"),
+        {f.grupo, f.numP, except}, &rows, nullptr, nullptr);
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return AnswersFile::buscarKey(rows[0].value(0).toString(), rows[0].value(1).toString());
+}
+
+RegisterResult duplicate()
+{
+    RegisterResult r;
+    r.outcome = RegisterResult::Outcome::Duplicate;
+    r.message = DuplicateMessage;
+    r.error.set(DbError::DuplicateKey, DuplicateMessage);
+    return r;
+}
+
+// The fields as stored: a workstation joining an existing group takes its spelling.
+WorkstationFields asStored(AnswersSession& session, WorkstationFields f, bool besidesCurrent)
+{
+    if (const auto group = existingGroup(session, f.grupo, besidesCurrent)) {
+        f.grupo = group->grupo;
+    }
+    return f;
+}
+
+bool renameGroupRows(AnswersSession& session, const WorkstationFields& f, DbError* error)
+{
+    QVariantList params{f.entidad, f.grupo};
+    const QString view = viewCondition(session, &params);
+    return session.FileConnection.exec(
+        QStringLiteral("UPDATE RESPUESTAS SET entidad = ? WHERE grupo = ? COLLATE FOLDCASE") + view,
+        params, error);
+}
+
+RegisterResult failed(const QString& prefix, const DbError& error)
+{
+    RegisterResult r;
+    r.outcome = RegisterResult::Outcome::Failed;
+    r.message = prefix + error.description;
+    r.error = error;
+    return r;
+}
+
 } // namespace
+
+std::optional<ExistingGroup> existingGroup(AnswersSession& session, const QString& grupo,
+                                           bool besidesCurrent)
+{
+    QVariantList params{grupo, currentRow(session, besidesCurrent)};
+    const QString view = viewCondition(session, &params);
+    QList<DbRow> rows;
+    session.FileConnection.query(
+        QStringLiteral("SELECT grupo, COALESCE(entidad, '') FROM RESPUESTAS WHERE grupo = ? "
+                       "COLLATE FOLDCASE AND rowid <> ?") +
+            view + QStringLiteral(" ORDER BY rowid LIMIT 1"),
+        params, &rows, nullptr, nullptr);
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return ExistingGroup{rows[0].value(0).toString(), rows[0].value(1).toString()};
+}
 
 WorkstationFields currentFields(const AnswersSession& session)
 {
@@ -106,52 +192,68 @@ WorkstationFields currentFields(const AnswersSession& session)
             rs.text(QStringLiteral("grupo")), rs.text(QStringLiteral("entidad"))};
 }
 
-RegisterResult add(AnswersSession& session, const WorkstationFields& fields)
+RegisterResult add(AnswersSession& session, const WorkstationFields& typed, bool renameGroup)
 {
-    if (RegisterResult r; controlRefused(fields, &r)) {
+    if (RegisterResult r; controlRefused(typed, &r)) {
         return r;
+    }
+    const WorkstationFields fields = asStored(session, typed, false);
+    if (const auto other = sameWorkstation(session, fields, 0)) {
+        // The grid then shows the workstation that is already there.
+        session.findBuscar(*other);
+        settle(session.Workstations);
+        return duplicate();
     }
     Recordset& rs = session.Workstations;
     const QString key = AnswersFile::buscarKey(fields.grupo, fields.numP);
+    Database& db = session.FileConnection;
+    DbError error;
+    if (!db.begin(&error)) {
+        return failed(QStringLiteral("Error al añadir: "), error);
+    }
     rs.addNew();
     setFields(rs, fields);
     rs.setValue(QStringLiteral("Preguntas"), AnswersFile::blankAnswers());
     rs.setValue(QStringLiteral("USUARIO"), session.UserKey);
-    DbError error;
     if (!rs.update(&error)) {
+        db.rollback();
         const RegisterResult r = refusal(error, QStringLiteral("Error al añadir: "));
         rs.cancelUpdate();
         if (r.outcome == RegisterResult::Outcome::Duplicate) {
-            // The grid then shows the workstation that is already there.
             session.requery(nullptr);
             session.findBuscar(key);
         }
         settle(rs);
         return r;
     }
+    if ((renameGroup && !renameGroupRows(session, fields, &error)) || !db.commit(&error)) {
+        db.rollback();
+        session.requery(nullptr);
+        return failed(QStringLiteral("Error al añadir: "), error);
+    }
     session.requery(nullptr);
     session.findBuscar(key);
     return {};
 }
 
-RegisterResult modify(AnswersSession& session, const WorkstationFields& fields)
+RegisterResult modify(AnswersSession& session, const WorkstationFields& typed, bool renameGroup)
 {
-    if (RegisterResult r; controlRefused(fields, &r)) {
+    if (RegisterResult r; controlRefused(typed, &r)) {
         return r;
     }
     Recordset& rs = session.Workstations;
     const Recordset::Bookmark mark = rs.bookmark();
+    const WorkstationFields fields = asStored(session, typed, true);
+    if (sameWorkstation(session, fields, mark)) {
+        return duplicate();
+    }
     const QString key = AnswersFile::buscarKey(fields.grupo, fields.numP);
     const WorkstationFields before = currentFields(session);
     Database& db = session.FileConnection;
     DbError error;
     // The row and its measures change together, or neither does.
     if (!db.begin(&error)) {
-        RegisterResult r;
-        r.outcome = RegisterResult::Outcome::Failed;
-        r.message = QStringLiteral("Error al modificar: ") + error.description;
-        r.error = error;
-        return r;
+        return failed(QStringLiteral("Error al modificar: "), error);
     }
     setFields(rs, fields);
     if (!rs.update(&error)) {
@@ -167,15 +269,11 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& fields)
         return refusal(error, QStringLiteral("Error al modificar: "));
     }
     if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP, &error) ||
-        !db.commit(&error)) {
+        (renameGroup && !renameGroupRows(session, fields, &error)) || !db.commit(&error)) {
         db.rollback();
         session.requery(nullptr);
         session.Workstations.setBookmark(mark);
-        RegisterResult r;
-        r.outcome = RegisterResult::Outcome::Failed;
-        r.message = QStringLiteral("Error al modificar: ") + error.description;
-        r.error = error;
-        return r;
+        return failed(QStringLiteral("Error al modificar: "), error);
     }
     session.requery(nullptr);
     session.findBuscar(key);

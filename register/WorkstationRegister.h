@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace desklab {
 
 class AnswersSession;
@@ -50,9 +52,27 @@ extern const QString EmptyNumberMessage;
 extern const QString ChangedMessage;
 extern const QString ControlCharacterMessage;
 
-RegisterResult add(AnswersSession& session, const WorkstationFields& fields);
+// A group the user's view already holds: its number as stored and the name of its first row.
+struct ExistingGroup
+{
+    QString grupo;
+    QString entidad;
+};
+
+// The group of the view that `grupo` names (compared as TextIdentity compares), leaving out
+// the current row when `besidesCurrent`; nothing when the group has no other row.
+std::optional<ExistingGroup> existingGroup(AnswersSession& session, const QString& grupo,
+                                           bool besidesCurrent);
+
+// A workstation whose group and number are those of another row of the file, compared as
+// TextIdentity compares, is refused as a duplicate. A workstation that joins an existing group
+// takes the group number as the group's rows spell it. With `renameGroup` every row of the
+// group in the view takes the workstation's group name, in the same transaction.
+RegisterResult add(AnswersSession& session, const WorkstationFields& fields,
+                   bool renameGroup = false);
 // Changes the current row; its answers, date and user stay with it.
-RegisterResult modify(AnswersSession& session, const WorkstationFields& fields);
+RegisterResult modify(AnswersSession& session, const WorkstationFields& fields,
+                      bool renameGroup = false);
 // Deletes the current row; the next row (the previous one after the last) becomes current.
 RegisterResult remove(AnswersSession& session);
 

@@ -2,6 +2,7 @@
 
 #include "answers/AnswersSession.h"
 #include "platform/Clock.h"
+#include "platform/TextIdentity.h"
 #include "results/Evaluation.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 namespace desklab::ActionPlan {
 
 const QString NoLongerFails = QStringLiteral("ya no incumple");
+const QString Overdue = QStringLiteral("VENCIDA");
 
 namespace {
 
@@ -124,7 +126,13 @@ struct WorkstationRow
 // The workstations the user sees, by pair (compared without regard to case).
 QString pairKey(const QString& grupo, const QString& numP)
 {
-    return grupo.toLower() + QChar(0) + numP.toLower();
+    return TextIdentity::workstationKey(grupo, numP);
+}
+
+// A measure not done whose deadline has passed.
+bool isOverdue(const Measure& m, const QDate& today)
+{
+    return m.stored && m.estado != Medidas::Done && m.plazo.isValid() && m.plazo < today;
 }
 
 bool visibleWorkstations(AnswersSession& session, const QString* grupo,
@@ -139,7 +147,7 @@ bool visibleWorkstations(AnswersSession& session, const QString* grupo,
         params << session.UserKey;
     }
     if (grupo) {
-        where << QStringLiteral("grupo = ?");
+        where << QStringLiteral("grupo = ? COLLATE FOLDCASE");
         params << *grupo;
     }
     if (!where.isEmpty()) {
@@ -157,6 +165,19 @@ bool visibleWorkstations(AnswersSession& session, const QString* grupo,
             }
         },
         error);
+}
+
+// By deadline, those without one last; the reading order (workstation, item) otherwise.
+void sortByDeadline(QList<OpenMeasure>* list)
+{
+    std::stable_sort(list->begin(), list->end(), [](const OpenMeasure& a, const OpenMeasure& b) {
+        const QDate& x = a.measure.plazo;
+        const QDate& y = b.measure.plazo;
+        if (x.isValid() != y.isValid()) {
+            return x.isValid();
+        }
+        return x < y;
+    });
 }
 
 } // namespace
@@ -181,12 +202,12 @@ bool openMeasures(AnswersSession& session, const QVector<CatalogueItem>& catalog
     }
     QHash<QString, QVector<QString>> kindsOf;
     const QDate today = Clock::today();
+    const QString wanted = TextIdentity::searchForm(person.trimmed());
     for (const Measure& m : measures) {
         if (m.estado == Medidas::Done) {
             continue;
         }
-        if (!person.trimmed().isEmpty() &&
-            !m.responsable.contains(person.trimmed(), Qt::CaseInsensitive)) {
+        if (!wanted.isEmpty() && !TextIdentity::searchForm(m.responsable).contains(wanted)) {
             continue;
         }
         const QString key = pairKey(m.grupo, m.numP);
@@ -208,18 +229,10 @@ bool openMeasures(AnswersSession& session, const QVector<CatalogueItem>& catalog
                 o.kind = kinds[item->cuenta];
             }
         }
-        o.overdue = m.plazo.isValid() && m.plazo < today;
+        o.overdue = isOverdue(m, today);
         *list << o;
     }
-    // By deadline, those without one last; the reading order (workstation, item) otherwise.
-    std::stable_sort(list->begin(), list->end(), [](const OpenMeasure& a, const OpenMeasure& b) {
-        const QDate& x = a.measure.plazo;
-        const QDate& y = b.measure.plazo;
-        if (x.isValid() != y.isValid()) {
-            return x.isValid();
-        }
-        return x < y;
-    });
+    sortByDeadline(list);
     return true;
 }
 
@@ -241,6 +254,7 @@ bool reportData(AnswersSession& session, const QVector<CatalogueItem>& catalogue
                     QStringLiteral("PLAZO"), QStringLiteral("ESTADO")});
     QList<QStringList> order;
     QHash<QString, WorkstationRow> rows;
+    const QDate today = Clock::today();
     if (currentOnly) {
         const Recordset& rs = session.Workstations;
         if (!rs.hasCurrent()) {
@@ -267,6 +281,9 @@ bool reportData(AnswersSession& session, const QVector<CatalogueItem>& catalogue
         for (const Line& l : lines) {
             const Measure& m = l.measure;
             QString estado = m.stored ? m.estado : QString();
+            if (isOverdue(m, today)) {
+                estado += QStringLiteral(" ") + Overdue;
+            }
             if (!l.failing()) {
                 estado += QStringLiteral(" (") + NoLongerFails + QLatin1Char(')');
             }

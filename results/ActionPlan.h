@@ -17,6 +17,7 @@ class AnswersSession;
 namespace ActionPlan {
 
 extern const QString NoLongerFails; // "ya no incumple"
+extern const QString Overdue;       // "VENCIDA": a measure not done past its deadline
 
 // One line of a workstation's plan: an item it fails now (kind "RD" or "ON") or an item with
 // a stored measure that it no longer fails (kind "-").
@@ -53,7 +54,7 @@ struct OpenMeasure
 // Every measure not "Hecha" of the workstations the user sees (the whole file, or one group
 // when grupo is non-null), ordered by deadline (those without one last), then by
 // workstation and item; when `person` is not empty only those whose responsible person
-// contains it, without regard to case. A deadline before today is overdue.
+// contains it, without regard to case or accents. A deadline before today is overdue.
 bool openMeasures(AnswersSession& session, const QVector<CatalogueItem>& catalogue,
                   const QString* grupo, const QString& person, QList<OpenMeasure>* list,
                   DbError* error);

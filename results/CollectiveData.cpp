@@ -24,7 +24,7 @@ bool collectiveCounts(AnswersSession* session, const QVector<CatalogueItem>& cat
         params << session->UserKey;
     }
     if (grupo) {
-        where << QStringLiteral("GRUPO = ?");
+        where << QStringLiteral("GRUPO = ? COLLATE FOLDCASE");
         params << *grupo;
     }
     QString sql = QStringLiteral("SELECT GRUPO, NUM_P, Preguntas, FEC_EVALUA FROM RESPUESTAS");

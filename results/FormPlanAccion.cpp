@@ -96,6 +96,18 @@ public:
     }
 };
 
+// Why a workstation's plan has no line: never evaluated, or no item failed.
+QString emptyPlanReason(const QVariant& preguntas)
+{
+    const QString answers = preguntas.toString();
+    const bool evaluated = answers.contains(QLatin1Char('S'), Qt::CaseInsensitive) ||
+                           answers.contains(QLatin1Char('N'), Qt::CaseInsensitive);
+    return evaluated ? QStringLiteral("Este puesto no incumple ningún ítem de los respondidos: "
+                                      "no necesita medidas correctoras.")
+                     : QStringLiteral("Este puesto no se ha evaluado todavía: responda el "
+                                      "cuestionario para ver los ítems que incumple.");
+}
+
 QTableWidgetItem* readOnly(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
@@ -115,8 +127,28 @@ FormPlanAccion::FormPlanAccion(MainWindowAccess* main, const QVector<CatalogueIt
     QFont bold = m_caption->font();
     bold.setBold(true);
     m_caption->setFont(bold);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName(QStringLiteral("LblVacio"));
+    m_empty->setWordWrap(true);
+    m_empty->hide();
 
     m_pages = new QStackedWidget(this);
+    buildPlanTable();
+    buildOpenPage();
+    QHBoxLayout* buttons = buildButtons();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_caption);
+    layout->addWidget(m_empty);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(buttons);
+    const QRect area = main->workArea();
+    resize(std::min(1100, area.width() - 40), std::min(640, area.height() - 60));
+    showWorkstation();
+}
+
+void FormPlanAccion::buildPlanTable()
+{
     m_plan = new QTableWidget(0, 7, m_pages);
     m_plan->setObjectName(QStringLiteral("TblPlan"));
     m_plan->setHorizontalHeaderLabels(
@@ -138,7 +170,10 @@ FormPlanAccion::FormPlanAccion(MainWindowAccess* main, const QVector<CatalogueIt
     m_plan->setColumnWidth(ColEstado, 90);
     connect(m_plan, &QTableWidget::itemChanged, this, &FormPlanAccion::cellEdited);
     m_pages->addWidget(m_plan);
+}
 
+void FormPlanAccion::buildOpenPage()
+{
     auto* openPage = new QWidget(m_pages);
     auto* personLabel = new QLabel(QStringLiteral("&Responsable:"), openPage);
     m_person = new QLineEdit(openPage);
@@ -164,7 +199,10 @@ FormPlanAccion::FormPlanAccion(MainWindowAccess* main, const QVector<CatalogueIt
     openLayout->addLayout(filterRow);
     openLayout->addWidget(m_open);
     m_pages->addWidget(openPage);
+}
 
+QHBoxLayout* FormPlanAccion::buildButtons()
+{
     auto* workstation = new QPushButton(QStringLiteral("&Puesto actual"), this);
     workstation->setObjectName(QStringLiteral("CmdPuesto"));
     auto* group = new QPushButton(QStringLiteral("Pendientes por &grupo..."), this);
@@ -186,14 +224,7 @@ FormPlanAccion::FormPlanAccion(MainWindowAccess* main, const QVector<CatalogueIt
     buttons->addWidget(report);
     buttons->addStretch(1);
     buttons->addWidget(close);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_caption);
-    layout->addWidget(m_pages, 1);
-    layout->addLayout(buttons);
-    const QRect area = main->workArea();
-    resize(std::min(1100, area.width() - 40), std::min(640, area.height() - 60));
-    showWorkstation();
+    return buttons;
 }
 
 void FormPlanAccion::showWorkstation()
@@ -223,6 +254,15 @@ void FormPlanAccion::loadWorkstation()
     }
     m_plan->resizeRowsToContents();
     m_filling = false;
+    showWhyEmpty(m_lines.isEmpty() ? emptyPlanReason(m_main->session().Workstations.value(
+                                         QStringLiteral("Preguntas")))
+                                   : QString());
+}
+
+void FormPlanAccion::showWhyEmpty(const QString& reason)
+{
+    m_empty->setText(reason);
+    m_empty->setVisible(!reason.isEmpty());
 }
 
 void FormPlanAccion::fillRow(int row)
@@ -374,6 +414,11 @@ void FormPlanAccion::loadOpenMeasures()
     }
     m_open->resizeColumnsToContents();
     m_open->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    const QString person = m_person->text().trimmed();
+    showWhyEmpty(!list.isEmpty()     ? QString()
+                 : person.isEmpty() ? QStringLiteral("No hay medidas pendientes.")
+                                    : QStringLiteral("No hay medidas pendientes de «%1».")
+                                          .arg(person));
 }
 
 void FormPlanAccion::showReportOfView()
@@ -381,10 +426,16 @@ void FormPlanAccion::showReportOfView()
     AnswersSession& session = m_main->session();
     const bool one = m_pages->currentIndex() == 0;
     QString scope = QStringLiteral("Todos los puestos");
+    // The PDF is named for what the report holds: "Plan de acción grupo 1 puesto 7".
+    QString pdfName = QStringLiteral("Plan de acción todos los puestos");
     if (one) {
         scope = m_caption->text();
+        pdfName = QStringLiteral("Plan de acción grupo %1 puesto %2")
+                      .arg(session.Workstations.text(QStringLiteral("grupo")).trimmed(),
+                           session.Workstations.text(QStringLiteral("num_p")).trimmed());
     } else if (m_hasGroup) {
         scope = QStringLiteral("Grupo %1").arg(m_grupo.trimmed());
+        pdfName = QStringLiteral("Plan de acción grupo %1").arg(m_grupo.trimmed());
     }
     ReportData data;
     {
@@ -396,7 +447,7 @@ void FormPlanAccion::showReportOfView()
             return;
         }
     }
-    showReport(ActionPlan::reportDefinition(session.CurrentFile, scope), data, m_main);
+    showReport(ActionPlan::reportDefinition(session.CurrentFile, scope), data, m_main, pdfName);
 }
 
 void showFormPlanAccion(MainWindowAccess* main)

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -42,12 +43,17 @@ public:
     void showOpenMeasures(const QString* grupo);
 
 private:
+    void buildPlanTable();
+    void buildOpenPage();
+    QHBoxLayout* buildButtons();
     void loadWorkstation();
     void fillRow(int row);
     void cellEdited(QTableWidgetItem* item);
     void chooseGroup();
     void loadOpenMeasures();
     void showReportOfView();
+    // Says above the table why it is empty; hidden when the reason is empty.
+    void showWhyEmpty(const QString& reason);
 
     MainWindowAccess* m_main;
     QVector<CatalogueItem> m_catalogue;
@@ -57,6 +63,7 @@ private:
     bool m_filling = false;
 
     QLabel* m_caption;
+    QLabel* m_empty;
     QStackedWidget* m_pages;
     QTableWidget* m_plan;
     QTableWidget* m_open;

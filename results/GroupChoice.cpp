@@ -9,8 +9,9 @@ QString cancelledTag() { return QString(QChar(255)); }
 bool groups(AnswersSession* session, QStringList* entries, DbError* error)
 {
     // A group without denomination still shows, as "GRUPO: ". Groups come in group order.
-    // Entries that differ only in case are one group, as the file's keys compare; it shows as
-    // the first row of the file spells it (SQLite takes the bare column from the MIN row).
+    // Entries that differ only in case are one group (compared with full case folding); it
+    // shows as the first row of the file spells it (SQLite takes the bare column from the MIN
+    // row).
     QString sql = QStringLiteral(
         "SELECT GRUPO || ': ' || COALESCE(ENTIDAD, '') AS GE, MIN(rowid) FROM RESPUESTAS");
     QVariantList params;
@@ -18,7 +19,7 @@ bool groups(AnswersSession* session, QStringList* entries, DbError* error)
         sql += QStringLiteral(" WHERE USUARIO = ? COLLATE BINARY");
         params << session->UserKey;
     }
-    sql += QStringLiteral(" GROUP BY GE COLLATE NOCASE ORDER BY MIN(GRUPO) COLLATE NUMERICO, GE COLLATE NOCASE");
+    sql += QStringLiteral(" GROUP BY GE COLLATE FOLDCASE ORDER BY MIN(GRUPO) COLLATE NUMERICO, GE COLLATE FOLDCASE");
     QList<DbRow> rows;
     if (!session->FileConnection.query(sql, params, &rows, nullptr, error)) {
         return false;
@@ -56,8 +57,8 @@ Answer parse(const QString& tag, AnswersSession* session)
     }
     // The entries are GRUPO, ": " and ENTIDAD of a row, compared as the chooser groups them.
     const QString sql = QStringLiteral(
-        "SELECT 1 FROM RESPUESTAS WHERE GRUPO = ? COLLATE NOCASE AND COALESCE(ENTIDAD, '') = ? "
-        "COLLATE NOCASE LIMIT 1");
+        "SELECT 1 FROM RESPUESTAS WHERE GRUPO = ? COLLATE FOLDCASE AND COALESCE(ENTIDAD, '') = ? "
+        "COLLATE FOLDCASE LIMIT 1");
     for (qsizetype at = tag.lastIndexOf(separator); at >= 0;
          at = at > 0 ? tag.lastIndexOf(separator, at - 1) : -1) {
         QList<DbRow> rows;

@@ -58,7 +58,7 @@ QString WorkstationSelection::where(QVariantList* params) const
         *params << m_session->UserKey;
     }
     if (m_grupo) {
-        conditions << QStringLiteral("GRUPO = ?");
+        conditions << QStringLiteral("GRUPO = ? COLLATE FOLDCASE");
         *params << *m_grupo;
     }
     return conditions.isEmpty()

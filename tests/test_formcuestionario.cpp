@@ -174,7 +174,8 @@ private slots:
             click(d, "command5");
         }));
         QCOMPARE(label, number);
-        QCOMPARE(caption, items[0].titulo);
+        // The title names the section and the workstation being evaluated.
+        QCOMPARE(caption, items[0].titulo + " - Grupo 1, puesto 1 (Caja)");
         QVERIFY(maximised);
         QVERIFY(pictureShown);
         QCOMPARE(VariablesCuestionario::shared().section, section);
@@ -244,9 +245,8 @@ private slots:
             seen << text(d, "Label1");
             onDialog("FormIra", [&](QDialog* ira) {
                 QTest::keyClicks(ira->focusWidget(), "31b");
-                QTest::keyClick(ira->focusWidget(), Qt::Key_Return); // moves to Aceptar
-                seen << ira->focusWidget()->objectName();
-                QTest::keyClick(ira->focusWidget(), Qt::Key_Space);
+                QTest::keyClick(ira->focusWidget(), Qt::Key_Return); // the last field: Aceptar
+                seen << (ira->isVisible() ? "open" : "accepted");
             });
             QTest::keyClick(d, Qt::Key_G, Qt::ControlModifier);
             seen << text(d, "Label1");
@@ -257,7 +257,7 @@ private slots:
             seen << "closed";
         }));
         QCOMPARE(seen, QStringList({"Pregunta nº. 28", "Pregunta nº. 27 nocon", "Pregunta nº. 42",
-                                    "Pregunta nº. 26", "command1", "Pregunta nº. 31b", "closed"}));
+                                    "Pregunta nº. 26", "accepted", "Pregunta nº. 31b", "closed"}));
         const QString stored = f.inFile("Preguntas").toString();
         QCOMPARE(stored.mid(25, 2), QStringLiteral("SN"));
         QCOMPARE(stored.at(32), QChar('S')); // 31b, reached by number

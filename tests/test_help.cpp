@@ -2,6 +2,7 @@
 
 #include "app/FormAyuda.h"
 #include "app/HelpFile.h"
+#include "app/WindowHelp.h"
 #include "platform/Paths.h"
 
 #include <QListWidget>
@@ -35,6 +36,79 @@ private slots:
         const QList<int> found = m_help.search(QStringLiteral("REPOSAPIÉS"));
         QVERIFY(!found.isEmpty());
         QVERIFY(m_help.search(QStringLiteral("reposapiés xyzzy")).isEmpty());
+    }
+
+    // F1 in each window of the program opens the help topic written for it; every link of
+    // those topics leads to a topic of the file.
+    void f1OpensTheWindowsTopic_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("topic");
+        QTest::addColumn<QString>("title");
+        const QList<std::tuple<const char*, int, const char*>> rows = {
+            {"FormPlanAccion", 200, "Ventana Plan de acción"},
+            {"DRPlan", 200, "Ventana Plan de acción"},
+            {"DRResumen", 201, "Informes del colectivo"},
+            {"DRCoComp", 201, "Informes del colectivo"},
+            {"FormGrIt", 202, "Puestos que incumplen ítems"},
+            {"DRItem1", 202, "Puestos que incumplen ítems"},
+            {"DRItems", 202, "Puestos que incumplen ítems"},
+            {"DRItems2", 202, "Puestos que incumplen ítems"},
+            {"DRList", 203, "Listados de puestos"},
+            {"FormGraficos", 204, "Ventana de gráficos"},
+            {"FormExport", 205, "Exportar"},
+            {"FormTexto", 205, "Exportar"},
+            {"FormImp", 206, "Importar archivos v. 1.0"},
+            {"FormComb", 207, "Combinar archivos"},
+            {"FormNew", 208, "Cambiar contraseña"},
+            {"DRResumenVarios", 209, "Informes de varios puestos"},
+            {"DRCompVarios", 209, "Informes de varios puestos"},
+            {"ReportPreview", 210, "Vista previa de un informe"},
+            {"FormGrupo", 211, "Elegir un grupo"},
+            {"FormClaveA", 212, "Abrir un archivo"},
+            {"FormAnyadir", 3, "Menú Datos"},
+        };
+        for (const auto& [window, topic, title] : rows) {
+            QTest::addRow("%s", window) << window << topic << QString::fromUtf8(title);
+        }
+    }
+
+    void f1OpensTheWindowsTopic()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, topic);
+        QFETCH(QString, title);
+        QVERIFY(m_help.topic(topic));
+        QCOMPARE(m_help.topic(topic)->title, title);
+        static const QRegularExpression link(QStringLiteral("topic:(\\d+)"));
+        for (const auto& m : link.globalMatch(m_help.topic(topic)->body)) {
+            QVERIFY2(m_help.topic(m.captured(1).toInt()), qPrintable(m.captured(0)));
+        }
+        WindowHelp help;
+        qApp->installEventFilter(&help);
+        QDialog dialog;
+        dialog.setObjectName(window);
+        auto* box = new QLineEdit(&dialog);
+        dialog.show();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F1);
+        QTest::keyClick(box, Qt::Key_F1, Qt::ShiftModifier); // not help
+        const auto requests = DialogService::helpRequests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].command, 1);
+        QCOMPARE(requests[0].context, topic);
+    }
+
+    // A window without a topic of its own leaves F1 alone.
+    void f1ElsewhereDoesNothing()
+    {
+        WindowHelp help;
+        qApp->installEventFilter(&help);
+        QDialog dialog;
+        dialog.setObjectName("OtraVentana");
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        QVERIFY(DialogService::helpRequests().isEmpty());
     }
 
     void windowShowsTopicsAndFollowsLinks()

@@ -3,6 +3,7 @@
 #include "utilities/Import.h"
 #include "utilities/PtoReader.h"
 
+#include <QDataStream>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,37 @@ QStringList rowsOf(const QString& path, const QString& typed)
         rows << v.join('|');
     }
     return rows;
+}
+
+// A small version-1 table in code page 850 (language driver 0x02): group, number, name,
+// group name, date and one answer; each record holds its fields' bytes as given.
+QByteArray dbaseTable(const QList<QByteArrayList>& records)
+{
+    const QList<QPair<QByteArray, int>> fields = {{"GRUPO", 3},   {"NUM_P", 9},
+                                                  {"PUESTO", 30}, {"ENTIDAD", 30},
+                                                  {"FEC_EVALUA", 8}, {"P_1", 1}};
+    int recordLength = 1;
+    for (const auto& f : fields) {
+        recordLength += f.second;
+    }
+    QByteArray out;
+    QDataStream header(&out, QIODevice::WriteOnly);
+    header.setByteOrder(QDataStream::LittleEndian);
+    header << quint8(3) << quint8(126) << quint8(3) << quint8(1) << quint32(records.size())
+           << quint16(32 + 32 * fields.size() + 1) << quint16(recordLength);
+    out += QByteArray(17, '\0') + char(0x02) + QByteArray(2, '\0');
+    for (const auto& f : fields) {
+        out += f.first.leftJustified(11, '\0') + (f.first == "FEC_EVALUA" ? 'D' : 'C') +
+               QByteArray(4, '\0') + char(f.second) + QByteArray(15, '\0');
+    }
+    out += '\r';
+    for (const QByteArrayList& values : records) {
+        out += ' ';
+        for (int i = 0; i < fields.size(); ++i) {
+            out += values.value(i).leftJustified(fields[i].second, ' ');
+        }
+    }
+    return out + '\x1a';
 }
 
 QStringList filesIn(const QTemporaryDir& dir)
@@ -182,6 +214,30 @@ private slots:
         QVERIFY(Import::ImportVersion1(fixture("oficina.PTO"), out, "x", true).ok());
         QCOMPARE(rowsOf(out, "x").size(), 3);
         QCOMPARE(filesIn(dir), QStringList({"N.key", "N.pue"}));
+    }
+
+    // Two records whose groups differ only in the case of a letter beyond A-Z ("Ñu" and
+    // "ñu" in code page 850) are one workstation: the import refuses the second and leaves
+    // nothing; other numbers in the same group import.
+    void caseFoldedDuplicateRefused()
+    {
+        QTemporaryDir dir;
+        const QByteArray upper = "\xA5u"; // Ñu
+        const QByteArray lower = "\xA4u"; // ñu
+        writeAll(dir.filePath("same.PTO"),
+                 dbaseTable({{upper, "1", "Caja"}, {lower, "1", "Sala"}}));
+        const Outcome refused =
+            Import::ImportVersion1(dir.filePath("same.PTO"), dir.filePath("N.pue"), "x", false);
+        QCOMPARE(int(refused.kind), int(Outcome::Kind::Failed));
+        QCOMPARE(refused.error,
+                 QString::fromUtf8("Registro 2 (grupo «ñu», puesto «1»): el puesto ya está en el "
+                                   "archivo como grupo «Ñu», puesto «1»."));
+        QCOMPARE(filesIn(dir), QStringList{"same.PTO"});
+
+        writeAll(dir.filePath("two.PTO"), dbaseTable({{upper, "1", "Caja"}, {lower, "2", "Sala"}}));
+        QVERIFY(Import::ImportVersion1(dir.filePath("two.PTO"), dir.filePath("N.pue"), "x", false)
+                    .ok());
+        QCOMPARE(rowsOf(dir.filePath("N.pue"), "x").size(), 2);
     }
 
     void cancelLeavesNothing()

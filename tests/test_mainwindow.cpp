@@ -119,12 +119,12 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("runs");
         QTest::addRow("C&errar Archivo") << true << int(Qt::Key_E) << "Salir2";
-        QTest::addRow("&Añadir before &Archivo") << true << int(Qt::Key_A) << "Anyadir";
+        QTest::addRow("Añad&ir") << true << int(Qt::Key_I) << "Anyadir";
         QTest::addRow("&Borrar") << true << int(Qt::Key_B) << "Borrar";
         QTest::addRow("&Modificar") << true << int(Qt::Key_M) << "Modificar";
         QTest::addRow("&Cuestionario") << true << int(Qt::Key_C) << "Cuestionario";
         QTest::addRow("&Resultados") << true << int(Qt::Key_R) << "Resultados";
-        QTest::addRow("&Utilidades") << true << int(Qt::Key_U) << "Utili";
+        QTest::addRow("U&tilidades") << true << int(Qt::Key_T) << "Utili";
         QTest::addRow("no letter of the toolbar") << true << int(Qt::Key_Z) << "";
         QTest::addRow("toolbar hidden") << false << int(Qt::Key_B) << "";
     }
@@ -149,6 +149,43 @@ private slots:
         QTest::keyClick(focus, Qt::Key(key), Qt::AltModifier);
         QCOMPARE(ran, runs.isEmpty() ? QStringList() : QStringList{runs});
         QVERIFY(!QApplication::activePopupWidget()); // no menu opened as well
+    }
+
+    // No toolbar letter shadows a menu's: with the toolbar shown, Alt+A and Alt+U still open
+    // the "Archivo" and "Utilidades" menus and run no button.
+    void menuLettersWinWithTheToolBarShown_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menu");
+        QTest::addRow("&Archivo") << int(Qt::Key_A) << "mnuArchivo";
+        QTest::addRow("&Datos") << int(Qt::Key_D) << "mnuDatos";
+        QTest::addRow("&Utilidades") << int(Qt::Key_U) << "mnuUtil";
+        QTest::addRow("A&yuda") << int(Qt::Key_Y) << "mnuAyuda";
+    }
+
+    void menuLettersWinWithTheToolBarShown()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, menu);
+        FormDesklab w;
+        w.timer()->stop();
+        QStringList ran;
+        for (QAction* action : w.bar()->toolBar()->actions()) {
+            const QString k = action->objectName();
+            w.setCommand(k, [&ran, k] { ran << k; });
+            const QKeySequence access = QKeySequence::mnemonic(action->text());
+            const QList<int> menuLetters{Qt::Key_A, Qt::Key_D, Qt::Key_U, Qt::Key_Y};
+            QVERIFY(access.isEmpty() || !menuLetters.contains(access[0].key()));
+        }
+        w.setMenuState(FormDesklab::MenuState::FullAccess);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        QTest::keyClick(focus, Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(ran, QStringList());
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(QApplication::activePopupWidget()->objectName(), menu);
+        QApplication::activePopupWidget()->close();
     }
 
     void createOpensAtOnceInFullAccess()
@@ -387,8 +424,11 @@ private slots:
 
         QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB"));
 
+        MessageSeam::queueAnswer(MsgAnswer::Yes); // open with a key no workstation carries
         openWithPrompt(w, path, "clave "); // trailing blank: restricted, no rows of its own
         QVERIFY(!w.session().fullAccess());
+        QCOMPARE(MessageSeam::shownTexts().size(), 1);
+        MessageSeam::clear();
         // The empty grid says that it is a restricted view, not a file without data.
         QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB - Acceso restringido"));
         QVERIFY(!w.bar()->isEnabled("Exportar"));
@@ -401,6 +441,58 @@ private slots:
         // The open dialog starts in the program's folder, then where a file was last chosen.
         QCOMPARE(DialogService::initialPaths(), QStringList({JoinPath(programFolder(), "*.pue"),
                                                              JoinPath(m_dir.path(), "*.pue")}));
+    }
+
+    // A user key that no workstation carries may be a mistyped password: it is asked about
+    // first, "No" by default, and "No" brings the prompt back. A known user key opens at once.
+    void unknownUserKeyIsAskedAbout()
+    {
+        const QString path = newFile(m_dir, "CLAVES.pue", "clave");
+        addWorkstation(path, "clave", "1", "7", "ana");
+        FormDesklab w;
+        w.show();
+        openWithPrompt(w, path, "ana"); // a known user key: no question
+        QVERIFY(!w.session().fullAccess());
+        QCOMPARE(w.session().Workstations.recordCount(), 1);
+        QVERIFY(MessageSeam::shownTexts().isEmpty());
+        w.dispatch("CerrarArchivo");
+
+        // A mistyped password: "No" brings the prompt back, where the password opens the file.
+        DialogService::queueFileName(path);
+        MessageSeam::queueAnswer(MsgAnswer::No);
+        QStringList typed{"clavee", "clave"};
+        int prompts = 0;
+        std::function<void(QDialog*)> answer = [&](QDialog* d) {
+            QVERIFY(d->findChild<QLineEdit*>("TxtClave")->text().isEmpty());
+            type(d, "TxtClave", typed.value(prompts++));
+            if (prompts < typed.size()) {
+                onDialog("FormClaveA", answer);
+            }
+            QTest::keyClick(d->findChild<QLineEdit*>("TxtClave"), Qt::Key_Return);
+        };
+        onDialog("FormClaveA", answer);
+        w.dispatch("Abrir");
+        QCOMPARE(prompts, 2);
+        QVERIFY(w.session().fullAccess());
+        QCOMPARE(w.session().Workstations.recordCount(), 1);
+        const QList<ShownMessage> shown = MessageSeam::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("Ningún puesto de este archivo tiene esta clave de usuario. Si es "
+                                "la contraseña, revísela. ¿Abrir en acceso restringido con esta "
+                                "clave?"));
+        QCOMPARE(shown[0].buttons, MsgButtons::YesNo);
+        QCOMPARE(shown[0].defaultAnswer, MsgAnswer::No);
+        w.dispatch("CerrarArchivo");
+        MessageSeam::clear();
+
+        // "Sí" opens the empty restricted view of a new evaluator.
+        MessageSeam::queueAnswer(MsgAnswer::Yes);
+        openWithPrompt(w, path, "nueva");
+        QVERIFY(!w.session().fullAccess());
+        QCOMPARE(w.session().Workstations.recordCount(), 0);
+        QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB - Acceso restringido"));
+        QCOMPARE(MessageSeam::shownTexts().size(), 1);
     }
 
     // A key file that gives no password is reported with its path and why; the prompt stays

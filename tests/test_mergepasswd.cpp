@@ -74,6 +74,11 @@ private slots:
         QTest::addRow("tenth row collides") << tenth << "fuente" << 0 << CopyingFailed;
         QTest::addRow("collision in other case")
             << QList<Row>{{"2", "1", ""}, {"1", "2", ""}} << "fuente" << 0 << CopyingFailed;
+        // Pairs equal beyond A-Z ("Ñu"/"ñu") are one workstation, as the register holds them.
+        QTest::addRow("collision beyond A-Z")
+            << QList<Row>{{"Ñu", "1", ""}, {"ñu", "1", ""}} << "fuente" << 0 << CopyingFailed;
+        QTest::addRow("other numbers beyond A-Z")
+            << QList<Row>{{"Ñu", "1", ""}, {"ñu", "2", ""}} << "fuente" << 2 << "";
         QTest::addRow("empty source") << QList<Row>{} << "fuente" << 0 << "";
         QTest::addRow("wrong password") << QList<Row>{{"2", "1", ""}} << "mala" << 0
                                         << "\r\nLa contraseña no es válida o el archivo no es "
@@ -284,11 +289,9 @@ private slots:
             QVERIFY(MessageSeam::shownTexts().first().startsWith("Error al abrir Archivo " + src +
                                                                  "\r\n"));
             QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("Error"));
-            // Enter moves on without running the merge.
-            QTest::keyClick(box, Qt::Key_Return);
-            QVERIFY(d->isVisible());
+            // Enter in the password box, the last field, runs the merge.
             type(d, "TxtClave", "fuente");
-            click(d, "CmdOk");
+            QTest::keyClick(box, Qt::Key_Return);
             done = true;
         });
         f.window.dispatch("Combinar");

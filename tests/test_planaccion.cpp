@@ -8,9 +8,13 @@
 #include "platform/CommandBar.h"
 #include "platform/Paths.h"
 #include "register/WorkstationRegister.h"
+#include "PdfText.h"
+#include "platform/DialogService.h"
 #include "results/FormPlanAccion.h"
+#include "results/ReportCommands.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -223,7 +227,7 @@ private slots:
             QCOMPARE(Medidas::store(&f.s().FileConnection, original, m, nullptr, nullptr, nullptr),
                      Medidas::StoreOutcome::Done);
         };
-        put("1", "7", "Vencida", "Ana", QDate(2027, 2, 1), Medidas::Pending);
+        put("1", "7", "Vencida", "Ana López", QDate(2027, 2, 1), Medidas::Pending);
         put("1", "9", "Hecha ya", "Ana", QDate(2027, 1, 1), Medidas::Done);
         put("2", "3", "Del grupo 2", "Luis", QDate(2027, 5, 1), Medidas::InProgress);
         bool ran = false;
@@ -245,6 +249,19 @@ private slots:
             type(d, "TxtResponsable", "luis");
             QCOMPARE(t->rowCount(), 1);
             QCOMPARE(t->item(0, 5)->text(), QString("Del grupo 2"));
+            // The person is found without regard to case or accents.
+            for (const char* person : {"lopez", "LÓPEZ", "ana lo"}) {
+                type(d, "TxtResponsable", QString::fromUtf8(person));
+                QCOMPARE(t->rowCount(), 1);
+                QCOMPARE(t->item(0, 5)->text(), QString("Vencida"));
+            }
+            QVERIFY(!d->findChild<QLabel*>("LblVacio")->isVisible());
+            type(d, "TxtResponsable", "pepe");
+            QCOMPARE(t->rowCount(), 0);
+            QVERIFY(d->findChild<QLabel*>("LblVacio")->isVisible());
+            QCOMPARE(d->findChild<QLabel*>("LblVacio")->text(),
+                     QString("No hay medidas pendientes de «pepe»."));
+            type(d, "TxtResponsable", "luis");
             // The report of the view goes through the preview.
             bool previewed = false;
             onDialog("DRPlan", [&](QDialog* p) {
@@ -254,6 +271,103 @@ private slots:
             click(d, "CmdInforme");
             QVERIFY(previewed);
             click(d, "CmdCerrar");
+        });
+        f.window.dispatch("PlanAccion");
+        QVERIFY(ran);
+    }
+
+    // The report marks the overdue measures as the window does, and its PDF is proposed under
+    // the name of the workstation or group it shows; F1 opens the window's help topic.
+    void reportMarksOverdueAndIsNamedForItsScope()
+    {
+        Fixture f;
+        Clock::setToday(QDate(2027, 3, 1));
+        Measure original;
+        original.grupo = "1";
+        original.numP = "7";
+        original.numero = "1";
+        Measure m = original;
+        m.medida = "Cambiar la pantalla";
+        m.plazo = QDate(2027, 2, 1);
+        m.estado = Medidas::Pending;
+        QCOMPARE(Medidas::store(&f.s().FileConnection, original, m, nullptr, nullptr, nullptr),
+                 Medidas::StoreOutcome::Done);
+        f.s().findBuscar("17");
+        f.window.refreshData();
+        const QString pdf = m_temp.filePath("plan.pdf");
+        QStringList suggested;
+        bool ran = false;
+        onDialog("FormPlanAccion", [&](QDialog* d) {
+            auto closing = qScopeGuard([d] { d->reject(); });
+            ran = true;
+            QTest::keyClick(table(d, "TblPlan"), Qt::Key_F1);
+            onDialog("DRPlan", [&](QDialog* p) {
+                auto closing = qScopeGuard([p] { p->reject(); });
+                QTest::keyClick(p, Qt::Key_F1);
+                DialogService::queueFileName(pdf);
+                QTest::mouseClick(p->findChild<QAbstractButton*>("BtnPdf"), Qt::LeftButton);
+                suggested = DialogService::initialPaths();
+            });
+            click(d, "CmdInforme");
+        });
+        f.window.dispatch("PlanAccion");
+        QVERIFY(ran);
+        QCOMPARE(suggested.size(), 1);
+        QCOMPARE(QFileInfo(suggested[0]).fileName(),
+                 QString::fromUtf8("Plan de acción grupo 1 puesto 7.pdf"));
+        const QString text = pdfToText(pdf);
+        QVERIFY2(text.contains("Cambiar la pantalla"), qPrintable(text));
+        QVERIFY2(text.contains("VENCIDA"), qPrintable(text));
+        QCOMPARE(DialogService::helpRequests().size(), 2);
+        for (const DialogService::HelpRequest& request : DialogService::helpRequests()) {
+            QCOMPARE(request.command, 1);
+            QCOMPARE(request.context, 200);
+        }
+    }
+
+    // A workstation without plan lines says why: never evaluated, or no item failed.
+    void emptyPlanSaysWhy_data()
+    {
+        QTest::addColumn<bool>("evaluated");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("never evaluated")
+            << false
+            << "Este puesto no se ha evaluado todavía: responda el cuestionario para ver los "
+               "ítems que incumple.";
+        QTest::addRow("nothing failed")
+            << true
+            << "Este puesto no incumple ningún ítem de los respondidos: no necesita medidas "
+               "correctoras.";
+    }
+
+    void emptyPlanSaysWhy()
+    {
+        QFETCH(bool, evaluated);
+        QFETCH(QString, reason);
+        Fixture f;
+        WorkstationRegister::add(f.s(), {"5", "Nueva", "1", "Oficina"});
+        if (evaluated) {
+            // Every item answered as it complies.
+            QString answers = AnswersFile::blankAnswers();
+            for (const CatalogueItem& item : readCatalogue()) {
+                answers[item.cuenta - 1] = item.rideal.value_or(" ").at(0);
+            }
+            f.s().Workstations.setValue("Preguntas", answers);
+            QVERIFY(f.s().Workstations.update(nullptr));
+        }
+        f.s().findBuscar("15");
+        f.window.refreshData();
+        bool ran = false;
+        onDialog("FormPlanAccion", [&](QDialog* d) {
+            auto closing = qScopeGuard([d] { d->reject(); });
+            ran = true;
+            QCOMPARE(table(d, "TblPlan")->rowCount(), 0);
+            QVERIFY(d->findChild<QLabel*>("LblVacio")->isVisible());
+            QCOMPARE(d->findChild<QLabel*>("LblVacio")->text(), reason);
+            f.s().findBuscar("17"); // a workstation with lines hides the reason
+            click(d, "CmdPuesto");
+            QVERIFY(table(d, "TblPlan")->rowCount() > 0);
+            QVERIFY(!d->findChild<QLabel*>("LblVacio")->isVisible());
         });
         f.window.dispatch("PlanAccion");
         QVERIFY(ran);

@@ -3,7 +3,10 @@
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
 #include "app/FormDesklab.h"
+#include "platform/TextIdentity.h"
 #include "register/WorkstationRegister.h"
+#include "results/GroupChoice.h"
+#include "results/Selection.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -74,6 +77,81 @@ class TestRegister : public QObject
 
 private slots:
     void init() { scriptSeams(); }
+
+    // Groups and workstation numbers are the same under full Unicode case folding, whatever
+    // their composition; the file's own index only folds A-Z.
+    void identityBeyondAsciiCase_data()
+    {
+        QTest::addColumn<QString>("grupo");
+        QTest::addColumn<QString>("numP");
+        QTest::addColumn<QString>("otherGrupo");
+        QTest::addColumn<QString>("otherNumP");
+        QTest::addColumn<bool>("same");
+        QTest::addRow("Ñu / ñu as group") << "Ñu" << "1" << "ñu" << "1" << true;
+        QTest::addRow("Ñu 2 / ñu 2 as number") << "1" << "Ñu 2" << "1" << "ñu 2" << true;
+        QTest::addRow("ß folds to ss") << "1" << "STRASSE" << "1" << "straße" << true;
+        QTest::addRow("composed / decomposed")
+            << "1" << QString::fromUtf8("\u00D1") << "1" << QString::fromUtf8("n\u0303") << true;
+        QTest::addRow("Á / á") << "Á" << "7" << "á" << "7" << true;
+        QTest::addRow("ASCII case") << "a" << "x" << "A" << "X" << true;
+        QTest::addRow("ñ is not n") << "Ñu" << "1" << "Nu" << "1" << false;
+        QTest::addRow("accents count") << "1" << "Sala" << "1" << "Salá" << false;
+    }
+
+    void identityBeyondAsciiCase()
+    {
+        QFETCH(QString, grupo);
+        QFETCH(QString, numP);
+        QFETCH(QString, otherGrupo);
+        QFETCH(QString, otherNumP);
+        QFETCH(bool, same);
+        QCOMPARE(TextIdentity::workstationKey(grupo, numP) ==
+                     TextIdentity::workstationKey(otherGrupo, otherNumP),
+                 same);
+        Fixture f;
+        QVERIFY(add(f, grupo, numP).ok());
+        const RegisterResult second = add(f, otherGrupo, otherNumP);
+        QCOMPARE(second.outcome,
+                 same ? RegisterResult::Outcome::Duplicate : RegisterResult::Outcome::Done);
+        QCOMPARE(fileRows(f.path).size(), same ? 1 : 2);
+        if (same) {
+            // Modifying another row into the same pair is refused as well.
+            QVERIFY(add(f, "9", "9").ok());
+            const RegisterResult moved = WorkstationRegister::modify(
+                f.window.session(), {otherNumP, "P", otherGrupo, "G" + grupo});
+            QCOMPARE(moved.outcome, RegisterResult::Outcome::Duplicate);
+            QVERIFY(fileRows(f.path).contains("9/9"));
+        }
+    }
+
+    // A workstation that joins a group spelled otherwise takes the group's spelling, so the
+    // group stays one in every list; the choosers also treat rows already spelled otherwise
+    // as one group.
+    void oneGroupWhateverItsCase()
+    {
+        Fixture f;
+        QVERIFY(add(f, "Ñu", "1").ok());
+        QVERIFY(add(f, "ñu", "2").ok());
+        QCOMPARE(f.rs().text("grupo"), QStringLiteral("Ñu"));
+        // A file written before: the same group in two spellings.
+        QVERIFY(f.window.session().FileConnection.exec(
+            "INSERT INTO RESPUESTAS (num_p, puesto, grupo, entidad, Preguntas, Buscar, USUARIO) "
+            "VALUES ('3', 'P3', 'ñu', 'GÑu', ?, 'ñu3', 'clave')",
+            {AnswersFile::blankAnswers()}));
+        f.window.session().requery(nullptr);
+        QStringList entries;
+        QVERIFY(GroupChoice::groups(&f.window.session(), &entries, nullptr));
+        QCOMPARE(entries, QStringList{QString::fromUtf8("Ñu: GÑu")});
+        const GroupChoice::Answer chosen =
+            GroupChoice::parse(entries.first(), &f.window.session());
+        QCOMPARE(chosen.grupo, QStringLiteral("Ñu"));
+        int rows = 0;
+        QVariant first;
+        QVariant last;
+        QVERIFY(WorkstationSelection(&f.window.session(), chosen.grupo)
+                    .span(&rows, &first, &last, nullptr));
+        QCOMPARE(rows, 3);
+    }
 
     void addRules_data()
     {
@@ -244,6 +322,100 @@ private slots:
         QVERIFY(deleted);
         QCOMPARE(f.rs().recordCount(), 0);
         QCOMPARE(f.window.gridCaption(), f.path + "0/0");
+    }
+
+    // Adding to an existing group proposes its name; another name asks whether to rename the
+    // group on all its rows ("Sí") or to keep the group's name ("No", the default).
+    void groupNameProposedOrRenamed()
+    {
+        Fixture f;
+        QVERIFY(WorkstationRegister::add(f.window.session(), {"1", "Caja", "1", "Administración"})
+                    .ok());
+        QVERIFY(WorkstationRegister::add(f.window.session(), {"2", "Sala", "1", "Administración"})
+                    .ok());
+        const QString renameQuestion = QString::fromUtf8(
+            "El grupo 1 se llama «Administración» en sus otros puestos. ¿Cambiar el nombre del "
+            "grupo a «Taller técnico» en todos sus puestos?\r\nSi responde No, este puesto toma el "
+            "nombre del grupo, «Administración».");
+        QString proposed;
+        auto addThroughTheWindow = [&](const QString& numP, const QString& name) {
+            bool done = false;
+            onDialog("FormAnyadir", [&](QDialog* d) {
+                type(d, "Text1", numP);
+                type(d, "Text3", "1");
+                QTest::keyClick(d->focusWidget(), Qt::Key_Return); // on to the group's name
+                proposed = d->findChild<QLineEdit*>("Text4")->text();
+                type(d, "Text4", name);
+                click(d, "CmdOk");
+                done = !d->isVisible();
+            });
+            f.window.dispatch("Anyadir");
+            return done;
+        };
+        QVERIFY(addThroughTheWindow("3", "Administración"));
+        QCOMPARE(proposed, QStringLiteral("Administración"));
+        QVERIFY(MessageSeam::shownTexts().isEmpty());
+
+        MessageSeam::queueAnswer(MsgAnswer::No);
+        QVERIFY(addThroughTheWindow("4", "Taller técnico"));
+        QCOMPARE(MessageSeam::shown().size(), 1);
+        QCOMPARE(MessageSeam::shown().first().text, renameQuestion);
+        QCOMPARE(MessageSeam::shown().first().defaultAnswer, MsgAnswer::No);
+        QStringList names;
+        for (const QStringList& row : fileRows(f.path)) {
+            names << row.join('|');
+        }
+        QCOMPARE(names.filter("Taller").size(), 0);
+
+        MessageSeam::clear();
+        MessageSeam::queueAnswer(MsgAnswer::Yes);
+        QVERIFY(addThroughTheWindow("5", "Taller técnico"));
+        QCOMPARE(MessageSeam::shownTexts(), QStringList{renameQuestion});
+        QStringList entries;
+        QVERIFY(GroupChoice::groups(&f.window.session(), &entries, nullptr));
+        QCOMPARE(entries, QStringList{QString::fromUtf8("1: Taller técnico")});
+        QCOMPARE(f.rs().recordCount(), 5);
+    }
+
+    // Enter moves on as Tab through the fields, presses "Aceptar" in the last one, and
+    // presses whichever button has the focus.
+    void enterInTheLastFieldOrOnAButtonPressesIt()
+    {
+        Fixture f;
+        bool added = false;
+        onDialog("FormAnyadir", [&](QDialog* d) {
+            type(d, "Text1", "7");
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+            QCOMPARE(d->focusWidget()->objectName(), QStringLiteral("Text2"));
+            type(d, "Text4", "Oficina");
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return); // the last field: adds
+            added = !d->isVisible();
+        });
+        f.window.dispatch("Anyadir");
+        QVERIFY(added);
+        QCOMPARE(f.rs().recordCount(), 1);
+
+        bool cancelled = false;
+        onDialog("FormAnyadir", [&](QDialog* d) {
+            type(d, "Text1", "8");
+            d->findChild<QPushButton*>("CmdCancel")->setFocus();
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+            cancelled = !d->isVisible();
+        });
+        f.window.dispatch("Anyadir");
+        QVERIFY(cancelled);
+        QCOMPARE(f.rs().recordCount(), 1);
+
+        bool accepted = false;
+        onDialog("FormModificar", [&](QDialog* d) {
+            type(d, "Text2", "Recepción");
+            d->findChild<QPushButton*>("CmdOk")->setFocus();
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+            accepted = !d->isVisible();
+        });
+        f.window.dispatch("Modificar");
+        QVERIFY(accepted);
+        QCOMPARE(f.rs().text("puesto"), QStringLiteral("Recepción"));
     }
 
     // A refused number in "Modificar" must leave the dialog on the row it was opened for:

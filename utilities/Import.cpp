@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/FileLock.h"
 #include "platform/SafeFile.h"
+#include "platform/TextIdentity.h"
 #include "utilities/PtoReader.h"
 
 #include <QDir>
@@ -95,6 +96,16 @@ Outcome insertRecord(Database& db, const PtoRecord& record, const QString& passw
     return Outcome::done();
 }
 
+// A record whose group and number are those of an earlier one, compared with full case
+// folding ("Ñu"/"ñu"): the answers file keeps one workstation per pair.
+QString repeated(const PtoRecord& record, const QPair<QString, QString>& first)
+{
+    return QStringLiteral("Registro %1 (grupo «%2», puesto «%3»): el puesto ya está en el "
+                          "archivo como grupo «%4», puesto «%5».")
+        .arg(record.number)
+        .arg(record.grupo, record.numP, first.first, first.second);
+}
+
 Outcome writeRows(PtoReader& reader, Database& db, const QString& password,
                   const Progress& progress, int* imported, Cleaned* cleaned)
 {
@@ -104,6 +115,7 @@ Outcome writeRows(PtoReader& reader, Database& db, const QString& password,
     }
     const int total = reader.recordCount();
     PtoRecord record;
+    WorkstationIdentities seen;
     for (int i = 0; i < total; ++i) {
         if (progress && i % ProgressEvery == 0 && !progress(i, total)) {
             return Outcome::cancelled();
@@ -119,6 +131,10 @@ Outcome writeRows(PtoReader& reader, Database& db, const QString& password,
         cleanRecord(&record, cleaned);
         if (const Outcome inserted = insertRecord(db, record, password); !inserted.ok()) {
             return inserted;
+        }
+        // The file's index has refused an equal pair; a pair equal beyond A-Z is caught here.
+        if (QPair<QString, QString> first; !seen.add(record.grupo, record.numP, &first)) {
+            return Outcome::failed(repeated(record, first));
         }
         ++*imported;
     }

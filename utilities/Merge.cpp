@@ -6,6 +6,7 @@
 #include "answers/AnswersSession.h"
 #include "answers/KeyFile.h"
 #include "platform/FileLock.h"
+#include "platform/TextIdentity.h"
 
 #include <sqlite3.h>
 
@@ -102,10 +103,25 @@ struct Passwords
     QString destination;
 };
 
-// Inserts every source row through one prepared statement; false at the first failure.
+// The workstations the destination holds, by identity.
+WorkstationIdentities destinationIdentities(Database& destination)
+{
+    WorkstationIdentities seen;
+    destination.forEach(QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS"), {},
+                        [&seen](const DbRow& row) {
+                            seen.add(row.value(0).toString(), row.value(1).toString());
+                        },
+                        nullptr);
+    return seen;
+}
+
+// Inserts every source row through one prepared statement; false at the first failure. A row
+// whose group and number the destination already holds, compared with full case folding
+// ("Ñu 2"/"ñu 2"), is refused as the file's index refuses an equal pair.
 bool copyRows(Database& source, Database& destination, const Passwords& passwords, int total,
               const Progress& progress, int* added, DbError* error)
 {
+    WorkstationIdentities seen = destinationIdentities(destination);
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(destination.handle(), InsertRow, -1, &insert, nullptr) != SQLITE_OK) {
         *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
@@ -117,6 +133,11 @@ bool copyRows(Database& source, Database& destination, const Passwords& password
         QString::fromLatin1(SelectSource), {},
         [&](sqlite3_stmt* row) {
             if (!ok) {
+                return;
+            }
+            if (!seen.add(columnValue(row, 2).toString(), columnValue(row, 0).toString())) {
+                ok = false;
+                error->set(DbError::DuplicateKey, QStringLiteral("Puesto repetido"));
                 return;
             }
             for (int c = 0; c < 6; ++c) {
