@@ -19,7 +19,7 @@ QString& workPath()
 
 namespace WorkDatabase {
 
-QString templatePath() { return JoinPath(programFolder(), QStringLiteral("listdklb.lst")); }
+QString templatePath() { return JoinPath(dataFolder(), QStringLiteral("listdklb.lst")); }
 
 QString WorkDatabasePath() { return workPath(); }
 
