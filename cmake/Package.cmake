@@ -1,5 +1,8 @@
 # Install rules of the programs and their data, and the Debian package made from them with
 # CPack's DEB generator ("tools/desklab.sh package" runs it in the build folder).
+# Installing (and so packaging) needs only the installed targets, not the tests: the package
+# command builds those targets itself.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS desklab desklab-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES
   ${DESKLAB_DATA_DIR}/DESKLAB.pre

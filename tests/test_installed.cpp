@@ -50,17 +50,28 @@ class TestInstalled : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     QTemporaryDir m_mime;
+    bool m_haveTypes = false;
 
 private slots:
+    // The program's file types are compiled together with the system's, as on an installed
+    // system, into a database of this test's own: the types then compete by their priorities.
     void initTestCase()
     {
-        // The program's file types are read from the packaging sources, ahead of the system's.
-        QVERIFY(QDir().mkpath(m_mime.filePath("mime/packages")));
+        const QString system = "/usr/share/mime/packages/freedesktop.org.xml";
+        m_haveTypes = QFileInfo::exists(system);
+        if (!m_haveTypes) {
+            return;
+        }
+        const QString packages = m_mime.filePath("mime/packages");
+        QVERIFY(QDir().mkpath(packages));
+        QVERIFY(QFile::copy(system, packages + "/freedesktop.org.xml"));
         QVERIFY(QFile::copy(DESKLAB_SOURCE_DIR "/packaging/desklab-mime.xml",
-                            m_mime.filePath("mime/packages/desklab.xml")));
-        const QByteArray system = qgetenv("XDG_DATA_DIRS");
-        qputenv("XDG_DATA_DIRS", m_mime.path().toUtf8() + ":" +
-                                     (system.isEmpty() ? "/usr/local/share:/usr/share" : system));
+                            packages + "/desklab.xml"));
+        const QString update = QStandardPaths::findExecutable("update-mime-database");
+        if (!update.isEmpty()) {
+            QCOMPARE(QProcess::execute(update, {m_mime.filePath("mime")}), 0);
+        }
+        qputenv("XDG_DATA_DIRS", m_mime.path().toUtf8());
     }
 
     void init()
@@ -226,6 +237,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, byContentOnly);
         QFETCH(QString, expected);
+        if (!m_haveTypes) {
+            QSKIP("the system's file types (shared-mime-info) are not installed");
+        }
         QTemporaryDir dir;
         QString made;
         if (kind == "encrypted" || kind == "blank") {
