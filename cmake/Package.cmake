@@ -20,15 +20,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "evaluación de puestos con pantallas de visualización")
+# The first line of the package's description is the summary above; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "evaluación de puestos con pantallas de visualización
- DESKLAB comprueba los puestos de trabajo con pantallas de visualización
- frente al cuestionario de 81 preguntas del Real Decreto 488/1997. Guarda
- las evaluaciones en archivos de respuestas protegidos con contraseña y
- obtiene informes por puesto y colectivos, gráficos, listados, exportaciones
- e importaciones.
- .
- Incluye el programa de escritorio desklab y la orden desklab-cli.")
+  "DESKLAB comprueba los puestos de trabajo con pantallas de visualización
+frente al cuestionario de 81 preguntas del Real Decreto 488/1997. Guarda
+las evaluaciones en archivos de respuestas protegidos con contraseña y
+obtiene informes por puesto y colectivos, gráficos, listados, exportaciones
+e importaciones.
+
+Incluye el programa de escritorio desklab y la orden desklab-cli.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
