@@ -8,6 +8,9 @@ expected_version=$2
 pto=$3
 work=/root/desklab-test
 export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
+# The programs keep the user's settings in the home folder, which is the user's, not the
+# package's: it lies in the work folder, outside the comparison.
+export HOME=$work/home
 
 step() { echo "== $*"; }
 fail() { echo "FALLO: $*" >&2; exit 1; }
@@ -40,7 +43,7 @@ starts_on() {
         fail "desklab $1 does not show \"$title\""
 }
 
-mkdir -p "$work"
+mkdir -p "$work" "$HOME"
 snapshot >"$work/before"
 
 step "apt-get install $deb"

@@ -18,9 +18,10 @@ lintian --fail-on error --info "$deb"
 
 echo "== a clean Debian 12 root"
 # Besides apt, the root holds the tools the test itself uses (a virtual X server to see the
-# windows, the desktop entry checker), so that they do not count as left behind.
+# windows, the desktop entry checker) and shared-mime-info, which the GLib those tools bring
+# recommends and so keeps installed after the removal: none of it counts as left behind.
 mmdebstrap --mode=root --variant=apt \
-    --include=desktop-file-utils,xvfb,xauth,x11-utils \
+    --include=desktop-file-utils,shared-mime-info,xvfb,xauth,x11-utils \
     --customize-hook="copy-in '$deb' '$here/packaging/test-installed.sh' \
 '$here/tests/data/pto/oficina.PTO' /tmp" \
     --customize-hook="chroot \"\$1\" sh /tmp/test-installed.sh /tmp/$(basename "$deb") \
