@@ -2,6 +2,7 @@
 
 #include "platform/DialogKit.h"
 #include "platform/Pictures.h"
+#include "platform/Version.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -32,9 +33,8 @@ FormAbout::FormAbout(QWidget* parent) : QDialog(parent)
     // The texts start below the coloured rule the picture draws at 190 pixels from its top.
     const int base = 198;
     addLabel(QStringLiteral("lblVersionTitulo"), QStringLiteral("Versión"), 24, base);
-    addLabel(QStringLiteral("lblVersion"),
-             versionText(DESKLAB_VERSION_MAJOR, DESKLAB_VERSION_MINOR, DESKLAB_VERSION_PATCH), 130,
-             base);
+    // The same text as "desklab --version" prints first.
+    addLabel(QStringLiteral("lblVersion"), programVersion(), 130, base);
     // The legal deposit and publication numbers are assigned with the published edition.
     addLabel(QStringLiteral("lblDLTitulo"), QStringLiteral("Depósito legal"), 24, base + 20);
     addLabel(QStringLiteral("lblDL"), QStringLiteral(": en trámite"), 130, base + 20);
@@ -52,7 +52,7 @@ FormAbout::FormAbout(QWidget* parent) : QDialog(parent)
 
 QString FormAbout::versionText(int major, int minor, int revision)
 {
-    return QStringLiteral("%1.%2%3a").arg(major).arg(minor).arg(revision);
+    return desklab::versionText(major, minor, revision);
 }
 
 void FormAbout::paintEvent(QPaintEvent* event)

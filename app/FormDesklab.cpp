@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
 #include "platform/RecordsetModel.h"
+#include "utilities/FormImp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -245,7 +246,7 @@ void FormDesklab::setMenuState(MenuState state)
 
 void FormDesklab::aarchivo_Click()
 {
-    // The dialog opens where the last answers file was chosen, the program's folder at first.
+    // The dialog opens where the last answers file was chosen, the starting folder at first.
     const QString last = DialogService::lastFolder(QStringLiteral("respuestas"));
     const QString path = DialogService::fileName(
         this, DialogService::FileMode::OpenOrCreate, QStringLiteral("Abrir/Crear Archivo"),
@@ -253,6 +254,27 @@ void FormDesklab::aarchivo_Click()
     if (path.isEmpty()) {
         return;
     }
+    openChosenFile(path);
+}
+
+void FormDesklab::openGivenFile(const QString& path)
+{
+    // The file is what the user asked for: the open dialog does not come up by itself too.
+    m_timer->stop();
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        ModMsg::ShowError(QStringLiteral("No se encuentra el archivo %1").arg(path));
+        return;
+    }
+    if (info.suffix().compare(QLatin1String("pto"), Qt::CaseInsensitive) == 0) {
+        showFormImp(this, info.absoluteFilePath());
+        return;
+    }
+    openChosenFile(info.absoluteFilePath());
+}
+
+void FormDesklab::openChosenFile(const QString& path)
+{
     DialogService::rememberFolder(QStringLiteral("respuestas"), path);
     const bool opened = QFileInfo::exists(path) ? openExistingFile(path) : createNewFile(path);
     if (!opened) {
@@ -323,11 +345,11 @@ void FormDesklab::CloseAnswersFile()
     m_session.close();
     m_centre->setCurrentIndex(0);
     m_caption->clear();
-    // The neutral data source while no file is open is the report template beside the
-    // program, which has no password; reading it proves the answers file is let go.
+    // The neutral data source while no file is open is the report template in the data
+    // folder, which has no password; reading it proves the answers file is let go.
     Database neutral;
     Recordset item1;
-    if (neutral.open(JoinPath(programFolder(), QStringLiteral("listdklb.lst")), {},
+    if (neutral.open(JoinPath(dataFolder(), QStringLiteral("listdklb.lst")), {},
                      Database::Access::ReadOnly, nullptr)) {
         item1.open(&neutral, QStringLiteral("item1"));
     }

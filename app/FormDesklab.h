@@ -55,6 +55,10 @@ public:
     void setCommand(const QString& key, std::function<void()> action);
 
     void aarchivo_Click();
+    // A file named when the program was started (a double-click in the file manager): an
+    // answers file opens through the password prompt, a version-1 file (".PTO") in the import
+    // window with the file already chosen.
+    void openGivenFile(const QString& path);
     void CloseAnswersFile();
     void setMenuState(MenuState state);
 
@@ -77,6 +81,7 @@ private:
     bool createNewFile(const QString& path);
     bool openSession();
     void openFailed();
+    void openChosenFile(const QString& path);
     void selectCurrentRow();
     void onGridSelection();
     void showHelp(int command, int context, const QString& key = {});

@@ -7,7 +7,7 @@
 
 namespace desklab {
 
-QString HelpFile::defaultPath() { return JoinPath(programFolder(), QStringLiteral("desklab.hlp")); }
+QString HelpFile::defaultPath() { return JoinPath(dataFolder(), QStringLiteral("desklab.hlp")); }
 
 bool HelpFile::load(const QString& path, DbError* error)
 {

@@ -7,7 +7,7 @@
 
 namespace desklab {
 
-// The help file "desklab.hlp" beside the program: one topic per context number, its title
+// The help file "desklab.hlp" in the data folder: one topic per context number, its title
 // and a body in a small HTML subset. Links between topics are written "topic:NUMBER".
 class HelpFile
 {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 
 namespace desklab {
@@ -26,6 +27,16 @@ QTranslator* installQtSpanish()
         return nullptr;
     }
     return translator;
+}
+
+QString fileArgument(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            return argument;
+        }
+    }
+    return {};
 }
 
 int Main(int argc, char** argv)
@@ -53,6 +64,10 @@ int Main(int argc, char** argv)
             DialogKit::showMaximizedInWorkArea(&window, screen->availableGeometry());
         }
         window.show();
+        const QString file = fileArgument(QApplication::arguments());
+        if (!file.isEmpty()) {
+            QTimer::singleShot(0, &window, [&window, file] { window.openGivenFile(file); });
+        }
         result = app.exec();
     }
     QString error;

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "platform/Version.h"
 
 #include <QGuiApplication>
 
@@ -27,6 +28,11 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && QByteArray(argv[1]) == "--version") {
+        const QByteArray line = desklab::versionLine(QStringLiteral("desklab-cli")).toUtf8();
+        std::printf("%s\n", line.constData());
+        return 0;
+    }
     qtHandler = qInstallMessageHandler(quietHandler);
     // Reports are painted with fonts, which needs a GUI application; the command line never
     // shows a window, so it paints offscreen.

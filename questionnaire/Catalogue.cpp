@@ -34,7 +34,7 @@ CatalogueItem itemOf(const Recordset& rs)
 
 } // namespace
 
-QString path() { return JoinPath(programFolder(), QStringLiteral("DESKLAB.pre")); }
+QString path() { return JoinPath(dataFolder(), QStringLiteral("DESKLAB.pre")); }
 
 const QVector<Section>& sections()
 {

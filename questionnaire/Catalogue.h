@@ -20,7 +20,7 @@ struct Section
     int lastNumber;
 };
 
-// The read-only question catalogue "DESKLAB.pre" beside the program. Every reader opens it,
+// The read-only question catalogue "DESKLAB.pre" in the data folder. Every reader opens it,
 // reads what it needs and closes it again.
 namespace Catalogue {
 

@@ -73,7 +73,7 @@ void dropPrivateFolder()
 
 namespace WorkDatabase {
 
-QString templatePath() { return JoinPath(programFolder(), QStringLiteral("listdklb.lst")); }
+QString templatePath() { return JoinPath(dataFolder(), QStringLiteral("listdklb.lst")); }
 
 QString WorkDatabasePath() { return workPath(); }
 

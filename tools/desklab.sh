@@ -3,13 +3,17 @@
 #   tools/desklab.sh run    installs what is missing, builds and starts DESKLAB
 #   tools/desklab.sh test   installs what is missing, builds and runs every test
 #   tools/desklab.sh test-asan   the same with AddressSanitizer and UBSan, in build-asan/
+#   tools/desklab.sh package     builds the Debian package build/desklab_VERSION_ARCH.deb
+#   tools/desklab.sh test-package   builds the package and tests it installed in a clean
+#                                   Debian 12 root (slow: it downloads the root and Qt)
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build"
 packages="cmake g++ make pkg-config qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev \
 libgl1-mesa-dev libsqlcipher-dev poppler-utils xvfb xauth fonts-liberation fonts-dejavu-core \
-qt6-translations-l10n libxlsxwriter-dev libshp-dev python3-openpyxl"
+qt6-translations-l10n libxlsxwriter-dev libshp-dev python3-openpyxl \
+dpkg-dev file lintian desktop-file-utils mmdebstrap"
 
 install_missing() {
     missing=""
@@ -27,6 +31,18 @@ install_missing() {
 build() {
     cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$build" -j "$(nproc)"
+}
+
+# The package is made from the same build the tests ran on.
+package() {
+    install_missing
+    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$build" -j "$(nproc)" --target desklab desklab-cli desklab_catalogue \
+        desklab_help desklab_template desklab_packaging_files
+    rm -f "$build"/desklab_*.deb
+    (cd "$build" && cpack -G DEB)
+    deb=$(ls "$build"/desklab_*.deb)
+    echo "Paquete: $deb"
 }
 
 case "${1:-}" in
@@ -54,8 +70,17 @@ test-asan)
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
     ;;
+package)
+    package
+    ;;
+test-package)
+    package
+    [ "$(id -u)" -eq 0 ] && sudo="" || sudo="sudo"
+    $sudo "$here/packaging/test-package.sh" "$deb" "$("$build/bin/desklab-cli" --version |
+        sed 's/^desklab-cli //')"
+    ;;
 *)
-    echo "uso: tools/desklab.sh run|test|test-asan" >&2
+    echo "uso: tools/desklab.sh run|test|test-asan|package|test-package" >&2
     exit 2
     ;;
 esac

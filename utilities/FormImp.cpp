@@ -192,9 +192,14 @@ bool FormImp::runImport(const QString& password)
     return outcome.ok();
 }
 
-void showFormImp(MainWindowAccess* main)
+void FormImp::setOldFile(const QString& path) { m_old->setText(QFileInfo(path).absoluteFilePath()); }
+
+void showFormImp(MainWindowAccess* main, const QString& oldFile)
 {
     FormImp form(main, main->ownerWidget());
+    if (!oldFile.isEmpty()) {
+        form.setOldFile(oldFile);
+    }
     form.exec();
 }
 

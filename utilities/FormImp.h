@@ -16,6 +16,8 @@ class FormImp : public QDialog
     Q_OBJECT
 public:
     explicit FormImp(MainWindowAccess* main, QWidget* parent = nullptr);
+    // The version-1 file to import, as if chosen with its button (a file opened from outside).
+    void setOldFile(const QString& path);
 
 private:
     void chooseOld();
@@ -30,6 +32,6 @@ private:
     QLineEdit* m_confirmation;
 };
 
-void showFormImp(MainWindowAccess* main);
+void showFormImp(MainWindowAccess* main, const QString& oldFile = {});
 
 } // namespace desklab
