@@ -11,13 +11,29 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTranslator>
 
+#include <clocale>
+
 namespace desklab {
+
+void useSpanishLocale()
+{
+    qputenv("LC_ALL", "es_ES.UTF-8");
+    qputenv("LANG", "es_ES.UTF-8");
+    qputenv("LANGUAGE", "es");
+}
+
+void keepNeutralNumbers()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 QTranslator* installQtSpanish()
 {
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QStringLiteral("qtbase_es"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
@@ -30,7 +46,9 @@ QTranslator* installQtSpanish()
 
 int Main(int argc, char** argv)
 {
+    useSpanishLocale();
     QApplication app(argc, argv);
+    keepNeutralNumbers();
     // No display name: Qt would append it to every window title, and the captions of the
     // windows are exactly what they are given.
     QApplication::setApplicationName(QStringLiteral("desklab"));

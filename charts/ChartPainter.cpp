@@ -1,4 +1,5 @@
 #include "charts/ChartPainter.h"
+#include "platform/ErrorText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -137,7 +138,8 @@ bool commit(QSaveFile& file, const QString& path, QString* error)
     if (!file.commit()) {
         if (error) {
             *error = QStringLiteral("No se puede escribir el archivo %1: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+                         .arg(QDir::toNativeSeparators(path),
+                              ErrorText::systemMessage(file.errorString()));
         }
         return false;
     }
@@ -150,8 +152,9 @@ bool openFile(QSaveFile& file, const QString& path, QString* error)
         return true;
     }
     if (error) {
-        *error = QStringLiteral("No se puede crear el archivo %1: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+        *error =
+            QStringLiteral("No se puede crear el archivo %1: %2")
+                .arg(QDir::toNativeSeparators(path), ErrorText::systemMessage(file.errorString()));
     }
     return false;
 }

@@ -1,4 +1,5 @@
 #include "results/WorkDatabase.h"
+#include "platform/ErrorText.h"
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -56,7 +57,7 @@ bool DeleteWorkDatabase(QString* error)
     QFile file(path);
     if (!file.remove()) {
         if (error) {
-            *error = file.errorString();
+            *error = ErrorText::systemMessage(file.errorString());
         }
         return false;
     }

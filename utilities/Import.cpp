@@ -3,6 +3,7 @@
 #include "answers/AnswersFile.h"
 #include "answers/KeyFile.h"
 #include "platform/Database.h"
+#include "utilities/ImportCodePage.h"
 #include "utilities/PtoReader.h"
 #include "utilities/StagedFile.h"
 
@@ -102,7 +103,7 @@ Outcome install(StagedFile& staged, const QString& newPath, const QString& passw
 } // namespace
 
 Outcome ImportVersion1(const QString& oldPath, const QString& newPath, const QString& password,
-                       bool replace, const Progress& progress, int* imported)
+                       bool replace, const Progress& progress, int* imported, int codePage)
 {
     int count = 0;
     int& written = imported ? *imported : count;
@@ -117,7 +118,7 @@ Outcome ImportVersion1(const QString& oldPath, const QString& newPath, const QSt
     }
     PtoReader reader;
     QString reason;
-    if (!reader.open(oldPath, &reason)) {
+    if (!reader.open(oldPath, &reason) || !ImportCodePage::apply(reader, codePage, &reason)) {
         return Outcome::failed(reason);
     }
     StagedFile staged(newPath);

@@ -4,6 +4,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
+#include "platform/ErrorText.h"
 #include "platform/FileLock.h"
 
 #include <sqlite3.h>
@@ -62,9 +63,10 @@ bool openSource(Database* source, FileLock* lock, const QString& path, const QSt
     return true;
 }
 
-// Inserts every source row through one prepared statement; false at the first failure.
+// Inserts every source row through one prepared statement; false at the first failure or
+// when `cancelled` answers true.
 bool copyRows(Database& source, Database& destination, int total, const Progress& progress,
-              int* added, DbError* error)
+              const Cancelled& cancelled, int* added, DbError* error)
 {
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(destination.handle(), InsertRow, -1, &insert, nullptr) != SQLITE_OK) {
@@ -95,6 +97,10 @@ bool copyRows(Database& source, Database& destination, int total, const Progress
             if (ok && ++*added % ProgressStep == 0 && progress) {
                 progress(*added, total);
             }
+            if (ok && *added % ProgressStep == 0 && cancelled && cancelled()) {
+                ok = false;
+                error->set(DbError::General, QString());
+            }
         },
         &readError);
     sqlite3_finalize(insert);
@@ -104,10 +110,62 @@ bool copyRows(Database& source, Database& destination, int total, const Progress
     return ok && read;
 }
 
+// After the rollback: a cancel, a repeated workstation (named) or another failure.
+Result copyFailed(Database& source, Database& destination, const QString& sourcePath,
+                  const DbError& error, const Cancelled& cancelled)
+{
+    if (cancelled && error.number == DbError::General && error.description.isEmpty() &&
+        cancelled()) {
+        Result r;
+        r.stage = Stage::Copying;
+        r.cancelled = true;
+        return r;
+    }
+    if (error.number != DbError::DuplicateKey) {
+        return failed(Stage::Copying, sourcePath, error.description);
+    }
+    Result r = failed(Stage::Copying, sourcePath);
+    const QString names = collidingWorkstations(source, destination);
+    if (!names.isEmpty()) {
+        r.message += QStringLiteral("\r\nYa existen en el archivo destino: ") + names + '.';
+    }
+    return r;
+}
+
 } // namespace
 
+QString collidingWorkstations(Database& source, Database& destination, int limit)
+{
+    // The destination's own comparison of groups and numbers decides, as its key does.
+    const QString probe =
+        QStringLiteral("SELECT count(*) FROM RESPUESTAS WHERE grupo = ? AND num_p = ?");
+    QStringList named;
+    int more = 0;
+    source.forEachRow(
+        QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS ORDER BY rowid"), {},
+        [&](sqlite3_stmt* row) {
+            const QVariant grupo = columnValue(row, 0);
+            const QVariant numP = columnValue(row, 1);
+            if (destination.scalar(probe, {grupo, numP}).toInt() == 0) {
+                return;
+            }
+            if (named.size() < limit) {
+                named << QStringLiteral("grupo %1, puesto %2")
+                             .arg(grupo.toString().trimmed(), numP.toString().trimmed());
+            } else {
+                ++more;
+            }
+        },
+        nullptr);
+    QString text = named.join(QStringLiteral("; "));
+    if (more > 0) {
+        text += QStringLiteral(" y %1 más").arg(ErrorText::count(more));
+    }
+    return text;
+}
+
 Result run(AnswersSession& session, const QString& sourcePath, const QString& password,
-           const Progress& progress)
+           const Progress& progress, const Cancelled& cancelled)
 {
     Database source;
     FileLock sourceLock;
@@ -120,11 +178,10 @@ Result run(AnswersSession& session, const QString& sourcePath, const QString& pa
     Result result;
     DbError error;
     if (!destination.begin(&error) ||
-        !copyRows(source, destination, total, progress, &result.added, &error) ||
+        !copyRows(source, destination, total, progress, cancelled, &result.added, &error) ||
         !Medidas::copyMeasuresWithin(&source, &destination, &error)) {
         destination.rollback();
-        result = failed(Stage::Copying, sourcePath,
-                        error.number == DbError::DuplicateKey ? QString() : error.description);
+        result = copyFailed(source, destination, sourcePath, error, cancelled);
     } else if (!destination.commit()) {
         destination.rollback();
         result = failed(Stage::Done, sourcePath);

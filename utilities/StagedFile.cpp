@@ -1,4 +1,5 @@
 #include "utilities/StagedFile.h"
+#include "platform/ErrorText.h"
 
 #include "platform/SafeFile.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 QString systemReason()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return ErrorText::system(errno);
 }
 
 } // namespace
@@ -44,7 +45,7 @@ bool StagedFile::create(QString* error)
     if (!file.open()) {
         if (error) {
             *error = QStringLiteral("No se puede crear un archivo en la carpeta %1: %2")
-                         .arg(info.absolutePath(), file.errorString());
+                         .arg(info.absolutePath(), ErrorText::systemMessage(file.errorString()));
         }
         return false;
     }
