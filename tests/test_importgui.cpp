@@ -201,19 +201,20 @@ private slots:
                 }
                 QCOMPARE(items, QStringList({"Automático", "850", "437", "1252"}));
                 QCOMPARE(combo->currentText(), QStringLiteral("Automático"));
-                QCOMPARE(guess->text(), QStringLiteral("se usará 1252"));
+                QCOMPARE(guess->text(), QStringLiteral("Automático: se usará 1252."));
                 QCOMPARE(preview->count(), 2);
                 QCOMPARE(preview->item(0)->text(),
                          QStringLiteral("grupo ÁRE, puesto 1: Recepción"));
                 // A table written in 850 reads right as well.
                 DialogService::queueFileName(fixture("spanish850.PTO"));
                 click(d, "CmdOld");
-                QCOMPARE(guess->text(), QStringLiteral("se usará 850"));
+                QCOMPARE(guess->text(), QStringLiteral("Automático: se usará 850."));
                 QCOMPARE(preview->item(1)->text(), QStringLiteral("grupo ÁRE, puesto 2: Almacén"));
                 // Both readings plausible: the window asks for a choice instead of importing.
                 DialogService::queueFileName(fixture("ambiguous.PTO"));
                 click(d, "CmdOld");
-                QCOMPARE(guess->text(), QStringLiteral("no se puede decidir: elija 850 o 1252"));
+                QCOMPARE(guess->text(),
+                         QStringLiteral("Automático: no se puede decidir; elija 850 o 1252."));
                 click(d, "CmdOK");
                 QCOMPARE(MessageSeam::shown().size(), 1);
                 QVERIFY2(MessageSeam::shown()[0].text.contains("Elija el juego de caracteres"),

@@ -162,12 +162,14 @@ QWidget* FormImp::codePageBox()
     m_preview->setFixedHeight(m_preview->fontMetrics().height() * 5 + 8);
     auto* previewLabel =
         boldLabel(QStringLiteral("Primeros puestos del archivo:"), QStringLiteral("Label7"), box);
+    // What "Automático" chose goes under the choice, where a long reason has room.
+    m_guess->setWordWrap(true);
     grid->addWidget(label, 0, 0);
     grid->addWidget(m_codePage, 0, 1);
-    grid->addWidget(m_guess, 0, 2);
     grid->setColumnStretch(2, 1);
-    grid->addWidget(previewLabel, 1, 0, 1, 3);
-    grid->addWidget(m_preview, 2, 0, 1, 3);
+    grid->addWidget(m_guess, 1, 0, 1, 3);
+    grid->addWidget(previewLabel, 2, 0, 1, 3);
+    grid->addWidget(m_preview, 3, 0, 1, 3);
     connect(m_codePage, &QComboBox::currentIndexChanged, this, &FormImp::updatePreview);
     return box;
 }
@@ -190,12 +192,13 @@ void FormImp::updatePreview()
     if (chosenCodePage() == ImportCodePage::Automatic) {
         const ImportCodePage::Guess guess = ImportCodePage::guess(reader);
         if (reader.namesCodePage()) {
-            m_guess->setText(QStringLiteral("el archivo indica %1").arg(reader.codePage()));
+            m_guess->setText(
+                QStringLiteral("Automático: el archivo indica %1.").arg(reader.codePage()));
         } else if (guess.ambiguous) {
-            m_guess->setText(QStringLiteral("no se puede decidir: elija 850 o 1252"));
+            m_guess->setText(QStringLiteral("Automático: no se puede decidir; elija 850 o 1252."));
             reader.setCodePage(guess.codePage);
         } else {
-            m_guess->setText(QStringLiteral("se usará %1").arg(guess.codePage));
+            m_guess->setText(QStringLiteral("Automático: se usará %1.").arg(guess.codePage));
             reader.setCodePage(guess.codePage);
         }
     } else {
