@@ -3,6 +3,7 @@
 #include "charts/FormGraficos.h"
 #include "platform/CommandBar.h"
 #include "platform/DialogService.h"
+#include "platform/ModMsg.h"
 #include "questionnaire/Catalogue.h"
 #include "questionnaire/FormCuestionario.h"
 #include "register/FormBorrar.h"
@@ -18,6 +19,7 @@
 #include "utilities/FormTexto.h"
 
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace desklab {
 
@@ -72,8 +74,13 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });
-    setCommand(QStringLiteral("confimp"),
-               [this] { DialogService::printerSetup(this, &programPrinter()); });
+    setCommand(QStringLiteral("confimp"), [this] {
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            ModMsg::ShowNoPrinter();
+            return;
+        }
+        DialogService::printerSetup(this, &programPrinter());
+    });
     setCommand(QStringLiteral("acerca"), [this] {
         FormAbout about(this);
         about.exec();

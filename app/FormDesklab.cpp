@@ -127,8 +127,9 @@ void FormDesklab::buildBands()
                      T{"Exportar", "&Exportar", "mnuExport"}, T{"Combinar", "C&ombinar Archivos"},
                      T{"seña", "Cambiar contra&seña", {}, true},
                      T{"confimp", "Configurar Im&presora", {}, true}});
-    m_bar->addPopup(QStringLiteral("mnuExport"),
-                    {T{"Access", "&Base de Datos Access"}, T{"Texto", "&Archivo de Texto"}});
+    m_bar->addPopup(
+        QStringLiteral("mnuExport"),
+        {T{"Access", "&Base de datos (SQLite) o libro de Excel"}, T{"Texto", "&Archivo de Texto"}});
     m_bar->addPopup(QStringLiteral("mnuAyuda"),
                     {T{"contenido", "&Contenido e índice"}, T{"indice", "&Buscar"},
                      T{"acerca", "&Acerca de", {}, true}});

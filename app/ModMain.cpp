@@ -11,14 +11,30 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 
+#include <clocale>
+
 namespace desklab {
+
+void useSpanishLocale()
+{
+    qputenv("LC_ALL", "es_ES.UTF-8");
+    qputenv("LANG", "es_ES.UTF-8");
+    qputenv("LANGUAGE", "es");
+}
+
+void keepNeutralNumbers()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 QTranslator* installQtSpanish()
 {
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QStringLiteral("qtbase_es"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
@@ -41,7 +57,9 @@ QString fileArgument(const QStringList& arguments)
 
 int Main(int argc, char** argv)
 {
+    useSpanishLocale();
     QApplication app(argc, argv);
+    keepNeutralNumbers();
     // No display name: Qt would append it to every window title, and the captions of the
     // windows are exactly what they are given.
     QApplication::setApplicationName(QStringLiteral("desklab"));

@@ -20,4 +20,11 @@ QString fileArgument(const QStringList& arguments);
 // then goes on with Qt's English texts.
 QTranslator* installQtSpanish();
 
+// Before the application object exists: Qt takes the dates, numbers and file-type names of its
+// file dialogs from the environment's language, so the program's own process says Spanish
+// whatever the system's language is. The C library's number format stays the neutral one.
+void useSpanishLocale();
+// After the application object exists: the C library's numbers back to the neutral format.
+void keepNeutralNumbers();
+
 } // namespace desklab

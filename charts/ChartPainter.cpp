@@ -1,4 +1,5 @@
 #include "charts/ChartPainter.h"
+#include "platform/ErrorText.h"
 
 #include "platform/SafeFile.h"
 
@@ -161,7 +162,7 @@ public:
         }
         if (error) {
             *error = QStringLiteral("No se puede crear el archivo %1: %2")
-                         .arg(QDir::toNativeSeparators(m_path), reason);
+                         .arg(QDir::toNativeSeparators(m_path), ErrorText::systemMessage(reason));
         }
         return false;
     }

@@ -291,7 +291,7 @@ void FormGraficos::print()
 {
     const QString problems = QStringLiteral("Hay problemas para imprimir en tu impresora");
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        ModMsg::ShowPlain(problems);
+        ModMsg::ShowNoPrinter();
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

@@ -4,6 +4,7 @@
 #include "questionnaire/Catalogue.h"
 #include "utilities/Export.h"
 #include "utilities/Import.h"
+#include "utilities/ImportCodePage.h"
 
 #include <QFileInfo>
 
@@ -44,6 +45,7 @@ int exportFile(Context& c)
         return Refused;
     }
     Outcome outcome;
+    int replaced = 0;
     switch (format) {
     case Export::Format::Database:
         outcome = Export::ExportToAccess(session.Workstations, catalogue, out,
@@ -55,13 +57,17 @@ int exportFile(Context& c)
                                            session.fullAccess() ? nullptr : &session.UserKey);
         break;
     case Export::Format::Text:
-        outcome = Export::ExportToText(session.Workstations, out);
+        outcome = Export::ExportToText(session.Workstations, out, {}, &replaced);
         break;
     }
     if (!outcome.ok()) {
         return c.refuse(QStringLiteral("No se ha podido exportar el archivo:\r\n") + outcome.error);
     }
     c.out << session.Workstations.recordCount() << " puestos exportados a " << out << Qt::endl;
+    if (replaced > 0) {
+        c.out << replaced << " caracteres sin equivalente en Windows-1252 escritos como \"?\""
+              << Qt::endl;
+    }
     return Ok;
 }
 
@@ -73,12 +79,27 @@ int importFile(Context& c)
     if (QFileInfo::exists(out) && !replace) {
         return c.refuse(out + QStringLiteral(" ya existe (use --replace para reemplazarlo)"));
     }
+    // "auto" (the default) reads the code page the table names, else the one that gives
+    // Spanish text; a table where that cannot be decided is refused, asking for 850 or 1252.
+    const QString page = c.option(QStringLiteral("--codepage"), QStringLiteral("auto"));
+    int codePage = ImportCodePage::Automatic;
+    if (page != QLatin1String("auto")) {
+        codePage = page.toInt();
+        if (!QStringList({"850", "437", "1252"}).contains(page)) {
+            c.err << "--codepage admite auto, 850, 437 o 1252" << Qt::endl;
+            return BadUsage;
+        }
+    }
     int imported = 0;
     QString note;
     const Outcome outcome =
-        Import::ImportVersion1(old, out, c.readSecret(), replace, {}, &imported, &note);
+        Import::ImportVersion1(old, out, c.readSecret(), replace, {}, &imported, &note, codePage);
     if (!outcome.ok()) {
-        return c.refuse(QStringLiteral("No se ha podido Importar Archivo:\r\n") + outcome.error);
+        const QString hint = outcome.error == ImportCodePage::ambiguousMessage()
+                                 ? QStringLiteral(" Use --codepage 850 o --codepage 1252.")
+                                 : QString();
+        return c.refuse(QStringLiteral("No se ha podido Importar Archivo:\r\n") + outcome.error +
+                        hint);
     }
     c.out << imported << " puestos importados a " << out << Qt::endl;
     if (!note.isEmpty()) {
@@ -101,9 +122,10 @@ QList<Command> utilitiesCommands()
          {"--replace"}},
         {{"import"},
          2,
-         "import OLD.PTO NEW.pue [--replace]   (contraseña del nuevo archivo por la entrada)",
+         "import OLD.PTO NEW.pue [--codepage auto|850|437|1252] [--replace]   (contraseña del "
+         "nuevo archivo por la entrada)",
          importFile,
-         {},
+         {"--codepage"},
          {"--replace"}},
     };
 }

@@ -1,5 +1,6 @@
 #include "platform/Database.h"
 
+#include "platform/ErrorText.h"
 #include "platform/NaturalOrder.h"
 #include "platform/SafeFile.h"
 
@@ -29,7 +30,7 @@ DbError constraintError(int extended, const QString& message)
         e.set(DbError::DuplicateKey,
               QStringLiteral("Los cambios no se realizaron porque crearían valores duplicados "
                              "en la clave principal (%1).")
-                  .arg(message));
+                  .arg(ErrorText::engine(extended, message)));
         return e;
     }
     const QString name = message.section(QLatin1Char(':'), -1).trimmed();
@@ -48,7 +49,7 @@ DbError constraintError(int extended, const QString& message)
                                          .arg(name.section(QLatin1Char('_'), 0, -2)));
         return e;
     }
-    e.set(DbError::General, message);
+    e.set(DbError::General, ErrorText::engine(extended, message));
     return e;
 }
 
@@ -217,7 +218,9 @@ bool Database::open(const QString& path, const QString& password, Access access,
         sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         e.set(DbError::General,
-              QStringLiteral("No se puede abrir el archivo %1: %2").arg(path, engineMessage(db)));
+              QStringLiteral("No se puede abrir el archivo %1: %2")
+                  .arg(path, ErrorText::engine(db ? sqlite3_extended_errcode(db) : rc,
+                                               engineMessage(db))));
         sqlite3_close(db);
         return false;
     }
@@ -254,10 +257,13 @@ void Database::close()
 DbError Database::lastError(int code) const
 {
     DbError e;
-    const QString message = engineMessage(m_db);
+    // The engine's English words only say which constraint failed; the user reads the
+    // Spanish text of the code.
+    const QString english = engineMessage(m_db);
+    const QString message = ErrorText::engine(code, english);
     switch (code & 0xff) {
     case SQLITE_CONSTRAINT:
-        return constraintError(code, message);
+        return constraintError(code, english);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         e.set(DbError::Busy,

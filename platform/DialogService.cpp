@@ -80,6 +80,11 @@ QString runFileDialog(QWidget* parent, DialogService::FileMode mode, const QStri
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         break;
+    case DialogService::FileMode::SaveAsked:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        break;
     }
     const QStringList suffixes = filter.section(QLatin1Char('|'), 1, 1).split(QLatin1Char('.'));
     if (suffixes.size() == 2 && !suffixes[1].contains(QLatin1Char('*'))) {

@@ -15,7 +15,8 @@ namespace desklab {
 class DialogService
 {
 public:
-    enum class FileMode { OpenOrCreate, Open, Save };
+    // SaveAsked: a save dialog whose caller asks itself before replacing an existing file.
+    enum class FileMode { OpenOrCreate, Open, Save, SaveAsked };
 
     struct HelpRequest
     {

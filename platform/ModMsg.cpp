@@ -174,7 +174,15 @@ bool AskYesNo(const QString& text, MsgAnswer defaultAnswer)
 
 void ShowPlain(const QString& text, MsgIcon icon)
 {
-    ask(QStringLiteral("desklab"), text, icon, MsgButtons::Ok);
+    ask(QStringLiteral("DESKLAB"), text, icon, MsgButtons::Ok);
+}
+
+const QString NoPrinterTitle = QStringLiteral("Opción no disponible");
+const QString NoPrinterReason = QStringLiteral("No hay ninguna impresora instalada.");
+
+void ShowNoPrinter()
+{
+    ShowInfo(NoPrinterTitle + QLatin1Char('\n') + NoPrinterReason);
 }
 
 } // namespace ModMsg

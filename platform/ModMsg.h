@@ -52,8 +52,13 @@ bool AskRetryError(const QString& text);
 // A question whose Yes deletes, overwrites or leaves data unprotected passes MsgAnswer::No,
 // so that Enter pressed without thought keeps things as they are.
 bool AskYesNo(const QString& text, MsgAnswer defaultAnswer = MsgAnswer::Yes);
-// The plain box: OK button, the given icon (or none) and the application title "desklab".
+// The plain box: OK button, the given icon (or none) and the application title "DESKLAB".
 void ShowPlain(const QString& text, MsgIcon icon = MsgIcon::None);
+// The one message of every command that needs a printer when none is installed: the first
+// line, then the reason on a second line.
+extern const QString NoPrinterTitle;
+extern const QString NoPrinterReason;
+void ShowNoPrinter();
 } // namespace ModMsg
 
 } // namespace desklab

@@ -1,4 +1,5 @@
 #include "platform/ReportBook.h"
+#include "platform/ErrorText.h"
 
 #include <QDir>
 #include <QPagedPaintDevice>
@@ -162,7 +163,7 @@ bool ReportBook::writePdf(const QString& path, const QString& title, const Progr
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("No se puede crear el archivo %1: %2")
-                            .arg(shownPath, file.errorString()));
+                            .arg(shownPath, ErrorText::systemMessage(file.errorString())));
         return false;
     }
     bool ok = true;
@@ -218,7 +219,7 @@ bool ReportBook::writePdf(const QString& path, const QString& title, const Progr
     }
     if (!file.commit()) {
         setError(error, QStringLiteral("No se puede escribir el archivo %1: %2")
-                            .arg(shownPath, file.errorString()));
+                            .arg(shownPath, ErrorText::systemMessage(file.errorString())));
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -125,7 +126,7 @@ bool ReportPreview::standardErrorHook(int number, const QString& description)
     if (number != ErrorOptionUnavailable) {
         return false;
     }
-    QString text = QStringLiteral("Opción no disponible");
+    QString text = ModMsg::NoPrinterTitle;
     if (!description.isEmpty()) {
         text += QLatin1Char('\n') + description;
     }
@@ -138,10 +139,24 @@ void ReportPreview::setErrorHook(ErrorHook hook)
     m_errorHook = std::move(hook);
 }
 
-void ReportPreview::setPdfSuggestion(const QString& folder, const QString& name)
+void ReportPreview::setPdfSuggestion(const QString& folder, const QString& name,
+                                     const QString& answersFile)
 {
     m_pdfFolder = folder;
     m_pdfName = name;
+    m_pdfPurpose = pdfFolderPurpose(answersFile);
+}
+
+// The remembered folder's key for one answers file: a digest of its full path, which keeps
+// the settings' keys short and free of separators.
+QString ReportPreview::pdfFolderPurpose(const QString& answersFile)
+{
+    if (answersFile.isEmpty()) {
+        return QStringLiteral("pdf");
+    }
+    const QByteArray path = QFileInfo(answersFile).absoluteFilePath().toUtf8();
+    return QStringLiteral("pdf-") +
+           QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex());
 }
 
 // Every command is an action of the window, so that its keys work wherever the focus is, shown
@@ -470,7 +485,7 @@ void ReportPreview::raiseError(int number, const QString& description)
 void ReportPreview::printReport()
 {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        raiseError(ErrorOptionUnavailable, QStringLiteral("No hay ninguna impresora instalada."));
+        raiseError(ErrorOptionUnavailable, ModMsg::NoPrinterReason);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -499,8 +514,8 @@ void ReportPreview::printReport()
     }
 }
 
-// The folder of the last PDF exported, else the one the report suggests, else the user's
-// documents; the name the report suggests, else its title.
+// The folder of the last PDF exported from this answers file, else the one the report suggests,
+// else the user's documents; the name the report suggests, else its title.
 QString ReportPreview::suggestedPdfPath() const
 {
     QString name = (m_pdfName.isEmpty() ? windowTitle() : m_pdfName).simplified();
@@ -513,7 +528,7 @@ QString ReportPreview::suggestedPdfPath() const
     if (name.isEmpty()) {
         name = QStringLiteral("informe");
     }
-    QString folder = DialogService::lastFolder(QStringLiteral("pdf"));
+    QString folder = DialogService::lastFolder(m_pdfPurpose);
     if (folder.isEmpty()) {
         folder = QFileInfo(m_pdfFolder).isDir()
                      ? m_pdfFolder
@@ -543,7 +558,7 @@ void ReportPreview::exportPdf()
         raiseError(ErrorOptionUnavailable, error);
         return;
     }
-    DialogService::rememberFolder(QStringLiteral("pdf"), path);
+    DialogService::rememberFolder(m_pdfPurpose, path);
 }
 
 } // namespace desklab

@@ -47,11 +47,15 @@ public:
     // "Opción no disponible", with the reason on a second line, instead of the window's own
     // message.
     static bool standardErrorHook(int number, const QString& description);
+    // The purpose under which the folder of the last PDF of an answers file is remembered.
+    static QString pdfFolderPurpose(const QString& answersFile);
     void setErrorHook(ErrorHook hook);
-    // Where "Exportar a PDF" starts when no PDF was exported before (the answers file's
-    // folder) and the name it proposes ("Resumen grupo 1 puesto 7"); the report's title
-    // serves when no name is given.
-    void setPdfSuggestion(const QString& folder, const QString& name);
+    // Where "Exportar a PDF" starts when no PDF of this answers file was exported before (the
+    // answers file's folder) and the name it proposes ("Resumen grupo 1 puesto 7"); the
+    // report's title serves when no name is given. The folder of the last PDF is remembered
+    // for each answers file, so the reports of one file are not proposed in another's folder.
+    void setPdfSuggestion(const QString& folder, const QString& name,
+                          const QString& answersFile = {});
 
     const ReportRenderer& renderer() const { return m_renderer; }
     PagedDocument& document() { return *m_document; }
@@ -109,6 +113,7 @@ private:
     ErrorHook m_errorHook;
     QString m_pdfFolder;
     QString m_pdfName;
+    QString m_pdfPurpose = QStringLiteral("pdf");
     QRect m_workArea;
     bool m_placed = false;
     QMargins m_fittedBorder;

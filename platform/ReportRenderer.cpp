@@ -1,4 +1,5 @@
 #include "platform/ReportRenderer.h"
+#include "platform/ErrorText.h"
 
 #include "platform/ReportFormat.h"
 
@@ -501,7 +502,7 @@ bool ReportRenderer::writePdf(const QString& path, QString* error) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("No se puede crear el archivo %1: %2")
-                            .arg(shownPath, file.errorString()));
+                            .arg(shownPath, ErrorText::systemMessage(file.errorString())));
         return false;
     }
     {
@@ -517,7 +518,7 @@ bool ReportRenderer::writePdf(const QString& path, QString* error) const
     }
     if (file.error() != QFileDevice::NoError || !file.commit()) {
         setError(error, QStringLiteral("No se puede escribir el archivo %1: %2")
-                            .arg(shownPath, file.errorString()));
+                            .arg(shownPath, ErrorText::systemMessage(file.errorString())));
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "platform/SafeFile.h"
+#include "platform/ErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ Placed placeNew(const QString& from, const QString& to, QString* reason)
         err = errno;
     }
     if (reason) {
-        *reason = QString::fromLocal8Bit(std::strerror(err));
+        *reason = ErrorText::system(err);
     }
     return err == EEXIST ? Placed::Exists : Placed::Failed;
 }

@@ -39,7 +39,7 @@ bool prepare(ReportBook* book, QWidget* owner)
     QProgressDialog progress(QStringLiteral("Preparando los informes de los puestos…"),
                              QStringLiteral("&Cancelar"), 0, book->partCount(), owner);
     progress.setObjectName(QStringLiteral("PrgInformes"));
-    progress.setWindowTitle(QStringLiteral("desklab"));
+    progress.setWindowTitle(QStringLiteral("DESKLAB"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -101,7 +101,8 @@ void reportVarios(MainWindowAccess* main, bool complete)
                              QStringLiteral("%1 %2").arg(
                                  complete ? QStringLiteral("Completo") : QStringLiteral("Resumen"),
                                  answer.all ? QStringLiteral("todos los puestos")
-                                            : QStringLiteral("grupo ") + answer.grupo));
+                                            : QStringLiteral("grupo ") + answer.grupo),
+                             session.CurrentFile);
     preview.exec();
 }
 

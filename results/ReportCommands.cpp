@@ -56,7 +56,8 @@ void showReport(const ReportDefinition& report, const ReportData& data, MainWind
     ReportPreview preview(report, data, main->workArea(), main->ownerWidget());
     preview.setErrorHook(&ReportPreview::standardErrorHook);
     const QString& file = main->session().CurrentFile;
-    preview.setPdfSuggestion(file.isEmpty() ? QString() : QFileInfo(file).absolutePath(), pdfName);
+    preview.setPdfSuggestion(file.isEmpty() ? QString() : QFileInfo(file).absolutePath(), pdfName,
+                             file);
     preview.exec();
 }
 

@@ -1,4 +1,5 @@
 #include "results/WorkDatabase.h"
+#include "platform/ErrorText.h"
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -136,7 +137,7 @@ bool DeleteWorkDatabase(QString* error)
         QFile file(path);
         ok = file.remove();
         if (!ok && error) {
-            *error = file.errorString();
+            *error = ErrorText::systemMessage(file.errorString());
         }
     }
     dropPrivateFolder();

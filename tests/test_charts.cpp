@@ -497,10 +497,12 @@ private slots:
             if (QPrinterInfo::availablePrinters().isEmpty()) {
                 click(d, "CSCmdBtn7");
                 QCOMPARE(MessageSeam::shown().size(), 1);
+                // The same words as every other command that needs a printer.
                 QCOMPARE(MessageSeam::shown()[0].text,
-                         QStringLiteral("Hay problemas para imprimir en tu impresora"));
-                QCOMPARE(MessageSeam::shown()[0].title, QStringLiteral("desklab"));
-                QCOMPARE(MessageSeam::shown()[0].icon, MsgIcon::None);
+                         QStringLiteral("Opción no disponible\nNo hay ninguna impresora "
+                                        "instalada."));
+                QCOMPARE(MessageSeam::shown()[0].title, QStringLiteral("Información"));
+                QCOMPARE(MessageSeam::shown()[0].icon, MsgIcon::Information);
                 QVERIFY(d->isVisible()); // the window stays open
                 steps << "print";
             }

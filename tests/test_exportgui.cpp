@@ -10,7 +10,10 @@
 #include "utilities/FormTexto.h"
 
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QProcess>
 
 #include <unistd.h>
 
@@ -81,7 +84,8 @@ private slots:
         DialogService::queueFileName(f.path("X.db"));
         bool seen = false;
         runForm<FormExport>(&main, [&](QDialog* d) {
-            QCOMPARE(d->windowTitle(), QStringLiteral("Exportar a archivo de Microsoft Access"));
+            QCOMPARE(d->windowTitle(),
+                     QStringLiteral("Exportar a base de datos (SQLite) o libro de Excel"));
             QCOMPARE(d->findChild<QGroupBox*>()->title(), QStringLiteral(" Archivo de destino: "));
             QVERIFY(d->findChild<QGroupBox*>()->font().bold());
             QCOMPARE(d->findChild<QLabel*>("lblArchivo")->text(), f.path("X.db"));
@@ -173,9 +177,13 @@ private slots:
         MessageSeam::queueAnswer(replace ? MsgAnswer::Yes : MsgAnswer::No);
         const int result = runForm<FormTexto>(&main, [&](QDialog* d) { click(d, "CmdExport"); });
         QCOMPARE(result, int(QDialog::Accepted));
-        QCOMPARE(
-            MessageSeam::shownTexts(),
-            QStringList({f.path("OUT.txt") + QStringLiteral(" ya existe. ¿Reemplazar Archivo?")}));
+        QStringList shown = {f.path("OUT.txt") +
+                             QStringLiteral(" ya existe. ¿Reemplazar Archivo?")};
+        if (replace) {
+            shown << "Se han exportado 3 puestos a " + f.path("OUT.txt") +
+                         ".\n1 carácter que no existe en Windows-1252 se ha escrito como \"?\".";
+        }
+        QCOMPARE(MessageSeam::shownTexts(), shown);
         QCOMPARE(readAll(f.path("OUT.txt")), replace
                                                  ? readAll(DESKLAB_TEST_DATA "/export/expected.txt")
                                                  : QByteArray("earlier"));
@@ -271,6 +279,65 @@ private slots:
         QCOMPARE(strayFiles(f.dir, {"OUT.db"}), QStringList());
     }
 
+    // A CSV reader (Python's csv module, as spreadsheets read the file) gets back the values
+    // written, quotes and commas inside names included; the confirmation counts the
+    // workstations and the characters Windows-1252 lacks.
+    void textFileReadsBackInACsvReader()
+    {
+        ExportFixture f;
+        f.add("1", "7", QStringLiteral("Sala \"B\", planta 2"), QStringLiteral("\"Ñ\""),
+              QStringLiteral("SN"));
+        f.add("1", "8", QStringLiteral("Łukasz"), QStringLiteral("Zoë ő"), QVariant());
+        FakeMainWindow main(&f.session);
+        DialogService::queueFileName(f.path("CSV.txt"));
+        const int result = runForm<FormTexto>(&main, [&](QDialog* d) { click(d, "CmdExport"); });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"Se han exportado 2 puestos a " + f.path("CSV.txt") +
+                              ".\n2 caracteres que no existen en Windows-1252 se han escrito "
+                              "como \"?\"."}));
+        QProcess python;
+        python.start("/usr/bin/python3",
+                     {"-c",
+                      "import csv, json, sys\n"
+                      "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
+                      "    print(json.dumps(list(csv.reader(f))))",
+                      f.path("CSV.txt")});
+        QVERIFY(python.waitForFinished(60000));
+        const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].toArray().size(), 85);
+        QCOMPARE(rows[1].toArray().size(), 85);
+        QCOMPARE(rows[0].toArray()[1].toString(), QStringLiteral("Sala \"B\", planta 2"));
+        QCOMPARE(rows[0].toArray()[3].toString(), QStringLiteral("\"Ñ\""));
+        QCOMPARE(rows[0].toArray()[4].toString(), QStringLiteral("S"));
+        QCOMPARE(rows[0].toArray()[5].toString(), QStringLiteral("N"));
+        QCOMPARE(rows[1].toArray()[1].toString(), QStringLiteral("?ukasz"));
+        QCOMPARE(rows[1].toArray()[3].toString(), QStringLiteral("Zoë ?"));
+        QCOMPARE(rows[1].toArray()[84].toString(), QStringLiteral("#NULL#"));
+    }
+
+    // The save dialog starts in the answers file's folder, proposing its name with the
+    // export's extension.
+    void saveDialogStartsBesideTheAnswersFile_data()
+    {
+        QTest::addColumn<bool>("texto");
+        QTest::addColumn<QString>("proposed");
+        QTest::addRow("FormExport") << false << "ORIGEN.db";
+        QTest::addRow("FormTexto") << true << "ORIGEN.txt";
+    }
+
+    void saveDialogStartsBesideTheAnswersFile()
+    {
+        QFETCH(bool, texto);
+        QFETCH(QString, proposed);
+        ExportFixture f;
+        FakeMainWindow main(&f.session);
+        DialogService::queueFileName(QString());
+        texto ? runForm<FormTexto>(&main, {}) : runForm<FormExport>(&main, {});
+        QCOMPARE(DialogService::initialPaths(), QStringList({f.path(proposed)}));
+    }
+
     // The main window's commands open the two windows.
     void commandsOfTheMainWindow()
     {
@@ -293,7 +360,11 @@ private slots:
         });
         window.dispatch("Access");
         QVERIFY(Database::isPlainSqliteFile(dir.filePath("A.db")));
-        QVERIFY(MessageSeam::shown().isEmpty());
+        // Each export says what it wrote, and where.
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"Se han exportado 0 puestos a " + dir.filePath("T.txt") + ".",
+                              "Se han exportado 0 puestos a " + dir.filePath("A.db") + "."}));
+        QCOMPARE(MessageSeam::shown().constLast().title, QStringLiteral("Información"));
     }
 };
 

@@ -298,7 +298,7 @@ private slots:
                  QStringList({"El número de pregunta no está en el rango de este apartado",
                               "Pregunta inexistente"}));
         QCOMPARE(MessageSeam::shown().first().icon, MsgIcon::None);
-        QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("desklab"));
+        QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("DESKLAB"));
     }
 
     // The close box leaves as "Salir" does: the answer shown is stored with those before it

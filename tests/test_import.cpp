@@ -145,6 +145,60 @@ private slots:
         QCOMPARE(rowsOf(dir.filePath("N.pue"), ""), QStringList({row}));
     }
 
+    // A table that names no code page: the one of 850 and 1252 that reads as Spanish is
+    // chosen, a table that reads as Spanish both ways is refused until one is chosen, and a
+    // choice made by the user is obeyed.
+    void codePageChoice_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<QStringList>("rows"); // "grupo|puesto|entidad"; empty: refused
+        const QStringList spanish = {QStringLiteral("ÁRE|Recepción|Consejería"),
+                                     QStringLiteral("ÁRE|Almacén|Año nuevo")};
+        QTest::addRow("1252 without mark") << "spanish1252.PTO" << 0 << spanish;
+        QTest::addRow("850 without mark") << "spanish850.PTO" << 0 << spanish;
+        QTest::addRow("both plausible") << "ambiguous.PTO" << 0 << QStringList();
+        QTest::addRow("both plausible, 1252 chosen")
+            << "ambiguous.PTO" << 1252 << QStringList({QStringLiteral("1|Zona à|")});
+        QTest::addRow("both plausible, 850 chosen")
+            << "ambiguous.PTO" << 850 << QStringList({QStringLiteral("1|Zona Ó|")});
+        QTest::addRow("a wrong choice is obeyed")
+            << "spanish1252.PTO" << 850
+            << QStringList({QStringLiteral("┴RE|Recepci¾n|ConsejerÝa"),
+                            QStringLiteral("┴RE|AlmacÚn|A±o nuevo")});
+        QTest::addRow("437 chosen") << "spanish850.PTO" << 437
+                                    << QStringList({QStringLiteral("╡RE|Recepción|Consejería"),
+                                                    QStringLiteral("╡RE|Almacén|Año nuevo")});
+        QTest::addRow("a named code page wins")
+            << "cp1252.PTO" << 0 << QStringList({QStringLiteral("1|Año ó|Ñ")});
+    }
+
+    void codePageChoice()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, requested);
+        QFETCH(QStringList, rows);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("N.pue");
+        const Outcome outcome =
+            Import::ImportVersion1(fixture(file), out, "", false, {}, nullptr, requested);
+        if (rows.isEmpty()) {
+            QCOMPARE(int(outcome.kind), int(Outcome::Kind::Failed));
+            QVERIFY2(outcome.error.contains("Elija el juego de caracteres"),
+                     qPrintable(outcome.error));
+            QCOMPARE(filesIn(dir), QStringList());
+            return;
+        }
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        QStringList shown;
+        for (const QString& row : rowsOf(out, "")) {
+            shown << QStringList(
+                         {row.section('|', 0, 0), row.section('|', 2, 2), row.section('|', 3, 3)})
+                         .join('|');
+        }
+        QCOMPARE(shown, rows);
+    }
+
     // Every failure names what is at fault and leaves no new file, no key file and no
     // temporary file behind.
     void failuresLeaveNothing_data()

@@ -6,8 +6,10 @@
 #include "app/FormDesklab.h"
 #include "utilities/FormImp.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 
 using namespace desklab;
 using namespace desklab::testkit;
@@ -104,7 +106,9 @@ private slots:
             click(d, "CmdOK");
         });
         QCOMPARE(result, int(QDialog::Accepted));
-        QVERIFY(MessageSeam::shown().isEmpty());
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"Se han importado 3 puestos de " + fixture("oficina.PTO") + " a " +
+                              f.path("N.pue") + "."}));
         QCOMPARE(MODKEY::ReadKeyFile(MODKEY::keyFilePath(f.path("N.pue"))),
                  std::optional<QString>("abc "));
         QVERIFY(f.session.isOpen());
@@ -175,7 +179,62 @@ private slots:
         });
         window.dispatch("Importar");
         QVERIFY(QFileInfo::exists(f.path("M.pue")));
-        QVERIFY(MessageSeam::shown().isEmpty());
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"Se ha importado 1 puesto de " + fixture("cp1252.PTO") + " a " +
+                              f.path("M.pue") + "."}));
+    }
+
+    // The window shows the first records' names before importing, read with the code page
+    // "Automático" chooses; a table that reads as Spanish both ways is not imported until a
+    // code page is chosen, and the names then follow the choice.
+    void codePageChoiceInTheWindow()
+    {
+        ExportFixture f;
+        const int result =
+            runImport(f, fixture("spanish1252.PTO"), f.path("N.pue"), [&](QDialog* d) {
+                auto* combo = d->findChild<QComboBox*>("cmbJuego");
+                auto* preview = d->findChild<QListWidget*>("lstMuestra");
+                auto* guess = d->findChild<QLabel*>("lblJuego");
+                QStringList items;
+                for (int i = 0; i < combo->count(); ++i) {
+                    items << combo->itemText(i);
+                }
+                QCOMPARE(items, QStringList({"Automático", "850", "437", "1252"}));
+                QCOMPARE(combo->currentText(), QStringLiteral("Automático"));
+                QCOMPARE(guess->text(), QStringLiteral("Automático: se usará 1252."));
+                QCOMPARE(preview->count(), 2);
+                QCOMPARE(preview->item(0)->text(),
+                         QStringLiteral("grupo ÁRE, puesto 1: Recepción"));
+                // A table written in 850 reads right as well.
+                DialogService::queueFileName(fixture("spanish850.PTO"));
+                click(d, "CmdOld");
+                QCOMPARE(guess->text(), QStringLiteral("Automático: se usará 850."));
+                QCOMPARE(preview->item(1)->text(), QStringLiteral("grupo ÁRE, puesto 2: Almacén"));
+                // Both readings plausible: the window asks for a choice instead of importing.
+                DialogService::queueFileName(fixture("ambiguous.PTO"));
+                click(d, "CmdOld");
+                QCOMPARE(guess->text(),
+                         QStringLiteral("Automático: no se puede decidir; elija 850 o 1252."));
+                click(d, "CmdOK");
+                QCOMPARE(MessageSeam::shown().size(), 1);
+                QVERIFY2(MessageSeam::shown()[0].text.contains("Elija el juego de caracteres"),
+                         qPrintable(MessageSeam::shown()[0].text));
+                QVERIFY(d->isVisible());
+                QVERIFY(!QFileInfo::exists(f.path("N.pue")));
+                QCOMPARE(d->focusWidget(), combo);
+                combo->setCurrentIndex(combo->findText("850"));
+                QCOMPARE(preview->item(0)->text(), QStringLiteral("grupo 1, puesto 1: Zona Ó"));
+                combo->setCurrentIndex(combo->findText("1252"));
+                QCOMPARE(preview->item(0)->text(), QStringLiteral("grupo 1, puesto 1: Zona à"));
+                QVERIFY(guess->text().isEmpty());
+                MessageSeam::clear();
+                click(d, "CmdOK");
+            });
+        QCOMPARE(result, int(QDialog::Accepted));
+        AnswersSession imported;
+        QVERIFY(imported.readKey(f.path("N.pue"), ""));
+        QVERIFY(imported.open(nullptr));
+        QCOMPARE(imported.Workstations.text("puesto"), QStringLiteral("Zona à"));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -614,7 +615,7 @@ private slots:
         w.dispatch("Archivo");   // a tool that only opens a sub-band
         QCOMPARE(MessageSeam::shownTexts(), shown);
         if (!shown.isEmpty()) {
-            QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("desklab"));
+            QCOMPARE(MessageSeam::shown().first().title, QStringLiteral("DESKLAB"));
         }
     }
 
@@ -654,9 +655,16 @@ private slots:
         });
         w.dispatch("acerca");
         QVERIFY(closed);
-        DialogService::queuePrinterAnswer(false); // a cancelled printer set-up is silent
-        w.dispatch("confimp");
-        QVERIFY(MessageSeam::shownTexts().isEmpty());
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            // Without a printer the set-up says so in the words of every printing command.
+            w.dispatch("confimp");
+            QCOMPARE(MessageSeam::shownTexts(),
+                     QStringList({"Opción no disponible\nNo hay ninguna impresora instalada."}));
+        } else {
+            DialogService::queuePrinterAnswer(false); // a cancelled printer set-up is silent
+            w.dispatch("confimp");
+            QVERIFY(MessageSeam::shownTexts().isEmpty());
+        }
     }
 };
 

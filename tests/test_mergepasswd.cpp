@@ -8,8 +8,11 @@
 #include "utilities/PasswordChange.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace desklab;
 using namespace desklab::testkit;
@@ -49,6 +52,29 @@ PasswordChange::Result change(const QString& path, const QString& current, const
     return PasswordChange::run({path, current, next, confirmation});
 }
 
+// Records what any progress window shows while it lives: its range and the highest value.
+struct ProgressWatch : QObject
+{
+    int maximum = 0;
+    int value = 0;
+
+    ProgressWatch() { qApp->installEventFilter(this); }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QProgressDialog*>(watched);
+        if (dialog && event->type() == QEvent::Show) {
+            auto* bar = dialog->findChild<QProgressBar*>();
+            QObject::connect(bar, &QProgressBar::valueChanged, this, [this, bar](int v) {
+                maximum = bar->maximum();
+                value = std::max(value, v);
+            });
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMergePasswd : public QObject
@@ -71,12 +97,14 @@ private slots:
         tenth << Row{"1", "2", "x"};
         QTest::addRow("all rows") << QList<Row>{{"2", "1", "otro"}, {"2", "2", "clave"}} << "fuente"
                                   << 2 << "";
-        QTest::addRow("tenth row collides") << tenth << "fuente" << 0 << CopyingFailed;
+        const QString named = "\r\nYa existen en el archivo destino: grupo 1, puesto 2.";
+        QTest::addRow("tenth row collides") << tenth << "fuente" << 0 << CopyingFailed + named;
         QTest::addRow("collision in other case")
-            << QList<Row>{{"2", "1", ""}, {"1", "2", ""}} << "fuente" << 0 << CopyingFailed;
+            << QList<Row>{{"2", "1", ""}, {"1", "2", ""}} << "fuente" << 0 << CopyingFailed + named;
         // Pairs equal beyond A-Z ("Ñu"/"ñu") are one workstation, as the register holds them.
         QTest::addRow("collision beyond A-Z")
-            << QList<Row>{{"Ñu", "1", ""}, {"ñu", "1", ""}} << "fuente" << 0 << CopyingFailed;
+            << QList<Row>{{"Ñu", "1", ""}, {"ñu", "1", ""}} << "fuente" << 0
+            << CopyingFailed + "\r\nYa existen en el archivo destino: grupo ñu, puesto 1.";
         QTest::addRow("other numbers beyond A-Z")
             << QList<Row>{{"Ñu", "1", ""}, {"ñu", "2", ""}} << "fuente" << 2 << "";
         QTest::addRow("empty source") << QList<Row>{} << "fuente" << 0 << "";
@@ -111,6 +139,28 @@ private slots:
         QCOMPARE(f.window.session().FileConnection.isOpen(), true);
     }
 
+    // The first five colliding workstations are named, the others counted.
+    void mergeNamesTheFirstCollisions()
+    {
+        QTemporaryDir dir;
+        const QString dest = dir.filePath("D.pue");
+        QVERIFY(makeFile(dest, "clave", numbered("1", 8, "clave")));
+        const QString src = dir.filePath("S.pue");
+        QList<Row> rows = {{"9", "1", ""}};
+        rows << numbered("1", 8, "");
+        QVERIFY(makeFile(src, "fuente", rows));
+        AnswersSession s;
+        QVERIFY(s.readKey(dest, "clave"));
+        QVERIFY(s.open(nullptr));
+        const Merge::Result r = Merge::run(s, src, "fuente");
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, "Error Combinando el Archivo " + src + CopyingFailed +
+                                "\r\nYa existen en el archivo destino: grupo 1, puesto 1; grupo "
+                                "1, puesto 2; grupo 1, puesto 3; grupo 1, puesto 4; grupo 1, "
+                                "puesto 5 y 3 más.");
+        QCOMPARE(s.Workstations.recordCount(), 8);
+    }
+
     void mergeCopiesFieldsAsRead()
     {
         Fixture f;
@@ -138,7 +188,9 @@ private slots:
         const Merge::Result r = Merge::run(f.window.session(), f.dest, "clave");
         QVERIFY(!r.ok);
         QCOMPARE(r.stage, Merge::Stage::Copying);
-        QCOMPARE(r.message, "Error Combinando el Archivo " + f.dest + CopyingFailed);
+        QCOMPARE(r.message, "Error Combinando el Archivo " + f.dest + CopyingFailed +
+                                "\r\nYa existen en el archivo destino: grupo 1, puesto 1; "
+                                "grupo 1, puesto 2.");
         QCOMPARE(f.shown(), 2);
     }
 
@@ -323,7 +375,8 @@ private slots:
         f.window.dispatch("Combinar");
         QTRY_VERIFY(done);
         QCOMPARE(f.shown(), 5);
-        QCOMPARE(MessageSeam::shownTexts(), QStringList());
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"Se han añadido 3 puestos de " + second + "."}));
     }
 
     // A large source goes through the progress window; the hourglass is gone afterwards.
@@ -344,6 +397,70 @@ private slots:
         QCOMPARE(f.shown(), 1502);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!f.window.findChild<QProgressDialog*>());
+    }
+
+    // "Cancelar" in the merge's progress window: all or none, so the open file keeps exactly
+    // the rows it had, and the dialog stays for another try.
+    void mergeDialogCancelled()
+    {
+        Fixture f;
+        const QString src = f.file("GRANDE.pue");
+        QVERIFY(makeFile(src, "fuente", numbered("5", 3000, "clave")));
+        const QStringList before = dump(f.window.session().FileConnection);
+        DialogService::queueFileName(src);
+        QString cancelButton;
+        auto* poll = new QTimer;
+        poll->setInterval(1);
+        QObject::connect(poll, &QTimer::timeout, [&] {
+            auto* progress = f.window.findChild<QProgressDialog*>("Progreso");
+            if (progress && progress->isVisible() && progress->value() > 0) {
+                auto* button = progress->findChild<QPushButton*>();
+                cancelButton = button ? button->text() : QString();
+                progress->cancel();
+                poll->stop();
+            }
+        });
+        bool stayed = false;
+        onDialog("FormComb", [&](QDialog* d) {
+            type(d, "TxtClave", "fuente");
+            poll->start();
+            click(d, "CmdOk");
+            stayed = d->isVisible();
+            click(d, "CmdCancel");
+        });
+        f.window.dispatch("Combinar");
+        delete poll;
+        QVERIFY(stayed);
+        QCOMPARE(cancelButton, QStringLiteral("&Cancelar"));
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"Combinación cancelada: no se ha añadido ningún puesto."}));
+        QCOMPARE(dump(f.window.session().FileConnection), before);
+        QCOMPARE(f.shown(), 2);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A large file's password change shows its progress, counting every row.
+    void changeDialogShowsProgress()
+    {
+        Fixture f(false);
+        const QString big = f.file("GRANDE.pue");
+        QVERIFY(makeFile(big, "vieja", numbered("5", 2500, "")));
+        ProgressWatch watch;
+        onDialog("FormNew", [&](QDialog* d) {
+            DialogService::queueFileName(big);
+            click(d, "CmdFile");
+            type(d, "TxtClave", "vieja");
+            type(d, "TxtNew", "nueva");
+            type(d, "TxtConf", "nueva");
+            click(d, "CmdOk");
+        });
+        f.window.dispatch(QString::fromUtf8("seña"));
+        QCOMPARE(watch.maximum, 2500);
+        QVERIFY(watch.value >= 2400);
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"Se ha cambiado la contraseña de " + big + "."}));
+        Opened o(big);
+        QCOMPARE(o.password(), QStringLiteral("nueva"));
     }
 
     // ---- password change, core ----
@@ -562,7 +679,9 @@ private slots:
         });
         f.window.dispatch(QString::fromUtf8("seña"));
         QTRY_VERIFY(done);
-        QCOMPARE(MessageSeam::shownTexts().size(), 1); // success says nothing
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList({"No coincide la Nueva contraseña",
+                              "Se ha cambiado la contraseña de " + f.dest + "."}));
         Opened o(f.dest);
         QVERIFY(o.ok);
         QCOMPARE(o.password(), QStringLiteral("nueva"));

@@ -385,6 +385,31 @@ private slots:
         QVERIFY(!shown.contains(WorkstationReport::NotEvaluatedText));
     }
 
+    // "Exportar a PDF" remembers its folder for each answers file: a report of another file
+    // is proposed in that file's own folder, and the first file keeps its own choice.
+    void pdfFolderRememberedPerAnswersFile()
+    {
+        Fixture first;
+        Fixture second;
+        QTemporaryDir elsewhere;
+        auto exportPdf = [](Fixture& f, const QString& name) {
+            f.window.session().Workstations.setAbsolutePosition(1);
+            DialogService::queueFileName(name);
+            onDialog("DRResumenP", [](QDialog* d) {
+                click(d, "BtnPdf");
+                d->reject();
+            });
+            f.window.dispatch("Resumen");
+            return DialogService::initialPaths().constLast();
+        };
+        const QString pdf = elsewhere.filePath("uno.pdf");
+        QCOMPARE(QFileInfo(exportPdf(first, pdf)).absolutePath(), first.dir.path());
+        QVERIFY(QFile::exists(pdf));
+        QCOMPARE(QFileInfo(exportPdf(first, QString())).absolutePath(), elsewhere.path());
+        QCOMPARE(QFileInfo(exportPdf(second, QString())).absolutePath(), second.dir.path());
+        QCOMPARE(QFileInfo(exportPdf(first, QString())).absolutePath(), elsewhere.path());
+    }
+
     void emptyFileHasNoReports()
     {
         Fixture f("nadie");

@@ -115,6 +115,52 @@ private slots:
         QCOMPARE(runCli({"list", out}, "otra\n").out.count('\n'), 3);
         QCOMPARE(runCli({"import", pto}, "x\n").code, 2);
     }
+
+    // --codepage: auto picks the code page that reads as Spanish and refuses a table where
+    // both do; a named code page is obeyed; any other value is a usage error.
+    void importCodePage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("codePage");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name"); // the first workstation's name, or the error's words
+        QTest::addRow("1252 without mark, auto") << "spanish1252.PTO"
+                                                 << "auto" << 0 << "Recepción";
+        QTest::addRow("850 without mark, default") << "spanish850.PTO"
+                                                   << "" << 0 << "Recepción";
+        QTest::addRow("ambiguous, auto") << "ambiguous.PTO"
+                                         << "auto" << 1 << "Elija el juego de caracteres";
+        QTest::addRow("ambiguous, 850") << "ambiguous.PTO"
+                                        << "850" << 0 << "Zona Ó";
+        QTest::addRow("ambiguous, 1252") << "ambiguous.PTO"
+                                         << "1252" << 0 << "Zona à";
+        QTest::addRow("437") << "spanish850.PTO"
+                             << "437" << 0 << "Recepción";
+        QTest::addRow("unknown code page") << "spanish850.PTO"
+                                           << "65001" << 2 << "--codepage";
+    }
+
+    void importCodePage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, codePage);
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("N.pue");
+        QStringList args = {"import", DESKLAB_TEST_DATA "/pto/" + file, out};
+        if (!codePage.isEmpty()) {
+            args << "--codepage" << codePage;
+        }
+        const CliResult r = runCli(args, "abc\n");
+        QCOMPARE(r.code, code);
+        if (code != 0) {
+            QVERIFY2(r.err.contains(name), qPrintable(r.err));
+            QVERIFY(!QFileInfo::exists(out));
+            return;
+        }
+        QVERIFY2(runCli({"list", out}, "abc\n").out.contains(name), qPrintable(r.err));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUtilitiesCli)

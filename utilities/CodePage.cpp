@@ -76,7 +76,7 @@ int fromLanguageDriver(int driver)
     return 0;
 }
 
-bool encode(const QString& text, int codePage, QByteArray* bytes)
+bool encode(const QString& text, int codePage, QByteArray* bytes, int* replaced)
 {
     bytes->clear();
     bytes->reserve(text.size());
@@ -106,6 +106,9 @@ bool encode(const QString& text, int codePage, QByteArray* bytes)
         if (iconv(cd->handle(), &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
             iconv(cd->handle(), nullptr, nullptr, nullptr, nullptr);
             bytes->append('?');
+            if (replaced) {
+                ++*replaced;
+            }
             continue;
         }
         bytes->append(out, qsizetype(sizeof out - outLeft));

@@ -12,9 +12,9 @@ namespace CodePage {
 
 // The iconv name of a Windows or DOS code page number ("CP850", "WINDOWS-1252", ...).
 QByteArray iconvName(int codePage);
-// Encodes text; every character the code page cannot hold becomes "?". False only when the
-// code page is unknown to iconv.
-bool encode(const QString& text, int codePage, QByteArray* bytes);
+// Encodes text; every character the code page cannot hold becomes "?" and, when `replaced`
+// is given, adds one to it. False only when the code page is unknown to iconv.
+bool encode(const QString& text, int codePage, QByteArray* bytes, int* replaced = nullptr);
 // Decodes bytes; a byte the code page leaves undefined becomes U+FFFD.
 bool decode(const QByteArray& bytes, int codePage, QString* text);
 

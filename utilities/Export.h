@@ -43,10 +43,11 @@ Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueIte
 Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                          const QString& path, const Progress& progress = {},
                          Database* plan = nullptr, const QString* user = nullptr);
-// The text export file: Windows-1252, CRLF, 85 quoted fields a line, #NULL# for a missing
-// value.
+// The text export file: Windows-1252, CRLF, 85 quoted fields a line, a double quote inside a
+// field doubled, #NULL# for a missing value. `replaced` receives the number of characters
+// that Windows-1252 lacks and that were written as "?".
 Outcome ExportToText(const Recordset& workstations, const QString& path,
-                     const Progress& progress = {});
+                     const Progress& progress = {}, int* replaced = nullptr);
 
 } // namespace Export
 } // namespace desklab

@@ -8,8 +8,10 @@
 #include "platform/ModMsg.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "utilities/Confirmation.h"
 #include "utilities/LongTask.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -90,12 +92,28 @@ void ExportForm::showEvent(QShowEvent* event)
     });
 }
 
+// The first time, the answers file's folder and its name with the export's extension; later
+// the file chosen before.
+QString ExportForm::proposedPath() const
+{
+    if (!m_path.isEmpty()) {
+        return m_path;
+    }
+    const QFileInfo answers(m_main->session().CurrentFile);
+    if (m_main->session().CurrentFile.isEmpty() || !answers.absoluteDir().exists()) {
+        return JoinPath(programFolder(), m_proposedName);
+    }
+    const QString extension = m_proposedName.section(QLatin1Char('.'), -1);
+    return JoinPath(answers.absolutePath(),
+                    answers.completeBaseName() + QLatin1Char('.') + extension);
+}
+
 void ExportForm::chooseFile()
 {
-    const QString folder = m_path.isEmpty() ? programFolder() : QFileInfo(m_path).absolutePath();
-    const QString path = DialogService::fileName(this, DialogService::FileMode::OpenOrCreate,
-                                                 QStringLiteral("Archivo de destino"),
-                                                 JoinPath(folder, m_proposedName), m_filter);
+    // A save dialog: the window asks itself before an existing file is replaced.
+    const QString path =
+        DialogService::fileName(this, DialogService::FileMode::SaveAsked,
+                                QStringLiteral("Archivo de destino"), proposedPath(), m_filter);
     if (path.isEmpty()) {
         return;
     }
@@ -135,6 +153,9 @@ bool ExportForm::runExport(const std::function<Outcome(const Progress&)>& write)
     if (outcome.kind == Outcome::Kind::Failed) {
         ModMsg::ShowError(QStringLiteral("No se ha podido exportar el archivo:\r\n") +
                           outcome.error);
+    } else if (outcome.ok()) {
+        ModMsg::ShowInfo(Confirmation::exported(m_main->session().Workstations.recordCount(),
+                                                m_path, m_replaced));
     }
     return outcome.ok();
 }

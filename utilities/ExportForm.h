@@ -18,7 +18,8 @@ class MainWindowAccess;
 // What the two export windows share: the frame " Archivo de destino: " with the path label
 // and the button that opens the file dialog, the dialog shown as soon as the window opens
 // (cancelling that first one closes the window), and the run of an export with the
-// replace question, the hourglass, the progress dialog and the failure message.
+// replace question, the hourglass, the progress dialog, the failure message and the
+// confirmation of what was written.
 class ExportForm : public QDialog
 {
     Q_OBJECT
@@ -41,11 +42,15 @@ protected:
     // shown and keeps the window open.
     bool runExport(const std::function<Outcome(const Progress&)>& write);
     MainWindowAccess* main() const { return m_main; }
+    // Where an export counts the characters it could not write as they are; the
+    // confirmation says how many.
+    int* replacedCounter() { return &m_replaced; }
 
 private:
     void chooseFile();
     // Whether path names the open answers file or its key file (same device and inode).
     bool isOpenFileOrKey(const QString& path) const;
+    QString proposedPath() const;
 
     MainWindowAccess* m_main;
     QString m_filter;
@@ -54,6 +59,7 @@ private:
     QString m_fileTitle;
     bool m_noFileChosen = true;
     bool m_shown = false;
+    int m_replaced = 0;
     QGroupBox* m_frame;
     QGridLayout* m_frameGrid;
     QLabel* m_pathLabel;

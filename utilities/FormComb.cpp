@@ -6,6 +6,7 @@
 #include "platform/DialogService.h"
 #include "platform/ModMsg.h"
 #include "platform/Paths.h"
+#include "utilities/Confirmation.h"
 #include "utilities/Merge.h"
 #include "utilities/UtilityProgress.h"
 
@@ -96,15 +97,23 @@ void FormComb::accept()
     }
     Merge::Result result;
     {
-        UtilityProgress progress(this, QStringLiteral("Combinando el archivo %1").arg(source));
-        result = Merge::run(m_main->session(), source, m_password->text(), progress.callback());
+        UtilityProgress progress(this, QStringLiteral("Combinando el archivo %1").arg(source),
+                                 true);
+        result = Merge::run(m_main->session(), source, m_password->text(), progress.callback(),
+                            progress.cancelled());
     }
     m_main->refreshData();
+    if (result.cancelled) {
+        // All or none: the open file is as it was, and the dialog stays for another try.
+        ModMsg::ShowInfo(QStringLiteral("Combinación cancelada: no se ha añadido ningún puesto."));
+        return;
+    }
     if (!result.ok) {
         // The dialog stays open: the password may be corrected or another file chosen.
         ModMsg::ShowError(result.message);
         return;
     }
+    ModMsg::ShowInfo(Confirmation::merged(result.added, source));
     QDialog::accept();
 }
 

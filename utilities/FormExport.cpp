@@ -21,7 +21,7 @@ const QString FormExport::WorkbookPasswordMessage =
                    "o elija una base de datos SQLite (.db).");
 
 FormExport::FormExport(MainWindowAccess* main, QWidget* parent)
-    : ExportForm(main, QStringLiteral("Exportar a archivo de Microsoft Access"), Filter,
+    : ExportForm(main, QStringLiteral("Exportar a base de datos (SQLite) o libro de Excel"), Filter,
                  QStringLiteral("*.db"), parent)
 {
     setObjectName(QStringLiteral("FormExport"));

@@ -6,7 +6,7 @@ class QLineEdit;
 
 namespace desklab {
 
-// "Exportar a archivo de Microsoft Access": writes the workstations to an SQLite export
+// "Exportar a base de datos (SQLite) o libro de Excel": writes the workstations to an SQLite export
 // database, encrypted with the password typed twice, or to an Excel workbook.
 class FormExport : public ExportForm
 {

@@ -6,16 +6,21 @@
 #include "platform/DialogService.h"
 #include "platform/ModMsg.h"
 #include "platform/Paths.h"
+#include "utilities/Confirmation.h"
 #include "utilities/Import.h"
+#include "utilities/ImportCodePage.h"
 #include "utilities/LongTask.h"
+#include "utilities/PtoReader.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -117,8 +122,9 @@ FormImp::FormImp(MainWindowAccess* main, QWidget* parent) : QDialog(parent), m_m
     oldRow->addWidget(cmdOld);
     layout->addWidget(oldHeading, 0, 0);
     layout->addLayout(oldRow, 1, 0);
-    layout->addWidget(frame, 2, 0);
-    layout->addLayout(buttons, 3, 0);
+    layout->addWidget(codePageBox(), 2, 0);
+    layout->addWidget(frame, 3, 0);
+    layout->addLayout(buttons, 4, 0);
     DialogKit::makeDataEntry(this);
 }
 
@@ -130,7 +136,75 @@ void FormImp::chooseOld()
         QStringLiteral("Archivo DESKLAB (.PTO)|*.PTO *.pto"));
     if (!path.isEmpty()) {
         m_old->setText(QFileInfo(path).absoluteFilePath());
+        updatePreview();
     }
+}
+
+QWidget* FormImp::codePageBox()
+{
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_codePage = new QComboBox(box);
+    m_codePage->setObjectName(QStringLiteral("cmbJuego"));
+    for (int page : ImportCodePage::Choices) {
+        m_codePage->addItem(page == ImportCodePage::Automatic ? QStringLiteral("Automático")
+                                                              : QString::number(page),
+                            page);
+    }
+    auto* label = boldLabel(QStringLiteral("&Juego de caracteres:"), QStringLiteral("Label6"), box);
+    label->setBuddy(m_codePage);
+    m_guess = new QLabel(box);
+    m_guess->setObjectName(QStringLiteral("lblJuego"));
+    m_preview = new QListWidget(box);
+    m_preview->setObjectName(QStringLiteral("lstMuestra"));
+    m_preview->setFocusPolicy(Qt::NoFocus);
+    m_preview->setFixedHeight(m_preview->fontMetrics().height() * 5 + 8);
+    auto* previewLabel =
+        boldLabel(QStringLiteral("Primeros puestos del archivo:"), QStringLiteral("Label7"), box);
+    // What "Automático" chose goes under the choice, where a long reason has room.
+    m_guess->setWordWrap(true);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(m_codePage, 0, 1);
+    grid->setColumnStretch(2, 1);
+    grid->addWidget(m_guess, 1, 0, 1, 3);
+    grid->addWidget(previewLabel, 2, 0, 1, 3);
+    grid->addWidget(m_preview, 3, 0, 1, 3);
+    connect(m_codePage, &QComboBox::currentIndexChanged, this, &FormImp::updatePreview);
+    return box;
+}
+
+int FormImp::chosenCodePage() const
+{
+    return m_codePage->currentData().toInt();
+}
+
+void FormImp::updatePreview()
+{
+    m_preview->clear();
+    m_guess->clear();
+    PtoReader reader;
+    QString why;
+    if (m_old->text().isEmpty() || !reader.open(m_old->text(), &why)) {
+        m_preview->addItem(why);
+        return;
+    }
+    if (chosenCodePage() == ImportCodePage::Automatic) {
+        const ImportCodePage::Guess guess = ImportCodePage::guess(reader);
+        if (reader.namesCodePage()) {
+            m_guess->setText(
+                QStringLiteral("Automático: el archivo indica %1.").arg(reader.codePage()));
+        } else if (guess.ambiguous) {
+            m_guess->setText(QStringLiteral("Automático: no se puede decidir; elija 850 o 1252."));
+            reader.setCodePage(guess.codePage);
+        } else {
+            m_guess->setText(QStringLiteral("Automático: se usará %1.").arg(guess.codePage));
+            reader.setCodePage(guess.codePage);
+        }
+    } else {
+        reader.setCodePage(chosenCodePage());
+    }
+    m_preview->addItems(ImportCodePage::firstNames(reader, 5));
 }
 
 void FormImp::chooseNew()
@@ -178,13 +252,19 @@ bool FormImp::runImport(const QString& password)
     QApplication::processEvents();
     Outcome outcome;
     QString note; // what the import changed in the records, told after it
+    int imported = 0;
     {
         LongTask task(this, QStringLiteral("Importando los puestos..."));
         outcome = Import::ImportVersion1(m_old->text(), newPath, password, exists, task.progress(),
-                                         nullptr, &note);
+                                         &imported, &note, chosenCodePage());
     }
     if (outcome.kind == Outcome::Kind::Failed) {
         ModMsg::ShowError(QStringLiteral("No se ha podido Importar Archivo:\r\n") + outcome.error);
+        if (outcome.error == ImportCodePage::ambiguousMessage()) {
+            m_codePage->setFocus();
+        }
+    } else if (outcome.ok()) {
+        ModMsg::ShowInfo(Confirmation::imported(imported, m_old->text(), newPath));
     }
     if (outcome.ok() && !note.isEmpty()) {
         ModMsg::ShowInfo(note);

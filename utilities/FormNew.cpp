@@ -6,6 +6,7 @@
 #include "platform/DialogService.h"
 #include "platform/ModMsg.h"
 #include "platform/Paths.h"
+#include "utilities/Confirmation.h"
 #include "utilities/PasswordChange.h"
 #include "utilities/UtilityProgress.h"
 
@@ -107,6 +108,7 @@ void FormNew::accept()
         result = PasswordChange::run(request, progress.callback());
     }
     if (result.changed) {
+        ModMsg::ShowInfo(Confirmation::passwordChanged(request.path));
         QDialog::accept();
         return;
     }

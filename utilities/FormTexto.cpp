@@ -18,7 +18,7 @@ void FormTexto::onAccept()
 {
     const Recordset& rows = main()->session().Workstations;
     if (runExport([&](const Progress& progress) {
-            return Export::ExportToText(rows, chosenPath(), progress);
+            return Export::ExportToText(rows, chosenPath(), progress, replacedCounter());
         })) {
         accept();
     }

@@ -7,6 +7,7 @@
 #include "platform/FileLock.h"
 #include "platform/SafeFile.h"
 #include "platform/TextIdentity.h"
+#include "utilities/ImportCodePage.h"
 #include "utilities/PtoReader.h"
 
 #include <QDir>
@@ -328,7 +329,8 @@ Outcome buildDatabase(PtoReader& reader, const QString& temporary, const QString
 } // namespace
 
 Outcome ImportVersion1(const QString& oldPath, const QString& newPath, const QString& password,
-                       bool replace, const Progress& progress, int* imported, QString* note)
+                       bool replace, const Progress& progress, int* imported, QString* note,
+                       int codePage)
 {
     int count = 0;
     int& written = imported ? *imported : count;
@@ -348,7 +350,7 @@ Outcome ImportVersion1(const QString& oldPath, const QString& newPath, const QSt
     }
     PtoReader reader;
     QString reason;
-    if (!reader.open(oldPath, &reason)) {
+    if (!reader.open(oldPath, &reason) || !ImportCodePage::apply(reader, codePage, &reason)) {
         return Outcome::failed(reason);
     }
     Destination destination(newPath);

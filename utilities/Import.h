@@ -16,10 +16,13 @@ namespace Import {
 // end in ".pue"; an existing destination is replaced only when `replace` is set and nobody has
 // it open, and a key file is never written over unless it is the destination's own.
 // `imported` receives the number of workstations written. Control characters in a record's
-// texts are replaced by blanks; `note` then says how many.
+// texts are replaced by blanks; `note` then says how many. `codePage` is the one the table's
+// texts are read in: 850, 437 or 1252, or 0 for the one the table names, else the one that
+// reads as Spanish text; a table for which that cannot be decided is refused with a message
+// asking for a choice.
 Outcome ImportVersion1(const QString& oldPath, const QString& newPath, const QString& password,
                        bool replace, const Progress& progress = {}, int* imported = nullptr,
-                       QString* note = nullptr);
+                       QString* note = nullptr, int codePage = 0);
 
 } // namespace Import
 } // namespace desklab

@@ -13,7 +13,7 @@ LongTask::LongTask(QWidget* parent, const QString& label)
     : m_dialog(new QProgressDialog(label, QStringLiteral("&Cancelar"), 0, 0, parent))
 {
     m_dialog->setObjectName(QStringLiteral("Progreso"));
-    m_dialog->setWindowTitle(QStringLiteral("desklab"));
+    m_dialog->setWindowTitle(QStringLiteral("DESKLAB"));
     m_dialog->setWindowModality(Qt::WindowModal);
     m_dialog->setMinimumDuration(ShowAfterMs);
     m_dialog->setAutoReset(false);

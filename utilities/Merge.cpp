@@ -5,6 +5,7 @@
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
 #include "answers/KeyFile.h"
+#include "platform/ErrorText.h"
 #include "platform/FileLock.h"
 #include "platform/TextIdentity.h"
 
@@ -115,11 +116,12 @@ WorkstationIdentities destinationIdentities(Database& destination)
     return seen;
 }
 
-// Inserts every source row through one prepared statement; false at the first failure. A row
-// whose group and number the destination already holds, compared with full case folding
-// ("Ñu 2"/"ñu 2"), is refused as the file's index refuses an equal pair.
+// Inserts every source row through one prepared statement; false at the first failure or
+// when `cancelled` answers true. A row whose group and number the destination already holds,
+// compared with full case folding ("Ñu 2"/"ñu 2"), is refused as the file's index refuses an
+// equal pair.
 bool copyRows(Database& source, Database& destination, const Passwords& passwords, int total,
-              const Progress& progress, int* added, DbError* error)
+              const Progress& progress, const Cancelled& cancelled, int* added, DbError* error)
 {
     WorkstationIdentities seen = destinationIdentities(destination);
     sqlite3_stmt* insert = nullptr;
@@ -161,6 +163,10 @@ bool copyRows(Database& source, Database& destination, const Passwords& password
             if (ok && ++*added % ProgressStep == 0 && progress) {
                 progress(*added, total);
             }
+            if (ok && *added % ProgressStep == 0 && cancelled && cancelled()) {
+                ok = false;
+                error->set(DbError::General, QString());
+            }
         },
         &readError);
     sqlite3_finalize(insert);
@@ -170,10 +176,60 @@ bool copyRows(Database& source, Database& destination, const Passwords& password
     return ok && read;
 }
 
+// After the rollback: a cancel, a repeated workstation (named) or another failure.
+Result copyFailed(Database& source, Database& destination, const QString& sourcePath,
+                  const DbError& error, const Cancelled& cancelled)
+{
+    if (cancelled && error.number == DbError::General && error.description.isEmpty() &&
+        cancelled()) {
+        Result r;
+        r.stage = Stage::Copying;
+        r.cancelled = true;
+        return r;
+    }
+    if (error.number != DbError::DuplicateKey) {
+        return failed(Stage::Copying, sourcePath, error.description);
+    }
+    Result r = failed(Stage::Copying, sourcePath);
+    const QString names = collidingWorkstations(source, destination);
+    if (!names.isEmpty()) {
+        r.message += QStringLiteral("\r\nYa existen en el archivo destino: ") + names + '.';
+    }
+    return r;
+}
+
 } // namespace
 
+QString collidingWorkstations(Database& source, Database& destination, int limit)
+{
+    // The same identity as the copy decides: full case folding, trimmed texts.
+    WorkstationIdentities held = destinationIdentities(destination);
+    QStringList named;
+    int more = 0;
+    source.forEachRow(
+        QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS ORDER BY rowid"), {},
+        [&](sqlite3_stmt* row) {
+            const QString grupo = columnValue(row, 0).toString();
+            const QString numP = columnValue(row, 1).toString();
+            if (held.add(grupo, numP)) {
+                return;
+            }
+            if (named.size() < limit) {
+                named << QStringLiteral("grupo %1, puesto %2").arg(grupo.trimmed(), numP.trimmed());
+            } else {
+                ++more;
+            }
+        },
+        nullptr);
+    QString text = named.join(QStringLiteral("; "));
+    if (more > 0) {
+        text += QStringLiteral(" y %1 más").arg(ErrorText::count(more));
+    }
+    return text;
+}
+
 Result run(AnswersSession& session, const QString& sourcePath, const QString& password,
-           const Progress& progress)
+           const Progress& progress, const Cancelled& cancelled)
 {
     Database source;
     FileLock sourceLock;
@@ -187,11 +243,10 @@ Result run(AnswersSession& session, const QString& sourcePath, const QString& pa
     DbError error;
     if (!destination.begin(&error) ||
         !copyRows(source, destination, {password, session.DatabasePassword}, total, progress,
-                  &result.added, &error) ||
+                  cancelled, &result.added, &error) ||
         !Medidas::copyMeasuresWithin(&source, &destination, &error)) {
         destination.rollback();
-        result = failed(Stage::Copying, sourcePath,
-                        error.number == DbError::DuplicateKey ? QString() : error.description);
+        result = copyFailed(source, destination, sourcePath, error, cancelled);
     } else if (!destination.commit()) {
         destination.rollback();
         result = failed(Stage::Done, sourcePath);

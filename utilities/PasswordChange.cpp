@@ -223,6 +223,9 @@ bool Change::copyRows()
     // The old file is held exclusively: its rows cannot change while they are copied.
     const QString count = QStringLiteral("SELECT count(*) FROM RESPUESTAS");
     const qlonglong total = m_old.scalar(count).toLongLong();
+    if (m_progress) {
+        m_progress(0, int(total)); // a large file shows its progress from the start
+    }
     const bool copied = copyAll(insert, int(total));
     sqlite3_finalize(insert);
     if (!copied || !m_new.commit()) {

@@ -1,4 +1,5 @@
 #include "utilities/PtoReader.h"
+#include "platform/ErrorText.h"
 
 #include "utilities/CodePage.h"
 
@@ -169,6 +170,7 @@ struct PtoReader::Private
     std::unique_ptr<QIODevice> device;
     DBFHandle dbf = nullptr;
     int codePage = DefaultCodePage;
+    bool named = false;
     int grupo = -1, numP = -1, puesto = -1, entidad = -1, fecha = -1;
     QVector<int> answers;
 };
@@ -193,8 +195,8 @@ bool PtoReader::open(const QString& path, QString* error)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        *error =
-            QStringLiteral("No se puede abrir el archivo %1: %2").arg(path, file->errorString());
+        *error = QStringLiteral("No se puede abrir el archivo %1: %2")
+                     .arg(path, ErrorText::systemMessage(file->errorString()));
         return false;
     }
     return openDevice(std::move(file), error);
@@ -230,6 +232,7 @@ bool PtoReader::openDevice(std::unique_ptr<QIODevice> device, QString* error)
         return false;
     }
     d->codePage = CodePage::fromLanguageDriver(d->dbf->iLanguageDriver);
+    d->named = d->codePage != 0;
     if (d->codePage == 0) {
         d->codePage = DefaultCodePage;
     }
@@ -284,6 +287,30 @@ int PtoReader::answerFieldCount() const
 int PtoReader::codePage() const
 {
     return d->codePage;
+}
+
+bool PtoReader::namesCodePage() const
+{
+    return d->named;
+}
+
+void PtoReader::setCodePage(int codePage)
+{
+    d->codePage = codePage;
+}
+
+bool PtoReader::rawTexts(int index, QList<QByteArray>* texts)
+{
+    const char* tuple = d->dbf ? DBFReadTuple(d->dbf, index) : nullptr;
+    if (!tuple || tuple[0] == '*') {
+        return false;
+    }
+    texts->clear();
+    for (int field : {d->grupo, d->numP, d->puesto, d->entidad}) {
+        texts->append(withoutTrailingPadding(
+            QByteArray(tuple + d->dbf->panFieldOffset[field], d->dbf->panFieldSize[field])));
+    }
+    return true;
 }
 
 PtoReader::Read PtoReader::read(int index, PtoRecord* record, QString* error)

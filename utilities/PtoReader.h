@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -42,6 +43,13 @@ public:
     int recordCount() const; // deleted records included
     int answerFieldCount() const;
     int codePage() const; // the code page the texts are decoded with
+    // True when the table's header names its code page; otherwise 850 is assumed until
+    // setCodePage() says otherwise.
+    bool namesCodePage() const;
+    void setCodePage(int codePage);
+    // The undecoded bytes of GRUPO, NUM_P, PUESTO and ENTIDAD of record index (from 0); false
+    // for a deleted or unreadable record.
+    bool rawTexts(int index, QList<QByteArray>* texts);
 
     enum class Read
     {

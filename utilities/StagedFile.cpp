@@ -1,5 +1,7 @@
 #include "utilities/StagedFile.h"
 
+#include "platform/ErrorText.h"
+
 #include "platform/SafeFile.h"
 
 #include <QFile>
@@ -21,7 +23,7 @@ const QStringList ExportKinds = {QStringLiteral("db"), QStringLiteral("xlsx"),
 
 QString systemReason()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return ErrorText::system(errno);
 }
 
 } // namespace
@@ -48,7 +50,7 @@ bool StagedFile::create(QString* error)
     if (!m_held.create(m_destination, &reason)) {
         if (error) {
             *error = QStringLiteral("No se puede crear un archivo en la carpeta %1: %2")
-                         .arg(info.absolutePath(), reason);
+                         .arg(info.absolutePath(), ErrorText::systemMessage(reason));
         }
         return false;
     }

@@ -1,3 +1,4 @@
+#include "platform/ErrorText.h"
 #include "utilities/CodePage.h"
 #include "utilities/Export.h"
 #include "utilities/ExportRows.h"
@@ -14,8 +15,9 @@ constexpr int AnswerFields = 81;
 
 const QString Missing = QStringLiteral("#NULL#");
 
-// A text in double quotes, nothing inside escaped, as the delimited form has always been
-// written; a missing value is #NULL# without quotes.
+// A text in double quotes with every double quote inside doubled, the rule spreadsheets and
+// CSV readers follow, so a name like `Sala "B", planta 2` stays one field; a missing value is
+// #NULL# without quotes.
 void appendField(QString* line, const QVariant& value)
 {
     if (!line->isEmpty()) {
@@ -25,8 +27,10 @@ void appendField(QString* line, const QVariant& value)
         line->append(Missing);
         return;
     }
+    QString text = value.toString();
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
     line->append(QLatin1Char('"'));
-    line->append(value.toString());
+    line->append(text);
     line->append(QLatin1Char('"'));
 }
 
@@ -48,8 +52,12 @@ QString lineOf(const ExportRow& row)
 
 } // namespace
 
-Outcome ExportToText(const Recordset& workstations, const QString& path, const Progress& progress)
+Outcome ExportToText(const Recordset& workstations, const QString& path, const Progress& progress,
+                     int* replaced)
 {
+    int lacking = 0;
+    int& unencodable = replaced ? *replaced : lacking;
+    unencodable = 0;
     StagedFile staged(path);
     QString reason;
     if (!staged.create(&reason)) {
@@ -57,17 +65,17 @@ Outcome ExportToText(const Recordset& workstations, const QString& path, const P
     }
     QFile file(staged.temporaryPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return Outcome::failed(file.errorString());
+        return Outcome::failed(ErrorText::systemMessage(file.errorString()));
     }
     QByteArray bytes;
     const Outcome outcome =
         forEachExportRow(workstations, progress, [&](const ExportRow& row, QString* why) {
-            if (!CodePage::encode(lineOf(row), Windows1252, &bytes)) {
+            if (!CodePage::encode(lineOf(row), Windows1252, &bytes, &unencodable)) {
                 *why = QStringLiteral("No se puede convertir el texto a Windows-1252.");
                 return false;
             }
             if (file.write(bytes) != bytes.size()) {
-                *why = file.errorString();
+                *why = ErrorText::systemMessage(file.errorString());
                 return false;
             }
             return true;
@@ -76,7 +84,7 @@ Outcome ExportToText(const Recordset& workstations, const QString& path, const P
         return outcome;
     }
     if (!file.flush() || file.error() != QFileDevice::NoError) {
-        return Outcome::failed(file.errorString());
+        return Outcome::failed(ErrorText::systemMessage(file.errorString()));
     }
     file.close();
     if (!staged.commit(&reason)) {

@@ -46,10 +46,32 @@ private:
     lxw_workbook* m_book = nullptr;
 };
 
+// The library's reasons in Spanish: the ones a user can meet have their own words, any other
+// is named by its number.
 QString reasonOf(lxw_error error)
 {
-    return QStringLiteral("Error al escribir el libro: %1")
-        .arg(QString::fromUtf8(lxw_strerror(error)));
+    QString why;
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        why = QStringLiteral("no hay memoria suficiente");
+        break;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        why = QStringLiteral("no se puede crear el archivo: no tiene permiso o la carpeta no "
+                             "existe");
+        break;
+    case LXW_ERROR_CREATING_TMPFILE:
+        why = QStringLiteral("no se puede crear un archivo temporal");
+        break;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        why = QStringLiteral("no se puede escribir en el disco; puede que esté lleno");
+        break;
+    default:
+        why = QStringLiteral("error de la biblioteca de Excel número %1").arg(int(error));
+        break;
+    }
+    return QStringLiteral("Error al escribir el libro: %1").arg(why);
 }
 
 struct Sheet

@@ -56,3 +56,14 @@ table("toolong.PTO", BASE[:2] + [("PUESTO", "C", 40)] + BASE[3:] + FEW[5:], [
 table("baddate.PTO", FEW, [(False, ["1", "1", "a", "", "20261340", "", "", "", "", ""])])
 table("missingfield.PTO", [f for f in FEW if f[0] != "NUM_P"],
       [(False, ["1", "a", "", "", "", "", "", "", ""])])
+
+# Tables that name no code page: one written in Windows-1252 (as a spreadsheet saves it), one
+# in 850, and one whose only accented letter reads as Spanish either way.
+SPANISH = [
+    (False, ["ÁRE", "1", "Recepción", "Consejería", "", "S", "", "", "", ""]),
+    (False, ["ÁRE", "2", "Almacén", "Año nuevo", "", "N", "", "", "", ""]),
+]
+table("spanish1252.PTO", FEW, SPANISH, driver=0x00, codepage="cp1252")
+table("spanish850.PTO", FEW, SPANISH, driver=0x00)
+table("ambiguous.PTO", FEW, [(False, ["1", "1", "Zona à", "", "", "", "", "", "", ""])],
+      driver=0x00, codepage="cp1252")
