@@ -127,9 +127,13 @@ private slots:
         QCOMPARE(merged.out.trimmed(), QStringLiteral("10"));
         const CliResult again = runCli({"merge", s.path, s.source}, (Old + "\nfuente\n").toUtf8());
         QCOMPARE(again.code, 1);
+        // The second merge of the same ten rows names the first five and counts the rest.
         QCOMPARE(again.err.trimmed(), "Error Combinando el Archivo " + s.source +
                                           "\r\nCompruebe que no existe ningún GRUPO-PUESTO "
-                                          "coincidente con el Archivo destino");
+                                          "coincidente con el Archivo destino\r\nYa existen en "
+                                          "el archivo destino: grupo 3, puesto 1; grupo 3, "
+                                          "puesto 2; grupo 3, puesto 3; grupo 3, puesto 4; "
+                                          "grupo 3, puesto 5 y 5 más.");
         QCOMPARE(runCli({"merge", s.path}, {}).code, 2);
 
         const CliResult mismatch = runCli({"passwd", s.path}, (Old + "\nx\nX\n").toUtf8());
