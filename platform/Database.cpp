@@ -236,7 +236,12 @@ bool Database::open(const QString& path, const QString& password, Access access,
     // Reading the schema is the first access that needs the key: it fails on a wrong
     // password as on a foreign file.
     DbError probe;
-    if (!exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &probe)) {
+    // A file cut short may still read its first page: its size tells before any row does.
+    const bool cutShort = !memory && access != Access::Create && damagedBySize(path);
+    if (cutShort) {
+        probe.set(DbError::Damaged, QString());
+    }
+    if (cutShort || !exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &probe)) {
         close();
         e = openFailure(probe, path, plain, password);
         return false;

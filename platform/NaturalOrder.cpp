@@ -53,11 +53,16 @@ int collate(void*, int aLength, const void* a, int bLength, const void* b)
 quint64 numberKey(const char* text, int length)
 {
     constexpr quint64 Largest = (quint64(1) << 63) - 1;
-    if (length <= 0 || !isDigit(text[0])) {
+    // Leading blanks do not count: workstations are identified by their trimmed texts.
+    int start = 0;
+    while (start < length && text[start] == ' ') {
+        ++start;
+    }
+    if (start >= length || !isDigit(text[start])) {
         return quint64(1) << 63;
     }
     quint64 value = 0;
-    for (int i = 0; i < length && isDigit(text[i]); ++i) {
+    for (int i = start; i < length && isDigit(text[i]); ++i) {
         const quint64 digit = quint64(text[i] - '0');
         value = value > (Largest - digit) / 10 ? Largest : value * 10 + digit;
     }

@@ -7,10 +7,10 @@ struct sqlite3;
 namespace desklab::NaturalOrder {
 
 // Workstation and group numbers in the order people read them: a text that starts with
-// digits comes before one that does not, and such texts compare first by the value of their
-// leading digits (up to 2^63 - 1, larger values count as that), then as texts without regard
-// to case (1, 2, 7a, 10, 100, a1, B2). Texts equal in that order ("a" and "A") keep a fixed
-// order by their bytes.
+// digits (blanks before them ignored) comes before one that does not, and such texts compare
+// first by the value of their leading digits (up to 2^63 - 1, larger values count as that),
+// then as texts without regard to case (1, 2, 7a, 10, 100, a1, B2). Texts equal in that
+// order ("a" and "A") keep a fixed order by their bytes.
 int compare(const char* a, int aLength, const char* b, int bLength);
 // The first step of that order as one number: equal keys leave the order to the texts
 // compared without regard to case.

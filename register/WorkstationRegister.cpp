@@ -226,13 +226,15 @@ RegisterResult add(AnswersSession& session, const WorkstationFields& typed, bool
         settle(rs);
         return r;
     }
+    // The new row by its own mark: two workstations may share a search key (" 7" and "7").
+    const Recordset::Bookmark added = rs.bookmark();
     if ((renameGroup && !renameGroupRows(session, fields, &error)) || !db.commit(&error)) {
         db.rollback();
         session.requery(nullptr);
         return failed(QStringLiteral("Error al añadir: "), error);
     }
     session.requery(nullptr);
-    session.findBuscar(key);
+    rs.setBookmark(added);
     return {};
 }
 

@@ -108,11 +108,11 @@ private slots:
         // 81 "P_" fields give 81 characters; lower-case "s" and "SI" read as unanswered; the
         // key is the group and number as read; every row's user is the password as typed.
         QCOMPARE(rows, QStringList({
-                           " 2|11|Almacén|Otra| S" + QString(79, ' ') + "|1999-12-31| 211|abc ",
                            "1|7|Recepción|ESPAÑA Ñandú|" + answers81 + "|2026-03-01|17|abc ",
+                           " 2|11|Almacén|Otra| S" + QString(79, ' ') + "|1999-12-31| 211|abc ",
                            "2|10|Caja|| N" + QString(79, ' ') + "||210|abc ",
                        }));
-        QCOMPARE(rows[1].section('|', 4, 4).size(), 81);
+        QCOMPARE(rows[0].section('|', 4, 4).size(), 81);
         // The new file's password keeps its trailing blank: the trimmed one is only a user key.
         QCOMPARE(MODKEY::ReadKeyFile(MODKEY::keyFilePath(out)), std::optional<QString>("abc "));
         QCOMPARE(rowsOf(out, "abc").size(), 0);
@@ -181,7 +181,7 @@ private slots:
         QTemporaryDir dir;
         const QString out = dir.filePath("N.pue");
         const Outcome outcome =
-            Import::ImportVersion1(fixture(file), out, "", false, {}, nullptr, requested);
+            Import::ImportVersion1(fixture(file), out, "", false, {}, nullptr, nullptr, requested);
         if (rows.isEmpty()) {
             QCOMPARE(int(outcome.kind), int(Outcome::Kind::Failed));
             QVERIFY2(outcome.error.contains("Elija el juego de caracteres"),

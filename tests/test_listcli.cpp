@@ -60,7 +60,7 @@ private slots:
             << QStringList{"INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (RESUMEN)",
                            "ENTIDAD: PLANTA",
                            "DENOMINACIÓN DEL GRUPO: TODOS",
-                           "Nº DE PUESTOS EVALUADOS 5",
+                           "Nº DE PUESTOS EVALUADOS 3", "Puestos sin evaluar: 2",
                            "Del 02/11/2025 Al 01/02/2026",
                            "Pantalla 2 1",
                            "sobre PVD 2"};
@@ -75,7 +75,7 @@ private slots:
         QTest::addRow("one item")
             << QStringList{"incumplen-item", "--item", "5"}
             << QStringList{"LISTADO DE PUESTOS QUE INCUMPLEN EL ITEM: 5 (R.D.488/1997)",
-                           "NÚMERO DE PUESTOS EVALUADOS: 5", "23 Caja", "4 Fresa"};
+                           "NÚMERO DE PUESTOS EVALUADOS: 3", "1 23 Caja", "10 4 Fresa"};
         QTest::addRow("one item, one group")
             << QStringList{"incumplen-item", "--item", "3", "--grupo", "12"}
             << QStringList{"LISTADO DE PUESTOS QUE INCUMPLEN EL ITEM: 3", "3 Archivo",
@@ -83,11 +83,11 @@ private slots:
         QTest::addRow("several items")
             << QStringList{"incumplen-items"}
             << QStringList{"Nº DE ITEM INCUMPLIDO: 3", "Nº DE ITEM INCUMPLIDO: 5 (R.D. 488/1997)",
-                           "23 4"};
+                           "1/23 10/4"};
         QTest::addRow("all listed")
             << QStringList{"listado-todos"}
             << QStringList{"LISTADO DE TODOS LOS PUESTOS", "ENTIDAD: PLANTA",
-                           "1 Nave 23 Caja 10 Nave 4 Fresa 12 Nave 3 Archivo 5 1 9 Nave 1 Torno"};
+                           "1 Nave 23 Caja 5 1 9 Nave 1 Torno 10 Nave 4 Fresa 12 Nave 3 Archivo"};
         QTest::addRow("groups listed")
             << QStringList{"listado-grupos"} << QStringList{"LISTADO DE GRUPOS"};
         QTest::addRow("one group listed") << QStringList{"listado-grupos", "--grupo", "9"}
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(r.code, 0);
         const QString text = pdfToText(pdf("general")).simplified();
         QVERIFY(text.contains("LISTADO DE PUESTOS QUE INCUMPLEN ITEMS"));
-        QVERIFY(text.contains("1 23 Caja 12 3 Archivo 10 4 Fresa")); // by number, as texts
+        QVERIFY2(text.contains("1 23 Caja 10 4 Fresa 12 3 Archivo"), qPrintable(text)); // by number
         QVERIFY(!text.contains("Torno"));
     }
 

@@ -3,6 +3,7 @@
 
 #include "answers/InterruptedChange.h"
 #include "app/FormDesklab.h"
+#include "utilities/Confirmation.h"
 #include "utilities/Merge.h"
 #include "utilities/Import.h"
 #include "utilities/PasswordChange.h"
@@ -720,7 +721,8 @@ private slots:
         f.window.dispatch(QString::fromUtf8("seña"));
         QTRY_VERIFY(done);
         QCOMPARE(MessageSeam::shownTexts(),
-                 QStringList({"Contraseña errónea", MODKEY::edgeBlankMessage()}));
+                 QStringList({"Contraseña errónea", MODKEY::edgeBlankMessage(),
+                              Confirmation::passwordChanged(path)}));
         Opened o(path);
         QVERIFY(o.ok);
         QCOMPARE(o.password(), QStringLiteral("nueva"));

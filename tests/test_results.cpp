@@ -306,7 +306,7 @@ private slots:
         }
         // The export starts in the answers file's folder with a name that says which report
         // of which workstation.
-        const QString workstation = position == 1 ? "grupo 1 puesto 23" : "grupo 2 puesto 1";
+        const QString workstation = position == 1 ? "grupo 1 puesto 23" : "grupo 12 puesto 3";
         QCOMPARE(DialogService::initialPaths(),
                  QStringList{f.dir.path() + "/" + command + " " + workstation + ".pdf"});
     }
@@ -424,7 +424,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("entries");
         QTest::addRow("full access")
-            << "clave" << QStringList({"Todos", "1: Planta baja", "12: Sótano", "2: "});
+            << "clave" << QStringList({"Todos", "1: Planta baja", "2: ", "12: Sótano"});
         QTest::addRow("restricted") << "ana" << QStringList({"Todos", "12: Sótano"});
     }
 
