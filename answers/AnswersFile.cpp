@@ -212,29 +212,33 @@ bool open(Database* db, const QString& path, const QString& password, DbError* e
     return true;
 }
 
-bool verifySchema(Database* db, DbError* error)
+namespace {
+
+// What the file's catalogue holds: the answers' table and its index, the action plan's table
+// and its key.
+struct SchemaObjects
 {
-    QList<DbRow> objects;
-    if (!db->query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"), {},
-                   &objects, nullptr, error)) {
-        return false;
-    }
     int tables = 0;
     int indexes = 0;
     int measures = 0;
-    QString indexNameFound;
+    QString indexName;
     QString indexSql;
+};
+
+// Counts the objects this program writes; any other object makes the file foreign.
+bool countSchemaObjects(const QList<DbRow>& objects, SchemaObjects* found, DbError* error)
+{
     for (const DbRow& o : objects) {
         const QString type = o.value(0).toString();
         if (type == QLatin1String("table") &&
             o.value(1).toString() == QLatin1String("RESPUESTAS") &&
             normalised(o.value(3).toString()) == normalised(createTableSql())) {
-            ++tables;
+            ++found->tables;
         } else if (type == QLatin1String("index") &&
                    o.value(2).toString() == QLatin1String("RESPUESTAS")) {
-            ++indexes;
-            indexNameFound = o.value(1).toString();
-            indexSql = o.value(3).toString();
+            ++found->indexes;
+            found->indexName = o.value(1).toString();
+            found->indexSql = o.value(3).toString();
         } else if (type == QLatin1String("table") &&
                    o.value(1).toString().startsWith(QLatin1String("sqlite_stat"))) {
             // The engine's own statistics, left by ANALYZE: they change no data.
@@ -242,36 +246,60 @@ bool verifySchema(Database* db, DbError* error)
                    o.value(1).toString() == QLatin1String("MEDIDAS") &&
                    normalised(o.value(3).toString()) == normalised(Medidas::createTableSql())) {
             // The action plan's table, created with the first measure, and its key.
-            ++measures;
+            ++found->measures;
         } else if (type == QLatin1String("index") &&
                    o.value(1).toString() == QLatin1String("sqlite_autoindex_MEDIDAS_1") &&
                    o.value(2).toString() == QLatin1String("MEDIDAS") && o.value(3).isNull()) {
-            ++measures;
+            ++found->measures;
         } else {
-            return foreign(error, QStringLiteral("contiene %1 %2").arg(type, o.value(1).toString()));
+            return foreign(error,
+                           QStringLiteral("contiene %1 %2").arg(type, o.value(1).toString()));
         }
     }
-    if (tables != 1 || indexes != 1) {
-        return foreign(error, QStringLiteral("falta la tabla RESPUESTAS o su índice"));
-    }
-    if (measures != 0 && measures != 2) {
-        return foreign(error, QStringLiteral("la tabla MEDIDAS no es la esperada"));
-    }
+    return true;
+}
+
+// The answers' only index is unique on (grupo, num_p), defined exactly as we write it.
+bool keyIndexAsWritten(Database* db, const QString& indexName, const QString& indexSql)
+{
     QList<DbRow> list;
     db->query(QStringLiteral("PRAGMA index_list(RESPUESTAS)"), {}, &list, nullptr, nullptr);
     QList<DbRow> info;
-    db->query(QStringLiteral("PRAGMA index_info(%1)").arg(quotedName(indexNameFound)), {}, &info,
+    db->query(QStringLiteral("PRAGMA index_info(%1)").arg(quotedName(indexName)), {}, &info,
               nullptr, nullptr);
     const bool unique = list.size() == 1 && list.first().value(2).toInt() == 1;
-    const bool columns = info.size() == 2 && info[0].value(2).toString() == QLatin1String("grupo") &&
+    const bool columns = info.size() == 2 &&
+                         info[0].value(2).toString() == QLatin1String("grupo") &&
                          info[1].value(2).toString() == QLatin1String("num_p");
     // The definition exactly as we write it: a partial index or another collation would let
     // duplicate workstations in.
     const QString expected = QStringLiteral("CREATE UNIQUE INDEX %1 ON RESPUESTAS (grupo, num_p)")
-                                 .arg(quotedName(indexNameFound));
+                                 .arg(quotedName(indexName));
     // Both sides are compared with their blanks normalised: a file name with two blanks in a row,
     // a tab or a no-break space gives an index name that holds them.
-    if (!unique || !columns || normalised(indexSql) != normalised(expected)) {
+    return unique && columns && normalised(indexSql) == normalised(expected);
+}
+
+} // namespace
+
+bool verifySchema(Database* db, DbError* error)
+{
+    QList<DbRow> objects;
+    if (!db->query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"), {},
+                   &objects, nullptr, error)) {
+        return false;
+    }
+    SchemaObjects found;
+    if (!countSchemaObjects(objects, &found, error)) {
+        return false;
+    }
+    if (found.tables != 1 || found.indexes != 1) {
+        return foreign(error, QStringLiteral("falta la tabla RESPUESTAS o su índice"));
+    }
+    if (found.measures != 0 && found.measures != 2) {
+        return foreign(error, QStringLiteral("la tabla MEDIDAS no es la esperada"));
+    }
+    if (!keyIndexAsWritten(db, found.indexName, found.indexSql)) {
         return foreign(error, QStringLiteral("el índice principal no es el esperado"));
     }
     return true;

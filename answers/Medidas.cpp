@@ -159,15 +159,10 @@ bool readAll(Database* db, const QString* grupo, const QString* user, QList<Meas
         sql += QStringLiteral(" AND m.grupo = ?");
         params << *grupo;
     }
-    sql += QStringLiteral(
-        " ORDER BY m.grupo COLLATE NUMERICO, m.num_p COLLATE NUMERICO, m.numero");
+    sql += QStringLiteral(" ORDER BY m.grupo COLLATE NUMERICO, m.num_p COLLATE NUMERICO, m.numero");
     return readRows(db, sql, params, measures, error);
 }
 
-namespace {
-
-// True when the text holds a control character (line end, tab, escape...): such a text could
-// forge lines of the plan's listing or send commands to the terminal that shows it.
 bool hasControlCharacter(const QString& text)
 {
     for (QChar c : text) {
@@ -177,8 +172,6 @@ bool hasControlCharacter(const QString& text)
     }
     return false;
 }
-
-} // namespace
 
 const QString ControlCharacterMessage =
     QStringLiteral("Los datos no pueden contener caracteres de control (saltos de línea, "
@@ -204,6 +197,54 @@ QString validate(const Measure& m)
     return {};
 }
 
+namespace {
+
+// The workstation must be in the file, and the user's own in restricted mode.
+bool workstationReachable(Database* db, const Measure& m, const QString* user, DbError* error)
+{
+    QString owner = QStringLiteral("SELECT count(*) FROM RESPUESTAS WHERE grupo = ? AND num_p = ?");
+    QVariantList ownerParams{m.grupo, m.numP};
+    if (user) {
+        owner += QStringLiteral(" AND USUARIO = ? COLLATE BINARY");
+        ownerParams << *user;
+    }
+    return db->scalar(owner, ownerParams, error).toInt() > 0;
+}
+
+// The row must still hold what was read; an item read without a measure must still have none.
+bool unchangedSinceRead(Database* db, const Measure& original, const QVariantList& key,
+                        DbError* error)
+{
+    if (original.stored) {
+        const int rows = db->scalar(QStringLiteral("SELECT count(*) FROM MEDIDAS WHERE ") + SameRow,
+                                    sameRowParams(original), error)
+                             .toInt();
+        return rows == 1;
+    }
+    return db->scalar(QStringLiteral("SELECT count(*) FROM MEDIDAS WHERE grupo = ? AND "
+                                     "num_p = ? AND numero = ?"),
+                      key, error)
+               .toInt() == 0;
+}
+
+// Deletes the item's row and, unless the measure is blank, writes it again dated today.
+bool replaceRow(Database* db, const Measure& m, const QVariantList& key, DbError* error)
+{
+    bool ok = db->exec(QStringLiteral("DELETE FROM MEDIDAS WHERE grupo = ? AND num_p = ? AND "
+                                      "numero = ?"),
+                       key, error);
+    if (ok && !m.isBlank()) {
+        ok = db->exec(
+            QStringLiteral("INSERT INTO MEDIDAS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(Columns),
+            {m.grupo, m.numP, m.numero, textOrNull(m.medida), textOrNull(m.responsable),
+             dateOrNull(m.plazo), m.estado, dateOrNull(Clock::today())},
+            error);
+    }
+    return ok;
+}
+
+} // namespace
+
 StoreOutcome store(Database* db, const Measure& original, const Measure& changed,
                    const QString* user, QString* message, DbError* error)
 {
@@ -221,14 +262,7 @@ StoreOutcome store(Database* db, const Measure& original, const Measure& changed
         db->rollback();
         return fail(message, error ? error->description : QString(), StoreOutcome::Failed);
     };
-    // The workstation must be in the file, and the user's own in restricted mode.
-    QString owner = QStringLiteral("SELECT count(*) FROM RESPUESTAS WHERE grupo = ? AND num_p = ?");
-    QVariantList ownerParams{m.grupo, m.numP};
-    if (user) {
-        owner += QStringLiteral(" AND USUARIO = ? COLLATE BINARY");
-        ownerParams << *user;
-    }
-    if (db->scalar(owner, ownerParams, error).toInt() == 0) {
+    if (!workstationReachable(db, m, user, error)) {
         db->rollback();
         return fail(message, QStringLiteral("El puesto no existe o no es de este usuario"),
                     StoreOutcome::Invalid);
@@ -237,37 +271,14 @@ StoreOutcome store(Database* db, const Measure& original, const Measure& changed
         return failed();
     }
     const QVariantList key{m.grupo, m.numP, m.numero};
-    bool same = true;
-    if (original.stored) {
-        // The row must still hold what was read.
-        const int rows = db->scalar(QStringLiteral("SELECT count(*) FROM MEDIDAS WHERE ") + SameRow,
-                                    sameRowParams(original), error)
-                             .toInt();
-        same = rows == 1;
-    } else {
-        same = db->scalar(QStringLiteral("SELECT count(*) FROM MEDIDAS WHERE grupo = ? AND "
-                                         "num_p = ? AND numero = ?"),
-                          key, error)
-                   .toInt() == 0;
-    }
-    if (!same) {
+    if (!unchangedSinceRead(db, original, key, error)) {
         db->rollback();
         if (error) {
             error->set(DbError::RowChanged, ChangedMessage);
         }
         return fail(message, ChangedMessage, StoreOutcome::Changed);
     }
-    bool ok = db->exec(QStringLiteral("DELETE FROM MEDIDAS WHERE grupo = ? AND num_p = ? AND "
-                                      "numero = ?"),
-                       key, error);
-    if (ok && !m.isBlank()) {
-        ok = db->exec(
-            QStringLiteral("INSERT INTO MEDIDAS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(Columns),
-            {m.grupo, m.numP, m.numero, textOrNull(m.medida), textOrNull(m.responsable),
-             dateOrNull(m.plazo), m.estado, dateOrNull(Clock::today())},
-            error);
-    }
-    if (!ok || !db->commit(error)) {
+    if (!replaceRow(db, m, key, error) || !db->commit(error)) {
         return failed();
     }
     return StoreOutcome::Done;

@@ -62,6 +62,9 @@ bool readAll(Database* db, const QString* grupo, const QString* user, QList<Meas
 QString validate(const Measure& m);
 // The refusal of a text with a control character, the register's own words.
 extern const QString ControlCharacterMessage;
+// True when the text holds a control character (line end, tab, escape...): such a text could
+// forge lines of listings and exports or send commands to the terminal that shows it.
+bool hasControlCharacter(const QString& text);
 
 enum class StoreOutcome
 {

@@ -75,64 +75,89 @@ QRect FormDesklab::workArea() const
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-// The toolbar's letters are none of the menu bar's (A, D, U, Y), so that Alt and a menu's
-// letter always opens that menu.
-void FormDesklab::buildBands()
+namespace {
+
+void addFileAndDataMenus(CommandBar* bar)
 {
     using T = CommandBar::Tool;
-    m_bar = new CommandBar(this);
-    m_bar->addMenuBar(QStringLiteral("MnuBand1"),
-                      {T{"Archivo", "&Archivo", "mnuArchivo"}, T{"Datos", "&Datos", "mnuDatos"},
-                       T{"Utilidades", "&Utilidades", "mnuUtil"},
-                       T{"Ayuda", "A&yuda", "mnuAyuda"}});
-    m_bar->addPopup(
+    bar->addMenuBar(QStringLiteral("MnuBand1"),
+                    {T{"Archivo", "&Archivo", "mnuArchivo"}, T{"Datos", "&Datos", "mnuDatos"},
+                     T{"Utilidades", "&Utilidades", "mnuUtil"}, T{"Ayuda", "A&yuda", "mnuAyuda"}});
+    bar->addPopup(
         QStringLiteral("mnuArchivo"),
         {T{"Abrir", "&Abrir/Crear Archivo", {}, false, "TB_ABRIR", {}, "Opens or finds a file"},
          T{"CerrarArchivo", "&Cerrar Archivo", {}, false, {}, {}, "Closes active file"},
          T{"Salir", "&Salir", {}, true}});
-    m_bar->addPopup(QStringLiteral("mnuDatos"),
-                    {T{"Anyadir", "&Añadir"}, T{"Borrar", "&Borrar"}, T{"Modificar", "&Modificar"},
-                     T{"Cuestionario", "&Cuestionario", "mnuCues"},
-                     T{"Resultados", "&Resultados", "mnuLista"}});
-    m_bar->addToolBar(QStringLiteral("Primera Barra"),
-                      {T{"Salir2", "C&errar \nArchivo", {}, false, "TB_SALIR2", "Cerrar Archivo"},
-                       T{"Anyadir", "Añad&ir", {}, false, "TB_ANYADIR"},
-                       T{"Borrar", "&Borrar", {}, false, "TB_BORRAR"},
-                       T{"Modificar", "&Modificar", {}, false, "TB_MODIFICAR"},
-                       T{"Cuestionario", "&Cuestionario", "mnuCues", false, "TB_CUESTIONARIO"},
-                       T{"Resultados", "&Resultados", "mnuLista", false, "TB_RESULTADOS"},
-                       T{"Utili", "U&tilidades", "mnuUtil", false, "TB_UTILI"}});
-    m_bar->addPopup(QStringLiteral("mnuCues"),
-                    {T{"Equipo", "&Equipo informático"}, T{"Mobiliario", "&Mobiliario del puesto"},
-                     T{"Entorno", "&Entorno de trabajo"}, T{"Programa", "&Programa de ordenador"},
-                     T{"Organiza", "&Organización y gestión"},
-                     T{"Aclara", "&Aclaraciones previas", {}, true}});
-    m_bar->addPopup(QStringLiteral("mnuLista"),
-                    {T{"InfPuesto", "&Informe del Puesto", "mnuInfPue"},
-                     T{"InfColectivo", "I&nforme del Colectivo", "mnuInfCole"},
-                     T{"Listados", "&Listados", "mnuListados"},
-                     T{"PlanAccion", "&Plan de acción"}});
-    m_bar->addPopup(QStringLiteral("mnuInfPue"),
-                    {T{"Resumen", "&Resumen"}, T{"Completo", "&Completo"},
-                     T{"ResumenVarios", "Resumen de &varios puestos…", {}, true},
-                     T{"CompletoVarios", "C&ompleto de varios puestos…"}});
-    m_bar->addPopup(QStringLiteral("mnuInfCole"),
-                    {T{"ResuCole", "&Resumen"}, T{"ComCole", "&Completo"},
-                     T{"Graficos", "&Gráficos"}, T{"IncuUnItem", "&Puestos que incumplen un ítem"},
-                     T{"IncuItems", "P&uestos que incumplen ítems"}});
-    m_bar->addPopup(QStringLiteral("mnuListados"),
-                    {T{"Todos", "&Todos"}, T{"Grupos", "&Por Grupos"}});
-    m_bar->addPopup(QStringLiteral("mnuUtil"),
-                    {T{"Importar", "&Importar Archivos v. 1.0"},
-                     T{"Exportar", "&Exportar", "mnuExport"}, T{"Combinar", "C&ombinar Archivos"},
-                     T{"seña", "Cambiar contra&seña", {}, true},
-                     T{"confimp", "Configurar Im&presora", {}, true}});
-    m_bar->addPopup(
+    bar->addPopup(QStringLiteral("mnuDatos"),
+                  {T{"Anyadir", "&Añadir"}, T{"Borrar", "&Borrar"}, T{"Modificar", "&Modificar"},
+                   T{"Cuestionario", "&Cuestionario", "mnuCues"},
+                   T{"Resultados", "&Resultados", "mnuLista"}});
+}
+
+void addQuestionnaireAndResultsMenus(CommandBar* bar)
+{
+    using T = CommandBar::Tool;
+    bar->addPopup(QStringLiteral("mnuCues"),
+                  {T{"Equipo", "&Equipo informático"}, T{"Mobiliario", "&Mobiliario del puesto"},
+                   T{"Entorno", "&Entorno de trabajo"}, T{"Programa", "&Programa de ordenador"},
+                   T{"Organiza", "&Organización y gestión"},
+                   T{"Aclara", "&Aclaraciones previas", {}, true}});
+    bar->addPopup(QStringLiteral("mnuLista"),
+                  {T{"InfPuesto", "&Informe del Puesto", "mnuInfPue"},
+                   T{"InfColectivo", "I&nforme del Colectivo", "mnuInfCole"},
+                   T{"Listados", "&Listados", "mnuListados"}, T{"PlanAccion", "&Plan de acción"}});
+    bar->addPopup(QStringLiteral("mnuInfPue"),
+                  {T{"Resumen", "&Resumen"}, T{"Completo", "&Completo"},
+                   T{"ResumenVarios", "Resumen de &varios puestos…", {}, true},
+                   T{"CompletoVarios", "C&ompleto de varios puestos…"}});
+    bar->addPopup(QStringLiteral("mnuInfCole"),
+                  {T{"ResuCole", "&Resumen"}, T{"ComCole", "&Completo"}, T{"Graficos", "&Gráficos"},
+                   T{"IncuUnItem", "&Puestos que incumplen un ítem"},
+                   T{"IncuItems", "P&uestos que incumplen ítems"}});
+    bar->addPopup(QStringLiteral("mnuListados"),
+                  {T{"Todos", "&Todos"}, T{"Grupos", "&Por Grupos"}});
+}
+
+void addUtilityAndHelpMenus(CommandBar* bar)
+{
+    using T = CommandBar::Tool;
+    bar->addPopup(QStringLiteral("mnuUtil"),
+                  {T{"Importar", "&Importar Archivos v. 1.0"},
+                   T{"Exportar", "&Exportar", "mnuExport"}, T{"Combinar", "C&ombinar Archivos"},
+                   T{"seña", "Cambiar contra&seña", {}, true},
+                   T{"confimp", "Configurar Im&presora", {}, true}});
+    bar->addPopup(
         QStringLiteral("mnuExport"),
         {T{"Access", "&Base de datos (SQLite) o libro de Excel"}, T{"Texto", "&Archivo de Texto"}});
-    m_bar->addPopup(QStringLiteral("mnuAyuda"),
-                    {T{"contenido", "&Contenido e índice"}, T{"indice", "&Buscar"},
-                     T{"acerca", "&Acerca de", {}, true}});
+    bar->addPopup(QStringLiteral("mnuAyuda"),
+                  {T{"contenido", "&Contenido e índice"}, T{"indice", "&Buscar"},
+                   T{"acerca", "&Acerca de", {}, true}});
+}
+
+void addMainToolBar(CommandBar* bar)
+{
+    using T = CommandBar::Tool;
+    bar->addToolBar(QStringLiteral("Primera Barra"),
+                    {T{"Salir2", "C&errar \nArchivo", {}, false, "TB_SALIR2", "Cerrar Archivo"},
+                     T{"Anyadir", "Añad&ir", {}, false, "TB_ANYADIR"},
+                     T{"Borrar", "&Borrar", {}, false, "TB_BORRAR"},
+                     T{"Modificar", "&Modificar", {}, false, "TB_MODIFICAR"},
+                     T{"Cuestionario", "&Cuestionario", "mnuCues", false, "TB_CUESTIONARIO"},
+                     T{"Resultados", "&Resultados", "mnuLista", false, "TB_RESULTADOS"},
+                     T{"Utili", "U&tilidades", "mnuUtil", false, "TB_UTILI"}});
+}
+
+} // namespace
+
+// The toolbar's letters are none of the menu bar's (A, D, U, Y), so that Alt and a menu's
+// letter always opens that menu.
+void FormDesklab::buildBands()
+{
+    m_bar = new CommandBar(this);
+    addFileAndDataMenus(m_bar);
+    addMainToolBar(m_bar);
+    addQuestionnaireAndResultsMenus(m_bar);
+    addUtilityAndHelpMenus(m_bar);
     m_bar->build();
     for (QAction* help : m_bar->actions(QStringLiteral("contenido"))) {
         help->setShortcut(QKeySequence::HelpContents);

@@ -51,53 +51,60 @@ int plan(Context& c)
     return Ok;
 }
 
-int planSet(Context& c)
+// Refuses a date that is not written AAAA-MM-DD and a state the plan does not know.
+bool checkPlanOptions(Context& c, QDate* plazo)
 {
     const QString plazoText = c.option("--plazo");
-    const QDate plazo = QDate::fromString(plazoText, Qt::ISODate);
-    if (!plazoText.isEmpty() && (!plazo.isValid() || plazoText.size() != 10)) {
-        return c.refuse(QStringLiteral("Fecha no válida: %1 (AAAA-MM-DD)").arg(plazoText));
+    *plazo = QDate::fromString(plazoText, Qt::ISODate);
+    if (!plazoText.isEmpty() && (!plazo->isValid() || plazoText.size() != 10)) {
+        c.refuse(QStringLiteral("Fecha no válida: %1 (AAAA-MM-DD)").arg(plazoText));
+        return false;
     }
     if (c.hasOption("--estado") && !Medidas::states().contains(c.option("--estado"))) {
-        return c.refuse(QStringLiteral("Estado no válido: %1 (Pendiente, En curso o Hecha)")
-                            .arg(c.option("--estado")));
+        c.refuse(QStringLiteral("Estado no válido: %1 (Pendiente, En curso o Hecha)")
+                     .arg(c.option("--estado")));
+        return false;
     }
-    QVector<CatalogueItem> catalogue;
-    AnswersSession s;
-    if (!readCatalogue(c, &catalogue) || !openSession(c, &s) ||
-        !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
-        return Refused;
-    }
-    QList<ActionPlan::Line> lines;
-    DbError error;
-    if (!ActionPlan::currentPlan(s, catalogue, &lines, &error)) {
-        return c.refuse(error.description);
-    }
-    const QString item = c.option("--item").trimmed();
-    Measure original;
-    bool found = false;
+    return true;
+}
+
+bool findPlanLine(const QList<ActionPlan::Line>& lines, const QString& item, Measure* original)
+{
     for (const ActionPlan::Line& l : lines) {
         if (l.numero.compare(item, Qt::CaseInsensitive) == 0) {
-            original = l.measure;
-            found = true;
-            break;
+            *original = l.measure;
+            return true;
         }
     }
-    if (!found) {
-        // A measure may be written for any item of the questionnaire, failed or not.
-        bool known = false;
-        for (const CatalogueItem& ci : catalogue) {
-            if (ci.numero.compare(item, Qt::CaseInsensitive) == 0) {
-                original.numero = ci.numero;
-                known = true;
-            }
-        }
-        if (!known) {
-            return c.refuse(QStringLiteral("No existe la pregunta %1").arg(item));
-        }
-        original.grupo = s.Workstations.text(QStringLiteral("grupo"));
-        original.numP = s.Workstations.text(QStringLiteral("num_p"));
+    return false;
+}
+
+// The measure the item has now: its line in the plan, or a new one for the current workstation.
+// A measure may be written for any item of the questionnaire, failed or not.
+bool measureToChange(Context& c, AnswersSession& s, const QVector<CatalogueItem>& catalogue,
+                     const QList<ActionPlan::Line>& lines, const QString& item, Measure* original)
+{
+    if (findPlanLine(lines, item, original)) {
+        return true;
     }
+    bool known = false;
+    for (const CatalogueItem& ci : catalogue) {
+        if (ci.numero.compare(item, Qt::CaseInsensitive) == 0) {
+            original->numero = ci.numero;
+            known = true;
+        }
+    }
+    if (!known) {
+        c.refuse(QStringLiteral("No existe la pregunta %1").arg(item));
+        return false;
+    }
+    original->grupo = s.Workstations.text(QStringLiteral("grupo"));
+    original->numP = s.Workstations.text(QStringLiteral("num_p"));
+    return true;
+}
+
+Measure withOptions(Context& c, const Measure& original, const QDate& plazo)
+{
     Measure changed = original;
     if (c.hasOption("--medida")) {
         changed.medida = c.option("--medida");
@@ -111,6 +118,31 @@ int planSet(Context& c)
     if (c.hasOption("--estado")) {
         changed.estado = c.option("--estado");
     }
+    return changed;
+}
+
+int planSet(Context& c)
+{
+    QDate plazo;
+    if (!checkPlanOptions(c, &plazo)) {
+        return Refused;
+    }
+    QVector<CatalogueItem> catalogue;
+    AnswersSession s;
+    if (!readCatalogue(c, &catalogue) || !openSession(c, &s) ||
+        !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    QList<ActionPlan::Line> lines;
+    DbError error;
+    if (!ActionPlan::currentPlan(s, catalogue, &lines, &error)) {
+        return c.refuse(error.description);
+    }
+    Measure original;
+    if (!measureToChange(c, s, catalogue, lines, c.option("--item").trimmed(), &original)) {
+        return Refused;
+    }
+    const Measure changed = withOptions(c, original, plazo);
     QString message;
     if (ActionPlan::store(s, original, changed, &message, &error) != Medidas::StoreOutcome::Done) {
         return c.refuse(message);

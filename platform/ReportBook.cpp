@@ -152,6 +152,68 @@ bool ReportBook::render(QPagedPaintDevice* device, int fromPage, int toPage, QSt
     return true;
 }
 
+namespace {
+
+// Paints every page of one part, each on the part's own page layout. The painter is started on
+// the writer's first page; every later page is a new page of the writer.
+bool paintPartPages(const ReportRenderer& renderer, QPdfWriter* writer, QPainter* painter,
+                    bool* started)
+{
+    const ReportDefinition& d = renderer.definition();
+    const QPageLayout layout(d.pageSize, d.orientation, QMarginsF());
+    for (int page = 0; page < renderer.pageCount(); ++page) {
+        writer->setPageLayout(layout);
+        bool ok = false;
+        if (!*started) {
+            ok = painter->begin(writer);
+            if (ok) {
+                beginTwips(painter, writer);
+            }
+            *started = true;
+        } else {
+            ok = writer->newPage();
+        }
+        if (!ok) {
+            return false;
+        }
+        renderer.paintPage(painter, page);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReportBook::paintPdf(QPdfWriter* writer, const QString& shownPath, const Progress& progress,
+                          QString* error)
+{
+    const QString cannotWrite =
+        QStringLiteral("No se puede escribir el archivo %1.").arg(shownPath);
+    QPainter painter;
+    bool started = false;
+    bool ok = true;
+    for (int part = 0; ok && part < m_partCount; ++part) {
+        if (progress && !progress(part)) {
+            setError(error, QString());
+            ok = false;
+            break;
+        }
+        const ReportRenderer* renderer = rendererFor(part, error);
+        if (!renderer) {
+            ok = false;
+            break;
+        }
+        if (!paintPartPages(*renderer, writer, &painter, &started)) {
+            setError(error, cannotWrite);
+            ok = false;
+        }
+    }
+    if (started && !painter.end() && ok) {
+        ok = false;
+        setError(error, cannotWrite);
+    }
+    return ok;
+}
+
 bool ReportBook::writePdf(const QString& path, const QString& title, const Progress& progress,
                           QString* error)
 {
@@ -171,44 +233,7 @@ bool ReportBook::writePdf(const QString& path, const QString& title, const Progr
         QPdfWriter writer(&file);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("DESKLAB"));
-        QPainter painter;
-        bool started = false;
-        for (int part = 0; ok && part < m_partCount; ++part) {
-            if (progress && !progress(part)) {
-                setError(error, QString());
-                ok = false;
-                break;
-            }
-            const ReportRenderer* renderer = rendererFor(part, error);
-            if (!renderer) {
-                ok = false;
-                break;
-            }
-            const ReportDefinition& d = renderer->definition();
-            const QPageLayout layout(d.pageSize, d.orientation, QMarginsF());
-            for (int page = 0; ok && page < renderer->pageCount(); ++page) {
-                writer.setPageLayout(layout);
-                if (!started) {
-                    ok = painter.begin(&writer);
-                    if (ok) {
-                        beginTwips(&painter, &writer);
-                    }
-                    started = true;
-                } else {
-                    ok = writer.newPage();
-                }
-                if (ok) {
-                    renderer->paintPage(&painter, page);
-                } else {
-                    setError(error,
-                             QStringLiteral("No se puede escribir el archivo %1.").arg(shownPath));
-                }
-            }
-        }
-        if (started && !painter.end() && ok) {
-            ok = false;
-            setError(error, QStringLiteral("No se puede escribir el archivo %1.").arg(shownPath));
-        }
+        ok = paintPdf(&writer, shownPath, progress, error);
     }
     if (!ok) {
         file.cancelWriting();

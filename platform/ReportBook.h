@@ -10,6 +10,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPdfWriter;
 
 namespace desklab {
 
@@ -69,6 +70,9 @@ public:
 
 private:
     ReportRenderer* rendererFor(int part, QString* error);
+    // Paints every part on the writer; false with a message (none when cancelled).
+    bool paintPdf(QPdfWriter* writer, const QString& shownPath, const Progress& progress,
+                  QString* error);
 
     int m_partCount = 0;
     PartBuilder m_builder;

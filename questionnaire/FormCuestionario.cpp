@@ -124,6 +124,15 @@ QPushButton* FormCuestionario::addButton(const QString& name, const QString& pic
 
 void FormCuestionario::buildControls()
 {
+    buildQuestionTexts();
+    buildTestPattern();
+    buildAnswerButtons();
+    buildNavigationRow();
+}
+
+// The picture, the question's number and text, and the red note shown over grey.
+void FormCuestionario::buildQuestionTexts()
+{
     m_picture = addLabel(QStringLiteral("Image1"), 0, false);
     m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_number = addLabel(QStringLiteral("Label1"), 12, true);
@@ -140,7 +149,11 @@ void FormCuestionario::buildControls()
     m_question = addLabel(QStringLiteral("Label2"), 9.75, true);
     m_question->setWordWrap(true);
     m_question->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
+// The five samples of the screen's test pattern, hidden until a question asks for them.
+void FormCuestionario::buildTestPattern()
+{
     m_centre = addLabel(QStringLiteral("Label3"), 0, false);
     for (const char* name : {"Label5", "Label6", "Label7", "Label8"}) {
         m_corners << addLabel(QLatin1String(name), 0, false);
@@ -151,14 +164,20 @@ void FormCuestionario::buildControls()
         sample->setText(Questionnaire::TestPatternText);
         sample->hide();
     }
+}
 
+void FormCuestionario::buildAnswerButtons()
+{
     m_no = addButton(QStringLiteral("Command6"), QStringLiteral("nosin"),
                      withKeys(QStringLiteral("No"), QStringLiteral("N")));
     m_si = addButton(QStringLiteral("Command7"), QStringLiteral("sisin"),
                      withKeys(QStringLiteral("Sí"), QStringLiteral("S")));
     connect(m_no, &QPushButton::clicked, this, [this] { run(&Questionnaire::clickNo); });
     connect(m_si, &QPushButton::clicked, this, [this] { run(&Questionnaire::clickSi); });
+}
 
+void FormCuestionario::buildNavigationRow()
+{
     struct RowButton
     {
         const char* name;

@@ -45,6 +45,10 @@ private:
     void setBusy(bool busy) override;
 
     void buildControls();
+    void buildQuestionTexts();
+    void buildTestPattern();
+    void buildAnswerButtons();
+    void buildNavigationRow();
     QLabel* addLabel(const QString& name, double pointSize, bool bold);
     QPushButton* addButton(const QString& name, const QString& picture, const QString& toolTip);
     void addShortcut(const QKeySequence& key, QPushButton* button);

@@ -17,23 +17,12 @@ const QString ControlCharacterMessage =
 
 namespace {
 
-// True when the text holds a control character (line end, tab, escape...): such a text could
-// forge lines in listings and exports, so no text field accepts one.
-bool hasControlCharacter(const QString& text)
-{
-    for (QChar c : text) {
-        if (c.category() == QChar::Other_Control) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Refuses fields with control characters before anything is written.
+// Refuses fields with control characters before anything is written: such a text could forge
+// lines in listings and exports, so no text field accepts one.
 bool controlRefused(const WorkstationFields& f, RegisterResult* r)
 {
     for (const QString* text : {&f.numP, &f.puesto, &f.grupo, &f.entidad}) {
-        if (hasControlCharacter(*text)) {
+        if (Medidas::hasControlCharacter(*text)) {
             r->outcome = RegisterResult::Outcome::Failed;
             r->message = ControlCharacterMessage;
             return true;

@@ -217,6 +217,21 @@ bool PtoReader::openDevice(std::unique_ptr<QIODevice> device, QString* error)
         return false;
     }
     d->device = std::move(device);
+    if (!openTable(error)) {
+        close();
+        return false;
+    }
+    readCodePage();
+    if (!mapFields(error) || !checkRequiredFields(error)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+// Hands the device to the table engine through its file hooks.
+bool PtoReader::openTable(QString* error)
+{
     SAHooks h = hooks();
     QString engineError;
     pendingDevice = d->device.get();
@@ -228,14 +243,24 @@ bool PtoReader::openDevice(std::unique_ptr<QIODevice> device, QString* error)
     if (!d->dbf) {
         *error = NotATable +
                  (engineError.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + engineError);
-        close();
         return false;
     }
+    return true;
+}
+
+// The code page the table names, or the default one when it names none.
+void PtoReader::readCodePage()
+{
     d->codePage = CodePage::fromLanguageDriver(d->dbf->iLanguageDriver);
     d->named = d->codePage != 0;
     if (d->codePage == 0) {
         d->codePage = DefaultCodePage;
     }
+}
+
+// Finds the columns by name; a field that does not fit in the record refuses the table.
+bool PtoReader::mapFields(QString* error)
+{
     const int fields = DBFGetFieldCount(d->dbf);
     for (int i = 0; i < fields; ++i) {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
@@ -244,7 +269,6 @@ bool PtoReader::openDevice(std::unique_ptr<QIODevice> device, QString* error)
         if (d->dbf->panFieldOffset[i] < 0 || d->dbf->panFieldSize[i] < 0 ||
             d->dbf->panFieldOffset[i] + d->dbf->panFieldSize[i] > d->dbf->nRecordLength) {
             *error = NotATable + QStringLiteral(": el campo %1 no cabe en el registro.").arg(n);
-            close();
             return false;
         }
         if (n.startsWith(QLatin1String("P_"))) {
@@ -261,6 +285,11 @@ bool PtoReader::openDevice(std::unique_ptr<QIODevice> device, QString* error)
             d->fecha = i;
         }
     }
+    return true;
+}
+
+bool PtoReader::checkRequiredFields(QString* error) const
+{
     const std::pair<int, const char*> required[] = {{d->grupo, "GRUPO"},
                                                     {d->numP, "NUM_P"},
                                                     {d->puesto, "PUESTO"},
@@ -269,7 +298,6 @@ bool PtoReader::openDevice(std::unique_ptr<QIODevice> device, QString* error)
     for (const auto& [index, name] : required) {
         if (index < 0) {
             *error = NotATable + QStringLiteral(": le falta el campo %1.").arg(QLatin1String(name));
-            close();
             return false;
         }
     }

@@ -63,6 +63,10 @@ public:
 private:
     struct Private;
     bool openDevice(std::unique_ptr<QIODevice> device, QString* error);
+    bool openTable(QString* error);
+    void readCodePage();
+    bool mapFields(QString* error);
+    bool checkRequiredFields(QString* error) const;
     std::unique_ptr<Private> d;
 };
 

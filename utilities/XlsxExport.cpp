@@ -153,6 +153,65 @@ bool writeMeasures(lxw_workbook* book, Sheet& formats, Database* plan, const QSt
     return ok;
 }
 
+namespace {
+
+// The answers' sheet, with a bold header and dates shown day first.
+Sheet answersSheet(lxw_workbook* book)
+{
+    Sheet s{workbook_add_worksheet(book, "RESPUESTAS"),
+            workbook_add_format(book),
+            workbook_add_format(book),
+            {}};
+    format_set_bold(s.header);
+    format_set_num_format(s.date, "dd/mm/yyyy");
+    return s;
+}
+
+QStringList answersHeader(const QVector<CatalogueItem>& catalogue)
+{
+    QStringList header = {QStringLiteral("num_p"), QStringLiteral("puesto"),
+                          QStringLiteral("grupo"), QStringLiteral("entidad"),
+                          QStringLiteral("FEC_EVALUA")};
+    header << answerFields(catalogue);
+    return header;
+}
+
+bool writeAnswersHeader(Sheet& s, const QStringList& header, lxw_col_t lastColumn)
+{
+    worksheet_set_column(s.sheet, 0, 0, 10, nullptr);
+    worksheet_set_column(s.sheet, 1, 1, 30, nullptr);
+    worksheet_set_column(s.sheet, 2, 2, 6, nullptr);
+    worksheet_set_column(s.sheet, 3, 3, 30, nullptr);
+    worksheet_set_column(s.sheet, 4, 4, 12, nullptr);
+    worksheet_set_column(s.sheet, 5, lastColumn, 7, nullptr);
+    for (int c = 0; c < header.size(); ++c) {
+        if (!s.text(0, lxw_col_t(c), header[c], s.header)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One row a workstation under the header; *row ends at the last row written.
+Outcome writeAnswerRows(Sheet& s, const Recordset& workstations, const Progress& progress,
+                        lxw_col_t lastColumn, lxw_row_t* row)
+{
+    return forEachExportRow(workstations, progress, [&](const ExportRow& r, QString* why) {
+        const lxw_row_t at = ++*row;
+        bool ok = s.text(at, 0, r.numP) && s.text(at, 1, r.puesto) && s.text(at, 2, r.grupo) &&
+                  s.text(at, 3, r.entidad) && s.day(at, 4, r.fecha);
+        for (int i = 1; ok && i <= int(lastColumn) - 4; ++i) {
+            if (r.preguntas.isValid()) {
+                ok = s.text(at, lxw_col_t(4 + i), QString(r.answer(i)).trimmed());
+            }
+        }
+        *why = s.error;
+        return ok;
+    });
+}
+
+} // namespace
+
 Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                          const QString& path, const Progress& progress, Database* plan,
                          const QString* user)
@@ -167,43 +226,14 @@ Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueI
     if (!book.get()) {
         return Outcome::failed(QStringLiteral("No se puede crear el libro de Excel."));
     }
-    Sheet s{workbook_add_worksheet(book.get(), "RESPUESTAS"),
-            workbook_add_format(book.get()),
-            workbook_add_format(book.get()),
-            {}};
-    format_set_bold(s.header);
-    format_set_num_format(s.date, "dd/mm/yyyy");
-    QStringList header = {QStringLiteral("num_p"), QStringLiteral("puesto"),
-                          QStringLiteral("grupo"), QStringLiteral("entidad"),
-                          QStringLiteral("FEC_EVALUA")};
-    header << answerFields(catalogue);
+    Sheet s = answersSheet(book.get());
+    const QStringList header = answersHeader(catalogue);
     const lxw_col_t lastColumn = lxw_col_t(header.size() - 1);
-    worksheet_set_column(s.sheet, 0, 0, 10, nullptr);
-    worksheet_set_column(s.sheet, 1, 1, 30, nullptr);
-    worksheet_set_column(s.sheet, 2, 2, 6, nullptr);
-    worksheet_set_column(s.sheet, 3, 3, 30, nullptr);
-    worksheet_set_column(s.sheet, 4, 4, 12, nullptr);
-    worksheet_set_column(s.sheet, 5, lastColumn, 7, nullptr);
-    for (int c = 0; c < header.size(); ++c) {
-        if (!s.text(0, lxw_col_t(c), header[c], s.header)) {
-            return Outcome::failed(s.error);
-        }
+    if (!writeAnswersHeader(s, header, lastColumn)) {
+        return Outcome::failed(s.error);
     }
     lxw_row_t row = 0;
-    Outcome outcome =
-        forEachExportRow(workstations, progress, [&](const ExportRow& r, QString* why) {
-            ++row;
-            bool ok = s.text(row, 0, r.numP) && s.text(row, 1, r.puesto) &&
-                      s.text(row, 2, r.grupo) && s.text(row, 3, r.entidad) &&
-                      s.day(row, 4, r.fecha);
-            for (int i = 1; ok && i <= int(lastColumn) - 4; ++i) {
-                if (r.preguntas.isValid()) {
-                    ok = s.text(row, lxw_col_t(4 + i), QString(r.answer(i)).trimmed());
-                }
-            }
-            *why = s.error;
-            return ok;
-        });
+    Outcome outcome = writeAnswerRows(s, workstations, progress, lastColumn, &row);
     if (!outcome.ok()) {
         return outcome;
     }
