@@ -237,6 +237,42 @@ bool sameFolded(const char* a, int aLength, const QByteArray& b)
     return aLength == b.size() && sqlite3_strnicmp(a, b.constData(), aLength) == 0;
 }
 
+// Notes where the row just read goes: its number keys and its runs of equal texts.
+void recordNumericPlace(sqlite3_stmt* row, int orderColumns, std::vector<NumericPlace>& places,
+                        QByteArray (&previous)[2])
+{
+    NumericPlace place{{0, 0}, {0, 0}, int(places.size())};
+    bool changed = places.empty();
+    for (int c = 0; c < orderColumns; ++c) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, c + 1));
+        const int length = sqlite3_column_bytes(row, c + 1);
+        place.number[c] = NaturalOrder::numberKey(text, length);
+        changed = changed || !sameFolded(text, length, previous[c]);
+        if (changed) {
+            previous[c] = QByteArray(text, length);
+        }
+        place.run[c] = places.empty() ? 0 : places.back().run[c] + (changed ? 1 : 0);
+    }
+    places.push_back(place);
+}
+
+// Numbers first; within equal numbers, rows keep the runs of their earlier columns together.
+void sortNumericPlaces(std::vector<NumericPlace>& places, int orderColumns)
+{
+    std::stable_sort(places.begin(), places.end(),
+                     [orderColumns](const NumericPlace& a, const NumericPlace& b) {
+                         for (int c = 0; c < orderColumns; ++c) {
+                             if (a.number[c] != b.number[c]) {
+                                 return a.number[c] < b.number[c];
+                             }
+                             if (c + 1 < orderColumns && a.run[c] != b.run[c]) {
+                                 return a.run[c] < b.run[c];
+                             }
+                         }
+                         return false;
+                     });
+}
+
 } // namespace
 
 // The order pass: the ids in the order of the query, which the engine answers from the index
@@ -267,34 +303,11 @@ bool Recordset::readOrder(const QString& from, const QString& order, QVector<Key
             if (orderColumns == 0) {
                 return;
             }
-            NumericPlace place{{0, 0}, {0, 0}, int(places.size())};
-            bool changed = places.empty();
-            for (int c = 0; c < orderColumns; ++c) {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, c + 1));
-                const int length = sqlite3_column_bytes(row, c + 1);
-                place.number[c] = NaturalOrder::numberKey(text, length);
-                changed = changed || !sameFolded(text, length, previous[c]);
-                if (changed) {
-                    previous[c] = QByteArray(text, length);
-                }
-                place.run[c] = places.empty() ? 0 : places.back().run[c] + (changed ? 1 : 0);
-            }
-            places.push_back(place);
+            recordNumericPlace(row, orderColumns, places, previous);
         },
         error);
     if (ok && orderColumns > 0) {
-        std::stable_sort(places.begin(), places.end(),
-                         [orderColumns](const NumericPlace& a, const NumericPlace& b) {
-                             for (int c = 0; c < orderColumns; ++c) {
-                                 if (a.number[c] != b.number[c]) {
-                                     return a.number[c] < b.number[c];
-                                 }
-                                 if (c + 1 < orderColumns && a.run[c] != b.run[c]) {
-                                     return a.run[c] < b.run[c];
-                                 }
-                             }
-                             return false;
-                         });
+        sortNumericPlaces(places, orderColumns);
         QVector<Key> ordered(keys->size());
         for (int i = 0; i < int(places.size()); ++i) {
             ordered[i] = (*keys)[places[i].row];

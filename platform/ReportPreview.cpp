@@ -200,9 +200,30 @@ QLabel* ReportPreview::addLabel(QToolBar* bar, const QString& objectName, const 
 
 void ReportPreview::buildWindow(const QRect& workArea)
 {
+    QToolBar* bar = buildToolBar();
+    buildPageArea();
+    layOutWindow(bar);
+
+    m_workArea = workArea.isValid() ? workArea : screen()->availableGeometry();
+    setGeometry(m_workArea);
+    m_scroll->setFocus();
+}
+
+QToolBar* ReportPreview::buildToolBar()
+{
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("BarVistaPrevia"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addNavigationCommands(bar);
+    bar->addSeparator();
+    addZoomCommands(bar);
+    bar->addSeparator();
+    addOutputCommands(bar);
+    return bar;
+}
+
+void ReportPreview::addNavigationCommands(QToolBar* bar)
+{
     QStyle* s = style();
     m_first = addCommand(bar, QStringLiteral("BtnPrimera"), QStringLiteral("Primera"),
                          s->standardIcon(QStyle::SP_MediaSkipBackward),
@@ -220,7 +241,10 @@ void ReportPreview::buildWindow(const QRect& workArea)
     for (QAction* navigation : {m_first, m_previous, m_next, m_last}) {
         showIconOnly(bar, navigation);
     }
-    bar->addSeparator();
+}
+
+void ReportPreview::addZoomCommands(QToolBar* bar)
+{
     QAction* zoomOutAction =
         addCommand(bar, QStringLiteral("BtnReducir"), QStringLiteral("Reducir"),
                    QIcon::fromTheme(QStringLiteral("zoom-out")),
@@ -243,7 +267,11 @@ void ReportPreview::buildWindow(const QRect& workArea)
     addCommand(bar, QStringLiteral("BtnTamanoReal"), QStringLiteral("100 %"),
                QIcon::fromTheme(QStringLiteral("zoom-original")), {Qt::CTRL | Qt::Key_1},
                &ReportPreview::zoomToActualSize);
-    bar->addSeparator();
+}
+
+void ReportPreview::addOutputCommands(QToolBar* bar)
+{
+    QStyle* s = style();
     addCommand(bar, QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"),
                QIcon::fromTheme(QStringLiteral("document-print")),
                {QKeySequence(QKeySequence::Print)}, &ReportPreview::printReport);
@@ -252,7 +280,10 @@ void ReportPreview::buildWindow(const QRect& workArea)
                &ReportPreview::exportPdf);
     addCommand(bar, QStringLiteral("BtnCerrar"), QStringLiteral("Cerrar"),
                s->standardIcon(QStyle::SP_DialogCloseButton), {}, &ReportPreview::reject);
+}
 
+void ReportPreview::buildPageArea()
+{
     m_pageView = new PageView(*m_document);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("ScrPagina"));
@@ -260,7 +291,10 @@ void ReportPreview::buildWindow(const QRect& workArea)
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setWidget(m_pageView);
     m_scroll->viewport()->installEventFilter(this);
+}
 
+void ReportPreview::layOutWindow(QToolBar* bar)
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
@@ -273,10 +307,6 @@ void ReportPreview::buildWindow(const QRect& workArea)
     } else {
         layout->addWidget(m_scroll, 1);
     }
-
-    m_workArea = workArea.isValid() ? workArea : screen()->availableGeometry();
-    setGeometry(m_workArea);
-    m_scroll->setFocus();
 }
 
 // The window's frame, title bar included, covers the work area. The frame's size is known

@@ -90,6 +90,12 @@ private:
 
     void setUp(const QString& name, const QString& caption, const QRect& workArea);
     void buildWindow(const QRect& workArea);
+    QToolBar* buildToolBar();
+    void addNavigationCommands(QToolBar* bar);
+    void addZoomCommands(QToolBar* bar);
+    void addOutputCommands(QToolBar* bar);
+    void buildPageArea();
+    void layOutWindow(QToolBar* bar);
     QWidget* buildPartList();
     void showPartOf(int page);
     void fitFrameIntoWorkArea();

@@ -115,6 +115,55 @@ QTableWidgetItem* readOnly(const QString& text)
     return item;
 }
 
+enum class CellEdit
+{
+    Applied,
+    NotEditable,
+    BadDate
+};
+
+// Puts the text typed in an editable column into the measure's matching field.
+CellEdit applyCellText(int column, const QString& text, Measure* changed)
+{
+    switch (column) {
+    case FormPlanAccion::ColMedida:
+        changed->medida = text;
+        return CellEdit::Applied;
+    case FormPlanAccion::ColResponsable:
+        changed->responsable = text;
+        return CellEdit::Applied;
+    case FormPlanAccion::ColPlazo:
+        return parseDate(text, &changed->plazo) ? CellEdit::Applied : CellEdit::BadDate;
+    case FormPlanAccion::ColEstado:
+        changed->estado = text;
+        return CellEdit::Applied;
+    default:
+        return CellEdit::NotEditable;
+    }
+}
+
+// The measure of the item as the file now holds it after storing `changed`; an empty measure
+// for the item when storing left no row.
+Measure measureAsStored(Database* db, const Measure& original, const Measure& changed)
+{
+    QList<Measure> stored;
+    Medidas::readWorkstation(db, original.grupo, original.numP, &stored, nullptr);
+    Measure now = changed;
+    now.stored = false;
+    for (const Measure& s : stored) {
+        if (s.numero.compare(original.numero, Qt::CaseInsensitive) == 0) {
+            now = s;
+        }
+    }
+    if (!now.stored) {
+        now = Measure();
+        now.grupo = original.grupo;
+        now.numP = original.numP;
+        now.numero = original.numero;
+    }
+    return now;
+}
+
 } // namespace
 
 FormPlanAccion::FormPlanAccion(MainWindowAccess* main, const QVector<CatalogueItem>& catalogue)
@@ -299,24 +348,14 @@ void FormPlanAccion::cellEdited(QTableWidgetItem* item)
     const Measure original = m_lines[row].measure;
     Measure changed = original;
     const QString text = item->text();
-    switch (item->column()) {
-    case ColMedida:
-        changed.medida = text;
+    switch (applyCellText(item->column(), text, &changed)) {
+    case CellEdit::Applied:
         break;
-    case ColResponsable:
-        changed.responsable = text;
-        break;
-    case ColPlazo:
-        if (!parseDate(text, &changed.plazo)) {
-            ModMsg::ShowError(QStringLiteral("Fecha no válida: %1 (dd/mm/aaaa)").arg(text));
-            fillRow(row);
-            return;
-        }
-        break;
-    case ColEstado:
-        changed.estado = text;
-        break;
-    default:
+    case CellEdit::BadDate:
+        ModMsg::ShowError(QStringLiteral("Fecha no válida: %1 (dd/mm/aaaa)").arg(text));
+        fillRow(row);
+        return;
+    case CellEdit::NotEditable:
         return;
     }
     if (changed.sameValues(original) && original.medida.trimmed() == changed.medida.trimmed()) {
@@ -335,23 +374,8 @@ void FormPlanAccion::cellEdited(QTableWidgetItem* item)
         return;
     }
     if (outcome == Medidas::StoreOutcome::Done) {
-        QList<Measure> stored;
-        Medidas::readWorkstation(&m_main->session().FileConnection, original.grupo, original.numP,
-                                 &stored, nullptr);
-        Measure now = changed;
-        now.stored = false;
-        for (const Measure& s : stored) {
-            if (s.numero.compare(original.numero, Qt::CaseInsensitive) == 0) {
-                now = s;
-            }
-        }
-        if (!now.stored) {
-            now = Measure();
-            now.grupo = original.grupo;
-            now.numP = original.numP;
-            now.numero = original.numero;
-        }
-        m_lines[row].measure = now;
+        m_lines[row].measure =
+            measureAsStored(&m_main->session().FileConnection, original, changed);
     }
     fillRow(row);
 }
