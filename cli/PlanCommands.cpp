@@ -24,18 +24,29 @@ QString field(const QString& text)
     return out;
 }
 
+// Opens the file, finds the workstation of --grupo/--num and reads its current plan.
+bool readWorkstationPlan(Context& c, AnswersSession* s, QVector<CatalogueItem>* catalogue,
+                         QList<ActionPlan::Line>* lines)
+{
+    if (!readCatalogue(c, catalogue) || !openSession(c, s) ||
+        !findWorkstation(c, *s, c.option("--grupo"), c.option("--num"))) {
+        return false;
+    }
+    DbError error;
+    if (!ActionPlan::currentPlan(*s, *catalogue, lines, &error)) {
+        c.refuse(error.description);
+        return false;
+    }
+    return true;
+}
+
 int plan(Context& c)
 {
     QVector<CatalogueItem> catalogue;
     AnswersSession s;
-    if (!readCatalogue(c, &catalogue) || !openSession(c, &s) ||
-        !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
-        return Refused;
-    }
     QList<ActionPlan::Line> lines;
-    DbError error;
-    if (!ActionPlan::currentPlan(s, catalogue, &lines, &error)) {
-        return c.refuse(error.description);
+    if (!readWorkstationPlan(c, &s, &catalogue, &lines)) {
+        return Refused;
     }
     for (const ActionPlan::Line& l : lines) {
         const Measure& m = l.measure;
@@ -129,14 +140,9 @@ int planSet(Context& c)
     }
     QVector<CatalogueItem> catalogue;
     AnswersSession s;
-    if (!readCatalogue(c, &catalogue) || !openSession(c, &s) ||
-        !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
-        return Refused;
-    }
     QList<ActionPlan::Line> lines;
-    DbError error;
-    if (!ActionPlan::currentPlan(s, catalogue, &lines, &error)) {
-        return c.refuse(error.description);
+    if (!readWorkstationPlan(c, &s, &catalogue, &lines)) {
+        return Refused;
     }
     Measure original;
     if (!measureToChange(c, s, catalogue, lines, c.option("--item").trimmed(), &original)) {
@@ -144,6 +150,7 @@ int planSet(Context& c)
     }
     const Measure changed = withOptions(c, original, plazo);
     QString message;
+    DbError error;
     if (ActionPlan::store(s, original, changed, &message, &error) != Medidas::StoreOutcome::Done) {
         return c.refuse(message);
     }
