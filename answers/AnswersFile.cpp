@@ -2,8 +2,8 @@
 
 #include "answers/KeyFile.h"
 #include "answers/Medidas.h"
-#include "platform/SafeFile.h"
-#include "platform/TextIdentity.h"
+#include "platform/db/SafeFile.h"
+#include "platform/db/TextIdentity.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // Layer: answers/ — core (files, key file, session) and its dialogs (gui). May include
 // platform/ only.
 
-#include "platform/Database.h"
-#include "platform/FileLock.h"
-#include "platform/Recordset.h"
+#include "platform/db/Database.h"
+#include "platform/db/FileLock.h"
+#include "platform/db/Recordset.h"
 
 namespace desklab {
 

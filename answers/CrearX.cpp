@@ -2,7 +2,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/KeyFile.h"
-#include "platform/SafeFile.h"
+#include "platform/db/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DbError.h"
+#include "platform/db/DbError.h"
 
 namespace desklab {
 

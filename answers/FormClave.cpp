@@ -4,8 +4,8 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/CrearX.h"
-#include "platform/ModMsg.h"
-#include "platform/DialogKit.h"
+#include "platform/ui/ModMsg.h"
+#include "platform/ui/DialogKit.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/KeyFile.h"
-#include "platform/FileLock.h"
-#include "platform/SafeFile.h"
+#include "platform/db/FileLock.h"
+#include "platform/db/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 // Layer: answers/ — core. The table of corrective measures kept beside the workstations.
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 #include <QDate>
 #include <QList>

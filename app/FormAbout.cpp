@@ -1,6 +1,6 @@
 #include "app/FormAbout.h"
 
-#include "platform/DialogKit.h"
+#include "platform/ui/DialogKit.h"
 #include "platform/Pictures.h"
 #include "platform/Version.h"
 

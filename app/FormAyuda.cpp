@@ -1,6 +1,6 @@
 #include "app/FormAyuda.h"
 
-#include "platform/ModMsg.h"
+#include "platform/ui/ModMsg.h"
 #include "platform/Pictures.h"
 
 #include <QGuiApplication>

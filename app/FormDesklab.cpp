@@ -3,13 +3,13 @@
 #include "answers/FormClave.h"
 #include "answers/FormClaveA.h"
 #include "app/WindowHelp.h"
-#include "platform/CommandBar.h"
-#include "platform/CommandError.h"
-#include "platform/DialogService.h"
-#include "platform/ModMsg.h"
+#include "platform/ui/CommandBar.h"
+#include "platform/ui/CommandError.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/ModMsg.h"
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
-#include "platform/RecordsetModel.h"
+#include "platform/db/RecordsetModel.h"
 #include "utilities/FormImp.h"
 
 #include <QAction>

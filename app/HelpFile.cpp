@@ -1,6 +1,6 @@
 #include "app/HelpFile.h"
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/Paths.h"
 
 #include <QRegularExpression>

@@ -2,11 +2,11 @@
 
 #include "app/FormAyuda.h"
 #include "app/FormDesklab.h"
-#include "platform/Database.h"
-#include "platform/DialogKit.h"
-#include "platform/DialogService.h"
-#include "platform/ModMsg.h"
-#include "resources/PictureStore.h"
+#include "platform/db/Database.h"
+#include "platform/ui/DialogKit.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/ModMsg.h"
+#include "platform/PictureStore.h"
 #include "results/WorkDatabase.h"
 
 #include <QApplication>

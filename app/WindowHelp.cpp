@@ -1,6 +1,6 @@
 #include "app/WindowHelp.h"
 
-#include "platform/DialogService.h"
+#include "platform/ui/DialogService.h"
 
 #include <QHash>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 #include <QDate>
 #include <QFileInfo>

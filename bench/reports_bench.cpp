@@ -12,8 +12,8 @@
 
 #include "answers/AnswersSession.h"
 #include "platform/Paths.h"
-#include "platform/ReportPreview.h"
-#include "platform/ReportRenderer.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
 #include "results/CollectiveReport.h"
 #include "results/ItemLists.h"

@@ -1,7 +1,7 @@
 #include "charts/ChartPainter.h"
 #include "platform/ErrorText.h"
 
-#include "platform/SafeFile.h"
+#include "platform/db/SafeFile.h"
 
 #include <QBuffer>
 #include <QDir>

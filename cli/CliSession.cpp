@@ -2,7 +2,7 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/KeyFile.h"
-#include "platform/SafeFile.h"
+#include "platform/db/SafeFile.h"
 #include "questionnaire/Catalogue.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "answers/AnswersSession.h"
 #include "cli/CliSession.h"
-#include "platform/ReportRenderer.h"
+#include "platform/report/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
 #include "results/CollectiveReport.h"
 #include "results/ItemLists.h"

@@ -2,7 +2,7 @@
 #include "answers/AnswersSession.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
-#include "platform/ReportRenderer.h"
+#include "platform/report/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
 #include "results/ActionPlan.h"
 

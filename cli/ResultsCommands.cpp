@@ -4,7 +4,7 @@
 #include "cli/CliSession.h"
 #include "cli/ListReports.h"
 #include "cli/PlanCommands.h"
-#include "platform/ReportRenderer.h"
+#include "platform/report/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
 #include "results/CollectiveData.h"
 #include "results/Evaluation.h"

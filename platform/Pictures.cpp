@@ -1,6 +1,6 @@
 #include "platform/Pictures.h"
 
-#include "resources/PictureStore.h"
+#include "platform/PictureStore.h"
 
 namespace desklab {
 

@@ -1,8 +1,8 @@
 #include "questionnaire/Catalogue.h"
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/Paths.h"
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 namespace desklab::Catalogue {
 

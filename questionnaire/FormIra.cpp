@@ -1,7 +1,7 @@
 #include "questionnaire/FormIra.h"
 
-#include "platform/ModMsg.h"
-#include "platform/DialogKit.h"
+#include "platform/ui/ModMsg.h"
+#include "platform/ui/DialogKit.h"
 #include "questionnaire/Questionnaire.h"
 #include "questionnaire/VariablesCuestionario.h"
 

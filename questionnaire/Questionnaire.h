@@ -3,7 +3,7 @@
 // Layer: questionnaire/ — core (catalogue, navigation) and its windows (gui). May include
 // platform/ and the core of answers/.
 
-#include "platform/DbError.h"
+#include "platform/db/DbError.h"
 #include "questionnaire/CatalogueItem.h"
 
 #include <QVariant>

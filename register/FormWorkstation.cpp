@@ -2,9 +2,9 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
-#include "platform/DialogKit.h"
-#include "platform/ModMsg.h"
-#include "platform/TextIdentity.h"
+#include "platform/ui/DialogKit.h"
+#include "platform/ui/ModMsg.h"
+#include "platform/db/TextIdentity.h"
 #include "register/WorkstationRegister.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
 #include "answers/Medidas.h"
-#include "platform/TextIdentity.h"
+#include "platform/db/TextIdentity.h"
 
 namespace desklab::WorkstationRegister {
 

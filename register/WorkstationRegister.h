@@ -3,7 +3,7 @@
 // Layer: register/ — core (this file) and its dialogs (gui). May include platform/ and the
 // core of answers/.
 
-#include "platform/DbError.h"
+#include "platform/db/DbError.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "answers/AnswersSession.h"
 #include "platform/Clock.h"
-#include "platform/TextIdentity.h"
+#include "platform/db/TextIdentity.h"
 #include "results/Evaluation.h"
 
 #include <QHash>

@@ -4,8 +4,8 @@
 // that corrects it.
 
 #include "answers/Medidas.h"
-#include "platform/ReportData.h"
-#include "platform/ReportModel.h"
+#include "platform/report/ReportData.h"
+#include "platform/report/ReportModel.h"
 #include "questionnaire/CatalogueItem.h"
 
 #include <QVector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Recordset.h"
-#include "platform/ReportBook.h"
+#include "platform/db/Recordset.h"
+#include "platform/report/ReportBook.h"
 #include "questionnaire/CatalogueItem.h"
 
 #include <QVector>

@@ -1,8 +1,8 @@
 #include "results/CollectiveReport.h"
 
 #include "answers/AnswersSession.h"
-#include "platform/Database.h"
-#include "platform/ReportFormat.h"
+#include "platform/db/Database.h"
+#include "platform/report/ReportFormat.h"
 #include "results/CollectiveData.h"
 #include "results/Evaluation.h"
 #include "results/LayoutKit.h"

@@ -2,7 +2,7 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
-#include "platform/DialogKit.h"
+#include "platform/ui/DialogKit.h"
 #include "results/GroupChoice.h"
 
 #include <QComboBox>

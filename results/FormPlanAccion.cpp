@@ -2,9 +2,9 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
-#include "platform/CommandError.h"
-#include "platform/ModMsg.h"
-#include "platform/WaitCursor.h"
+#include "platform/ui/CommandError.h"
+#include "platform/ui/ModMsg.h"
+#include "platform/ui/WaitCursor.h"
 #include "questionnaire/Catalogue.h"
 #include "results/FormGrupo.h"
 #include "results/GroupChoice.h"

@@ -1,8 +1,8 @@
 #include "results/ItemLists.h"
 
 #include "answers/AnswersSession.h"
-#include "platform/Database.h"
-#include "platform/ReportFormat.h"
+#include "platform/db/Database.h"
+#include "platform/report/ReportFormat.h"
 #include "results/Evaluation.h"
 #include "results/LayoutKit.h"
 #include "results/Selection.h"

@@ -1,6 +1,6 @@
 #include "results/LayoutKit.h"
 
-#include "platform/ReportFormat.h"
+#include "platform/report/ReportFormat.h"
 
 namespace desklab::LayoutKit {
 

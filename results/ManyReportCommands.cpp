@@ -2,9 +2,9 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
-#include "platform/CommandError.h"
-#include "platform/ModMsg.h"
-#include "platform/ReportPreview.h"
+#include "platform/ui/CommandError.h"
+#include "platform/ui/ModMsg.h"
+#include "platform/report/ReportPreview.h"
 #include "results/BatchReports.h"
 #include "results/FormGrupo.h"
 #include "results/GroupChoice.h"

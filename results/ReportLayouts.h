@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ReportModel.h"
+#include "platform/report/ReportModel.h"
 
 namespace desklab {
 

@@ -3,7 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/SafeFile.h"
+#include "platform/db/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

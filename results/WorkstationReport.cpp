@@ -1,8 +1,8 @@
 #include "results/WorkstationReport.h"
 
-#include "platform/Database.h"
-#include "platform/Recordset.h"
-#include "platform/ReportFormat.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/report/ReportFormat.h"
 #include "questionnaire/Questionnaire.h"
 #include "results/ReportLayouts.h"
 #include "results/WorkDatabase.h"

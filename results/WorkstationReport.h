@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/DbError.h"
-#include "platform/ReportData.h"
-#include "platform/ReportModel.h"
+#include "platform/db/DbError.h"
+#include "platform/report/ReportData.h"
+#include "platform/report/ReportModel.h"
 #include "results/Evaluation.h"
 
 namespace desklab {

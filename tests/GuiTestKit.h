@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ModMsg.h"
-#include "platform/DialogService.h"
+#include "platform/ui/ModMsg.h"
+#include "platform/ui/DialogService.h"
 
 #include <QApplication>
 #include <QDialog>

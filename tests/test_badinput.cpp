@@ -4,7 +4,7 @@
 #include "answers/KeyFile.h"
 #include "cli/Cli.h"
 #include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "register/WorkstationRegister.h"
 
 #include <QCryptographicHash>

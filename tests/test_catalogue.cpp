@@ -1,7 +1,7 @@
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/Paths.h"
 #include "questionnaire/Catalogue.h"
-#include "resources/PictureStore.h"
+#include "platform/PictureStore.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -3,9 +3,9 @@
 #include "PdfText.h"
 
 #include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/Paths.h"
-#include "platform/ReportPreview.h"
+#include "platform/report/ReportPreview.h"
 #include "results/CollectiveReport.h"
 #include "results/WorkDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "answers/AnswersFile.h"
-#include "platform/Database.h"
-#include "platform/NaturalOrder.h"
-#include "platform/Recordset.h"
+#include "platform/db/Database.h"
+#include "platform/db/NaturalOrder.h"
+#include "platform/db/Recordset.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

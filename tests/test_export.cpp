@@ -1,6 +1,6 @@
 #include "ExportFixture.h"
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "questionnaire/Catalogue.h"
 #include "utilities/Export.h"
 

@@ -4,7 +4,7 @@
 
 #include "answers/CrearX.h"
 #include "app/FormDesklab.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/Paths.h"
 #include "utilities/FormExport.h"
 #include "utilities/FormTexto.h"

@@ -4,7 +4,7 @@
 #include "app/FormAbout.h"
 #include "app/FormDesklab.h"
 #include "app/ModMain.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/Paths.h"
 #include "platform/Version.h"
 #include "CliRunner.h"

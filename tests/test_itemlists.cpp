@@ -4,7 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/ReportPreview.h"
+#include "platform/report/ReportPreview.h"
 #include "results/Evaluation.h"
 #include "results/ItemLists.h"
 #include "results/WorkDatabase.h"

@@ -5,7 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/ReportPreview.h"
+#include "platform/report/ReportPreview.h"
 #include "results/BatchReports.h"
 #include "results/ItemLists.h"
 #include "results/Listings.h"

@@ -7,7 +7,7 @@
 #include "CliRunner.h"
 #include "PairFixture.h"
 
-#include "platform/FileLock.h"
+#include "platform/db/FileLock.h"
 #include "utilities/PasswordChange.h"
 
 #include <QCryptographicHash>

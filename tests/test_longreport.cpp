@@ -1,7 +1,7 @@
 #include "PdfText.h"
 
-#include "platform/ReportPreview.h"
-#include "platform/ReportRenderer.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 #include "answers/KeyFile.h"
 #include "app/FormDesklab.h"
 #include "app/ModMain.h"
-#include "platform/CommandBar.h"
-#include "platform/CommandError.h"
+#include "platform/ui/CommandBar.h"
+#include "platform/ui/CommandError.h"
 #include "platform/Paths.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 #include "ListFixture.h"
 #include "PdfText.h"
 
-#include "platform/ReportBook.h"
-#include "platform/ReportPreview.h"
+#include "platform/report/ReportBook.h"
+#include "platform/report/ReportPreview.h"
 #include "results/WorkDatabase.h"
 
 #include <QComboBox>

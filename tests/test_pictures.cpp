@@ -2,7 +2,7 @@
 // sixteen colours, is stored as the uncompressed 4-bit bitmap the questionnaire expects, and
 // is found by name whatever the case.
 
-#include "resources/PictureStore.h"
+#include "platform/PictureStore.h"
 
 #include <QFile>
 #include <QSet>

@@ -5,11 +5,11 @@
 #include "answers/Medidas.h"
 #include "app/FormDesklab.h"
 #include "platform/Clock.h"
-#include "platform/CommandBar.h"
+#include "platform/ui/CommandBar.h"
 #include "platform/Paths.h"
 #include "register/WorkstationRegister.h"
 #include "PdfText.h"
-#include "platform/DialogService.h"
+#include "platform/ui/DialogService.h"
 #include "results/FormPlanAccion.h"
 #include "results/ReportCommands.h"
 

@@ -2,8 +2,8 @@
 // cache: every case reads rows that were never fetched, or were fetched and pushed out again.
 
 #include "answers/AnswersFile.h"
-#include "platform/Database.h"
-#include "platform/Recordset.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

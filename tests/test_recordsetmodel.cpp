@@ -2,9 +2,9 @@
 // only those (and their batch) are read from the file.
 
 #include "answers/AnswersFile.h"
-#include "platform/Database.h"
-#include "platform/Recordset.h"
-#include "platform/RecordsetModel.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/RecordsetModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

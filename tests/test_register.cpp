@@ -3,7 +3,7 @@
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
 #include "app/FormDesklab.h"
-#include "platform/TextIdentity.h"
+#include "platform/db/TextIdentity.h"
 #include "register/WorkstationRegister.h"
 #include "results/GroupChoice.h"
 #include "results/Selection.h"

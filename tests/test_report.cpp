@@ -1,9 +1,9 @@
-#include "platform/ModMsg.h"
-#include "platform/DialogService.h"
+#include "platform/ui/ModMsg.h"
+#include "platform/ui/DialogService.h"
 #include "PdfText.h"
-#include "platform/ReportFormat.h"
-#include "platform/ReportPreview.h"
-#include "platform/ReportRenderer.h"
+#include "platform/report/ReportFormat.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportRenderer.h"
 
 #include <QApplication>
 #include <QDir>

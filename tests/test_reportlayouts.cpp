@@ -1,6 +1,6 @@
 #include "PdfText.h"
-#include "platform/ReportFormat.h"
-#include "platform/ReportRenderer.h"
+#include "platform/report/ReportFormat.h"
+#include "platform/report/ReportRenderer.h"
 #include "results/ReportLayouts.h"
 
 #include <QProcess>

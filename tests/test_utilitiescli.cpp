@@ -1,6 +1,6 @@
 #include "CliRunner.h"
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "utilities/Export.h"
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "utilities/ExportRows.h"
 #include "utilities/StagedFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 #include "utilities/Progress.h"
 
 #include <QVariant>

@@ -2,8 +2,8 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
-#include "platform/DialogKit.h"
-#include "platform/ModMsg.h"
+#include "platform/ui/DialogKit.h"
+#include "platform/ui/ModMsg.h"
 #include "questionnaire/Catalogue.h"
 #include "utilities/Export.h"
 

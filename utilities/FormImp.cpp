@@ -2,9 +2,9 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
-#include "platform/DialogKit.h"
-#include "platform/DialogService.h"
-#include "platform/ModMsg.h"
+#include "platform/ui/DialogKit.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/ModMsg.h"
 #include "platform/Paths.h"
 #include "utilities/Confirmation.h"
 #include "utilities/Import.h"

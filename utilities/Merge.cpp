@@ -6,8 +6,8 @@
 #include "answers/AnswersSession.h"
 #include "answers/KeyFile.h"
 #include "platform/ErrorText.h"
-#include "platform/FileLock.h"
-#include "platform/TextIdentity.h"
+#include "platform/db/FileLock.h"
+#include "platform/db/TextIdentity.h"
 
 #include <sqlite3.h>
 

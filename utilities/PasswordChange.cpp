@@ -6,8 +6,8 @@
 #include "answers/CrearX.h"
 #include "answers/InterruptedChange.h"
 #include "answers/KeyFile.h"
-#include "platform/FileLock.h"
-#include "platform/SafeFile.h"
+#include "platform/db/FileLock.h"
+#include "platform/db/SafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "platform/ErrorText.h"
 
-#include "platform/SafeFile.h"
+#include "platform/db/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>

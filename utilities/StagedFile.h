@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SafeFile.h"
+#include "platform/db/SafeFile.h"
 
 #include <QString>
 

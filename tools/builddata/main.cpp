@@ -4,7 +4,7 @@
 //   desklab-builddata schema OUT.lst schema.sql             a database from a schema
 // Each file is written under a temporary name and renamed when complete.
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/ReportData.h"
+#include "platform/report/ReportData.h"
 
 namespace desklab {
 

@@ -1,4 +1,4 @@
-#include "platform/NaturalOrder.h"
+#include "platform/db/NaturalOrder.h"
 
 #include <sqlite3.h>
 

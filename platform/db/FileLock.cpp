@@ -1,4 +1,4 @@
-#include "platform/FileLock.h"
+#include "platform/db/FileLock.h"
 
 #include <QElapsedTimer>
 #include <QFile>

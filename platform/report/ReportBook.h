@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/PagedDocument.h"
-#include "platform/ReportRenderer.h"
+#include "platform/report/PagedDocument.h"
+#include "platform/report/ReportRenderer.h"
 
 #include <QList>
 #include <QString>

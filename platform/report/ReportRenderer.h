@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ReportData.h"
-#include "platform/ReportModel.h"
+#include "platform/report/ReportData.h"
+#include "platform/report/ReportModel.h"
 
 #include <QList>
 #include <QSize>

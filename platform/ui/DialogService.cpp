@@ -1,6 +1,6 @@
-#include "platform/DialogService.h"
+#include "platform/ui/DialogService.h"
 
-#include "platform/ModMsg.h"
+#include "platform/ui/ModMsg.h"
 
 #include <QDir>
 #include <QFileDialog>

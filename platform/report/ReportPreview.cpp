@@ -1,8 +1,8 @@
-#include "platform/ReportPreview.h"
+#include "platform/report/ReportPreview.h"
 
-#include "platform/DialogService.h"
-#include "platform/ModMsg.h"
-#include "platform/WaitCursor.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/ModMsg.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>

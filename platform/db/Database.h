@@ -3,7 +3,7 @@
 // Layer: platform/ — the lowest layer: database, recordset, report engine (core) and the
 // message and dialog seam, command bar and preview (gui). Includes no other folder.
 
-#include "platform/DbError.h"
+#include "platform/db/DbError.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "platform/RecordsetModel.h"
+#include "platform/db/RecordsetModel.h"
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 namespace desklab {
 

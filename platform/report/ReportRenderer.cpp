@@ -1,7 +1,7 @@
-#include "platform/ReportRenderer.h"
+#include "platform/report/ReportRenderer.h"
 #include "platform/ErrorText.h"
 
-#include "platform/ReportFormat.h"
+#include "platform/report/ReportFormat.h"
 
 #include <QDir>
 #include <QFont>

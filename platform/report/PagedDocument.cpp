@@ -1,6 +1,6 @@
-#include "platform/PagedDocument.h"
+#include "platform/report/PagedDocument.h"
 
-#include "platform/ReportRenderer.h"
+#include "platform/report/ReportRenderer.h"
 
 namespace desklab {
 

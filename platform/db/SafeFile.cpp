@@ -1,4 +1,4 @@
-#include "platform/SafeFile.h"
+#include "platform/db/SafeFile.h"
 #include "platform/ErrorText.h"
 
 #include <QDir>

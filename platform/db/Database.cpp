@@ -1,8 +1,8 @@
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 #include "platform/ErrorText.h"
-#include "platform/NaturalOrder.h"
-#include "platform/SafeFile.h"
+#include "platform/db/NaturalOrder.h"
+#include "platform/db/SafeFile.h"
 
 #include <QDate>
 #include <QFile>

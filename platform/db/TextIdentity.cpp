@@ -1,4 +1,4 @@
-#include "platform/TextIdentity.h"
+#include "platform/db/TextIdentity.h"
 
 #include <sqlite3.h>
 

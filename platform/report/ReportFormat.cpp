@@ -1,4 +1,4 @@
-#include "platform/ReportFormat.h"
+#include "platform/report/ReportFormat.h"
 
 #include <QDateTime>
 #include <cmath>

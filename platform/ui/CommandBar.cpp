@@ -1,4 +1,4 @@
-#include "platform/CommandBar.h"
+#include "platform/ui/CommandBar.h"
 
 #include "platform/Pictures.h"
 

@@ -1,6 +1,6 @@
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
-#include "platform/NaturalOrder.h"
+#include "platform/db/NaturalOrder.h"
 
 #include <QHashFunctions>
 

@@ -1,4 +1,4 @@
-#include "platform/ReportModel.h"
+#include "platform/report/ReportModel.h"
 
 namespace desklab {
 

@@ -1,4 +1,4 @@
-#include "platform/ReportBook.h"
+#include "platform/report/ReportBook.h"
 #include "platform/ErrorText.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "PictureStore.h"
+#include "platform/PictureStore.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/ModMsg.h"
+#include "platform/ui/ModMsg.h"
 
 #include <QApplication>
 #include <QFontMetrics>
