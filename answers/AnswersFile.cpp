@@ -4,6 +4,7 @@
 #include "answers/Medidas.h"
 #include "platform/db/SafeFile.h"
 #include "platform/db/TextIdentity.h"
+#include "platform/db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,17 +59,11 @@ QString createTableSql() { return QString::fromLatin1(TableSql); }
 
 bool createSchema(Database& db, const QString& fileTitle, DbError* error)
 {
-    if (!db.begin(error)) {
-        return false;
-    }
     const QString index = QStringLiteral("CREATE UNIQUE INDEX %1 ON RESPUESTAS (grupo, num_p)")
                               .arg(quotedName(indexName(fileTitle)));
-    if (!db.exec(QString::fromLatin1(TableSql), {}, error) || !db.exec(index, {}, error) ||
-        !db.commit(error)) {
-        db.rollback();
-        return false;
-    }
-    return true;
+    Transaction work(&db);
+    return work.begin(error) && db.exec(QString::fromLatin1(TableSql), {}, error) &&
+           db.exec(index, {}, error) && work.commit(error);
 }
 
 QString indexName(const QString& fileTitle)

@@ -1,6 +1,7 @@
 #include "answers/Medidas.h"
 
 #include "platform/Clock.h"
+#include "platform/db/Transaction.h"
 
 namespace desklab {
 
@@ -255,15 +256,14 @@ StoreOutcome store(Database* db, const Measure& original, const Measure& changed
     if (!invalid.isEmpty()) {
         return fail(message, invalid, StoreOutcome::Invalid);
     }
-    if (!db->begin(error)) {
-        return fail(message, error ? error->description : QString(), StoreOutcome::Failed);
-    }
     auto failed = [&]() {
-        db->rollback();
         return fail(message, error ? error->description : QString(), StoreOutcome::Failed);
     };
+    Transaction work(db);
+    if (!work.begin(error)) {
+        return failed();
+    }
     if (!workstationReachable(db, m, user, error)) {
-        db->rollback();
         return fail(message, QStringLiteral("El puesto no existe o no es de este usuario"),
                     StoreOutcome::Invalid);
     }
@@ -272,13 +272,12 @@ StoreOutcome store(Database* db, const Measure& original, const Measure& changed
     }
     const QVariantList key{m.grupo, m.numP, m.numero};
     if (!unchangedSinceRead(db, original, key, error)) {
-        db->rollback();
         if (error) {
             error->set(DbError::RowChanged, ChangedMessage);
         }
         return fail(message, ChangedMessage, StoreOutcome::Changed);
     }
-    if (!replaceRow(db, m, key, error) || !db->commit(error)) {
+    if (!replaceRow(db, m, key, error) || !work.commit(error)) {
         return failed();
     }
     return StoreOutcome::Done;
@@ -330,14 +329,8 @@ bool copyMeasuresWithin(Database* source, Database* dest, DbError* error)
 
 bool copyMeasures(Database* source, Database* dest, DbError* error)
 {
-    if (!dest->begin(error)) {
-        return false;
-    }
-    if (!copyMeasuresWithin(source, dest, error) || !dest->commit(error)) {
-        dest->rollback();
-        return false;
-    }
-    return true;
+    Transaction work(dest);
+    return work.begin(error) && copyMeasuresWithin(source, dest, error) && work.commit(error);
 }
 
 } // namespace Medidas

@@ -3,6 +3,7 @@
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
 #include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -10,17 +11,11 @@
 
 namespace desklab::bench {
 
-bool generateAnswersFile(const QString& path, const QString& password, int count, quint32 seed)
+namespace {
+
+// count workstations with random answers, spread over 500 groups.
+bool insertWorkstations(Database& db, const QString& password, int count, quint32 seed)
 {
-    QString tag;
-    if (CrearX(password, path, QFileInfo(path).fileName(), &tag, nullptr) !=
-        CreateResult::Created) {
-        return false;
-    }
-    Database db;
-    if (!AnswersFile::open(&db, path, password, nullptr) || !db.begin()) {
-        return false;
-    }
     QRandomGenerator random(seed);
     for (int i = 0; i < count; ++i) {
         const QString grupo = QString::number(i % 500);
@@ -35,11 +30,27 @@ bool generateAnswersFile(const QString& path, const QString& password, int count
              answers, QDate(2026, 1 + i % 12, 1 + i % 28), AnswersFile::buscarKey(grupo, numP),
              password});
         if (!ok) {
-            db.rollback();
             return false;
         }
     }
-    return db.commit();
+    return true;
+}
+
+} // namespace
+
+bool generateAnswersFile(const QString& path, const QString& password, int count, quint32 seed)
+{
+    QString tag;
+    if (CrearX(password, path, QFileInfo(path).fileName(), &tag, nullptr) !=
+        CreateResult::Created) {
+        return false;
+    }
+    Database db;
+    if (!AnswersFile::open(&db, path, password, nullptr)) {
+        return false;
+    }
+    Transaction work(&db);
+    return work.begin() && insertWorkstations(db, password, count, seed) && work.commit();
 }
 
 } // namespace desklab::bench

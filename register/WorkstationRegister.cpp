@@ -4,6 +4,7 @@
 #include "answers/AnswersSession.h"
 #include "answers/Medidas.h"
 #include "platform/db/TextIdentity.h"
+#include "platform/db/Transaction.h"
 
 namespace desklab::WorkstationRegister {
 
@@ -181,6 +182,70 @@ WorkstationFields currentFields(const AnswersSession& session)
             rs.text(QStringLiteral("grupo")), rs.text(QStringLiteral("entidad"))};
 }
 
+namespace {
+
+// How far a write of the register got; whatever did not reach Done was rolled back.
+enum class Written { NotBegun, RowRefused, Failed, Done };
+
+// Adds the new row (and renames its group) in one transaction, and marks where it landed.
+Written writeNewRow(AnswersSession& session, const WorkstationFields& fields, bool renameGroup,
+                    Recordset::Bookmark* added, DbError* error)
+{
+    Transaction work(&session.FileConnection);
+    if (!work.begin(error)) {
+        return Written::NotBegun;
+    }
+    Recordset& rs = session.Workstations;
+    rs.addNew();
+    setFields(rs, fields);
+    rs.setValue(QStringLiteral("Preguntas"), AnswersFile::blankAnswers());
+    rs.setValue(QStringLiteral("USUARIO"), session.UserKey);
+    if (!rs.update(error)) {
+        return Written::RowRefused;
+    }
+    // The new row by its own mark: two workstations may share a search key (" 7" and "7").
+    *added = rs.bookmark();
+    if ((renameGroup && !renameGroupRows(session, fields, error)) || !work.commit(error)) {
+        return Written::Failed;
+    }
+    return Written::Done;
+}
+
+// The row and its measures change together, or neither does.
+Written writeChangedRow(AnswersSession& session, const WorkstationFields& fields,
+                        const WorkstationFields& before, bool renameGroup, DbError* error)
+{
+    Database& db = session.FileConnection;
+    Transaction work(&db);
+    if (!work.begin(error)) {
+        return Written::NotBegun;
+    }
+    setFields(session.Workstations, fields);
+    if (!session.Workstations.update(error)) {
+        return Written::RowRefused;
+    }
+    if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP, error) ||
+        (renameGroup && !renameGroupRows(session, fields, error)) || !work.commit(error)) {
+        return Written::Failed;
+    }
+    return Written::Done;
+}
+
+// Deletes the current row; the measures go with their workstation, in the same transaction.
+bool deleteCurrentRow(AnswersSession& session, DbError* error)
+{
+    Database& db = session.FileConnection;
+    Transaction work(&db);
+    if (!work.begin(error)) {
+        return false;
+    }
+    const WorkstationFields gone = currentFields(session);
+    return session.Workstations.deleteCurrent(error) &&
+           Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, error) && work.commit(error);
+}
+
+} // namespace
+
 RegisterResult add(AnswersSession& session, const WorkstationFields& typed, bool renameGroup)
 {
     if (RegisterResult r; controlRefused(typed, &r)) {
@@ -195,17 +260,13 @@ RegisterResult add(AnswersSession& session, const WorkstationFields& typed, bool
     }
     Recordset& rs = session.Workstations;
     const QString key = AnswersFile::buscarKey(fields.grupo, fields.numP);
-    Database& db = session.FileConnection;
     DbError error;
-    if (!db.begin(&error)) {
+    Recordset::Bookmark added = 0;
+    const Written written = writeNewRow(session, fields, renameGroup, &added, &error);
+    if (written == Written::NotBegun) {
         return failed(QStringLiteral("Error al añadir: "), error);
     }
-    rs.addNew();
-    setFields(rs, fields);
-    rs.setValue(QStringLiteral("Preguntas"), AnswersFile::blankAnswers());
-    rs.setValue(QStringLiteral("USUARIO"), session.UserKey);
-    if (!rs.update(&error)) {
-        db.rollback();
+    if (written == Written::RowRefused) {
         const RegisterResult r = refusal(error, QStringLiteral("Error al añadir: "));
         rs.cancelUpdate();
         if (r.outcome == RegisterResult::Outcome::Duplicate) {
@@ -215,14 +276,10 @@ RegisterResult add(AnswersSession& session, const WorkstationFields& typed, bool
         settle(rs);
         return r;
     }
-    // The new row by its own mark: two workstations may share a search key (" 7" and "7").
-    const Recordset::Bookmark added = rs.bookmark();
-    if ((renameGroup && !renameGroupRows(session, fields, &error)) || !db.commit(&error)) {
-        db.rollback();
-        session.requery(nullptr);
+    session.requery(nullptr);
+    if (written == Written::Failed) {
         return failed(QStringLiteral("Error al añadir: "), error);
     }
-    session.requery(nullptr);
     rs.setBookmark(added);
     return {};
 }
@@ -240,15 +297,12 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& typed, b
     }
     const QString key = AnswersFile::buscarKey(fields.grupo, fields.numP);
     const WorkstationFields before = currentFields(session);
-    Database& db = session.FileConnection;
     DbError error;
-    // The row and its measures change together, or neither does.
-    if (!db.begin(&error)) {
+    const Written written = writeChangedRow(session, fields, before, renameGroup, &error);
+    if (written == Written::NotBegun) {
         return failed(QStringLiteral("Error al modificar: "), error);
     }
-    setFields(rs, fields);
-    if (!rs.update(&error)) {
-        db.rollback();
+    if (written == Written::RowRefused) {
         if (error.number == DbError::RowChanged) {
             return changed(session, error, mark);
         }
@@ -259,14 +313,11 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& typed, b
         settle(rs);
         return refusal(error, QStringLiteral("Error al modificar: "));
     }
-    if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP, &error) ||
-        (renameGroup && !renameGroupRows(session, fields, &error)) || !db.commit(&error)) {
-        db.rollback();
-        session.requery(nullptr);
+    session.requery(nullptr);
+    if (written == Written::Failed) {
         session.Workstations.setBookmark(mark);
         return failed(QStringLiteral("Error al modificar: "), error);
     }
-    session.requery(nullptr);
     session.findBuscar(key);
     return {};
 }
@@ -289,17 +340,7 @@ RegisterResult remove(AnswersSession& session)
         chosen = rs.bookmark();
     }
     DbError error;
-    Database& db = session.FileConnection;
-    bool ok = rs.setBookmark(doomed) && db.begin(&error);
-    if (ok) {
-        // The measures go with their workstation, in the same transaction.
-        const WorkstationFields gone = currentFields(session);
-        ok = rs.deleteCurrent(&error) &&
-             Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, &error) && db.commit(&error);
-        if (!ok) {
-            db.rollback();
-        }
-    }
+    const bool ok = rs.setBookmark(doomed) && deleteCurrentRow(session, &error);
     if (!ok) {
         session.requery(nullptr);
         if (chosen) {

@@ -2,6 +2,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/NaturalOrder.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -36,7 +37,47 @@ QStringList column(Recordset& rs, const QString& field)
     return values;
 }
 
+// Where a routine written as steps inside one transaction gives up.
+enum class GiveUp { Never, AfterFirstStep, InsideNestedStep, AtCommit };
+
+bool insertStep(Database& db, int n, const QVariant& parent = {})
+{
+    return db.exec(QStringLiteral("INSERT INTO STEPS (n, parent) VALUES (?, ?)"), {n, parent});
+}
+
+bool nestedStep(Database& db, GiveUp giveUp)
+{
+    if (!insertStep(db, 2)) {
+        return false;
+    }
+    for (int n = 3; n <= 4; ++n) {
+        if (giveUp == GiveUp::InsideNestedStep && n == 4) {
+            return false;
+        }
+        if (!insertStep(db, n)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeInSteps(Database& db, GiveUp giveUp, DbError* error)
+{
+    Transaction work(&db);
+    if (!work.begin(error) || !insertStep(db, 1) || giveUp == GiveUp::AfterFirstStep ||
+        !nestedStep(db, giveUp)) {
+        return false;
+    }
+    // A row naming a parent that does not exist: the deferred key check refuses the COMMIT.
+    if (giveUp == GiveUp::AtCommit && !insertStep(db, 9, 99)) {
+        return false;
+    }
+    return work.commit(error);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(GiveUp)
 
 class TestDatabase : public QObject
 {
@@ -246,6 +287,54 @@ private slots:
         QCOMPARE(m_rs.editMode(), Recordset::EditMode::None);
         QVERIFY(m_rs.requery());
         QCOMPARE(m_rs.text("puesto"), QStringLiteral("Puesto 10"));
+    }
+
+    void transactionSteps_data()
+    {
+        QTest::addColumn<GiveUp>("giveUp");
+        QTest::addColumn<int>("rowsKept");
+        QTest::newRow("committed") << GiveUp::Never << 4;
+        QTest::newRow("early return after a step") << GiveUp::AfterFirstStep << 0;
+        QTest::newRow("early return inside a nested step") << GiveUp::InsideNestedStep << 0;
+        QTest::newRow("commit refused") << GiveUp::AtCommit << 0;
+    }
+
+    // Whatever way the routine leaves, the file holds all of its rows or none, and no
+    // transaction is left open behind it.
+    void transactionSteps()
+    {
+        QFETCH(GiveUp, giveUp);
+        QFETCH(int, rowsKept);
+        QVERIFY(m_db.exec("PRAGMA foreign_keys = ON"));
+        QVERIFY(m_db.exec("CREATE TABLE STEPS (n INTEGER PRIMARY KEY, parent INTEGER REFERENCES "
+                          "STEPS (n) DEFERRABLE INITIALLY DEFERRED)"));
+        DbError error;
+        QCOMPARE(writeInSteps(m_db, giveUp, &error), rowsKept > 0);
+        if (giveUp == GiveUp::AtCommit) {
+            QVERIFY(!error.description.isEmpty());
+        }
+        QCOMPARE(m_db.scalar("SELECT count(*) FROM STEPS").toInt(), rowsKept);
+        Transaction next(&m_db);
+        QVERIFY(next.begin(&error));
+    }
+
+    void transactionFinishesOnce()
+    {
+        Transaction work(&m_db);
+        QVERIFY(!work.commit()); // nothing begun, nothing to commit
+        QVERIFY(work.begin());
+        QVERIFY(work.isOpen());
+        QVERIFY(m_db.exec("DELETE FROM RESPUESTAS"));
+        work.rollback();
+        QVERIFY(!work.isOpen());
+        QVERIFY(!work.commit());
+        QCOMPARE(m_db.scalar("SELECT count(*) FROM RESPUESTAS").toInt(), 5);
+        work.rollback(); // a second time does nothing
+        QVERIFY(work.begin());
+        QVERIFY(m_db.exec("DELETE FROM RESPUESTAS"));
+        QVERIFY(work.commit());
+        QVERIFY(!work.isOpen());
+        QCOMPARE(m_db.scalar("SELECT count(*) FROM RESPUESTAS").toInt(), 0);
     }
 
     void engineIsSqlcipher() { QVERIFY(!Database::cipherVersion().isEmpty()); }

@@ -1,6 +1,7 @@
 #include "utilities/Export.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 #include "utilities/ExportRows.h"
 #include "utilities/StagedFile.h"
 
@@ -130,6 +131,71 @@ QString createTableSql(const QStringList& answerFields, const QString& fileTitle
            QLatin1Char(')');
 }
 
+namespace {
+
+const QStringList IdentityFields = {QStringLiteral("num_p"), QStringLiteral("puesto"),
+                                    QStringLiteral("grupo"), QStringLiteral("entidad"),
+                                    QStringLiteral("FEC_EVALUA")};
+
+QString insertSql(const QStringList& answers)
+{
+    const QStringList names = IdentityFields + answers;
+    QStringList quotedNames;
+    for (const QString& n : names) {
+        quotedNames << quoted(n);
+    }
+    return QStringLiteral("INSERT INTO RESPUESTAS (%1) VALUES (%2)")
+        .arg(quotedNames.join(QLatin1Char(',')),
+             QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+}
+
+// Binds one workstation's identity and answers and writes it; why says which one failed.
+bool insertRow(InsertStatement& statement, const ExportRow& row, int answerCount,
+               DbError* error, QString* why)
+{
+    int column = 0;
+    for (const QVariant& v : {row.numP, row.puesto, row.grupo, row.entidad, row.fecha}) {
+        statement.bind(++column, v);
+    }
+    for (int i = 1; i <= answerCount; ++i) {
+        statement.bind(++column, answerValue(row, i));
+    }
+    if (!statement.run(error)) {
+        *why = QStringLiteral("Puesto %1 del grupo %2: %3")
+                   .arg(row.numP.toString(), row.grupo.toString(), error->description);
+        return false;
+    }
+    return true;
+}
+
+// Every row into the open database in one transaction: the file is either complete or
+// thrown away.
+Outcome insertRows(Database& db, const Recordset& workstations, const QStringList& answers,
+                   const Progress& progress)
+{
+    DbError error;
+    Transaction work(&db);
+    if (!work.begin(&error)) {
+        return Outcome::failed(error.description);
+    }
+    InsertStatement statement(db, insertSql(answers), &error);
+    if (!statement.ready()) {
+        return Outcome::failed(error.description);
+    }
+    const int answerCount = int(answers.size());
+    Outcome outcome = forEachExportRow(workstations, progress,
+                                       [&](const ExportRow& row, QString* why) {
+                                           return insertRow(statement, row, answerCount, &error,
+                                                            why);
+                                       });
+    if (outcome.ok() && !work.commit(&error)) {
+        outcome = Outcome::failed(error.description);
+    }
+    return outcome;
+}
+
+} // namespace
+
 Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                        const QString& path, const QString& fileTitle, const QString& password,
                        const Progress& progress)
@@ -140,52 +206,15 @@ Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueIte
         return Outcome::failed(reason);
     }
     const QStringList answers = answerFields(catalogue);
-    QStringList names = {QStringLiteral("num_p"), QStringLiteral("puesto"), QStringLiteral("grupo"),
-                         QStringLiteral("entidad"), QStringLiteral("FEC_EVALUA")};
-    names << answers;
-    QStringList quotedNames;
-    for (const QString& n : names) {
-        quotedNames << quoted(n);
-    }
-    const QString insert =
-        QStringLiteral("INSERT INTO RESPUESTAS (%1) VALUES (%2)")
-            .arg(quotedNames.join(QLatin1Char(',')),
-                 QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     Outcome outcome;
     {
         Database db;
         DbError error;
-        // The whole table is written in one transaction: the file is either complete or
-        // thrown away.
         if (!db.open(staged.temporaryPath(), password, Database::Access::Create, &error) ||
-            !db.exec(createTableSql(answers, fileTitle), {}, &error) || !db.begin(&error)) {
+            !db.exec(createTableSql(answers, fileTitle), {}, &error)) {
             return Outcome::failed(error.description);
         }
-        InsertStatement statement(db, insert, &error);
-        if (!statement.ready()) {
-            return Outcome::failed(error.description);
-        }
-        outcome = forEachExportRow(workstations, progress, [&](const ExportRow& row, QString* why) {
-            int column = 0;
-            for (const QVariant& v : {row.numP, row.puesto, row.grupo, row.entidad, row.fecha}) {
-                statement.bind(++column, v);
-            }
-            for (int i = 1; i <= answers.size(); ++i) {
-                statement.bind(++column, answerValue(row, i));
-            }
-            if (!statement.run(&error)) {
-                *why = QStringLiteral("Puesto %1 del grupo %2: %3")
-                           .arg(row.numP.toString(), row.grupo.toString(), error.description);
-                return false;
-            }
-            return true;
-        });
-        if (outcome.ok() && !db.commit(&error)) {
-            outcome = Outcome::failed(error.description);
-        }
-        if (!outcome.ok()) {
-            db.rollback();
-        }
+        outcome = insertRows(db, workstations, answers, progress);
     }
     if (outcome.ok() && !staged.commit(&reason)) {
         return Outcome::failed(reason);

@@ -7,6 +7,7 @@
 #include "platform/db/FileLock.h"
 #include "platform/db/SafeFile.h"
 #include "platform/db/TextIdentity.h"
+#include "platform/db/Transaction.h"
 #include "utilities/ImportCodePage.h"
 #include "utilities/PtoReader.h"
 
@@ -107,13 +108,10 @@ QString repeated(const PtoRecord& record, const QPair<QString, QString>& first)
         .arg(record.grupo, record.numP, first.first, first.second);
 }
 
-Outcome writeRows(PtoReader& reader, Database& db, const QString& password,
-                  const Progress& progress, int* imported, Cleaned* cleaned)
+// Every record of the old file into the new one, in the old file's order.
+Outcome insertRecords(PtoReader& reader, Database& db, const QString& password,
+                      const Progress& progress, int* imported, Cleaned* cleaned)
 {
-    DbError error;
-    if (!db.begin(&error)) {
-        return Outcome::failed(error.description);
-    }
     const int total = reader.recordCount();
     PtoRecord record;
     WorkstationIdentities seen;
@@ -142,7 +140,23 @@ Outcome writeRows(PtoReader& reader, Database& db, const QString& password,
     if (progress && !progress(total, total)) {
         return Outcome::cancelled();
     }
-    if (!db.commit(&error)) {
+    return Outcome::done();
+}
+
+// All the records in one transaction: rolled back unless every one of them arrived.
+Outcome writeRows(PtoReader& reader, Database& db, const QString& password,
+                  const Progress& progress, int* imported, Cleaned* cleaned)
+{
+    DbError error;
+    Transaction work(&db);
+    if (!work.begin(&error)) {
+        return Outcome::failed(error.description);
+    }
+    const Outcome outcome = insertRecords(reader, db, password, progress, imported, cleaned);
+    if (!outcome.ok()) {
+        return outcome;
+    }
+    if (!work.commit(&error)) {
         return Outcome::failed(error.description);
     }
     return Outcome::done();
@@ -320,7 +334,6 @@ Outcome buildDatabase(PtoReader& reader, const QString& temporary, const QString
     }
     const Outcome outcome = writeRows(reader, db, password, progress, written, cleaned);
     if (!outcome.ok()) {
-        db.rollback();
         *written = 0;
     }
     return outcome;

@@ -8,6 +8,7 @@
 #include "platform/ErrorText.h"
 #include "platform/db/FileLock.h"
 #include "platform/db/TextIdentity.h"
+#include "platform/db/Transaction.h"
 
 #include <sqlite3.h>
 
@@ -120,6 +121,32 @@ WorkstationIdentities destinationIdentities(Database& destination)
 // when `cancelled` answers true. A row whose group and number the destination already holds,
 // compared with full case folding ("Ñu 2"/"ñu 2"), is refused as the file's index refuses an
 // equal pair.
+// One source row into the destination, its user key written again for the destination's
+// password.
+bool insertRow(Database& destination, sqlite3_stmt* insert, sqlite3_stmt* row,
+               const Passwords& passwords, DbError* error)
+{
+    for (int c = 0; c < 6; ++c) {
+        sqlite3_bind_value(insert, c + 1, sqlite3_column_value(row, c));
+    }
+    // The search key joins group and number as read, without trimming.
+    const QString buscar = columnValue(row, 2).toString() + columnValue(row, 0).toString();
+    const QByteArray key = buscar.toUtf8();
+    sqlite3_bind_text(insert, 7, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    const QByteArray user = copiedUser(row, passwords.source, passwords.destination);
+    if (sqlite3_column_type(row, 6) == SQLITE_NULL) {
+        sqlite3_bind_null(insert, 8);
+    } else {
+        sqlite3_bind_text(insert, 8, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+    }
+    const bool ok = sqlite3_step(insert) == SQLITE_DONE;
+    if (!ok) {
+        *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
+    }
+    sqlite3_reset(insert);
+    return ok;
+}
+
 bool copyRows(Database& source, Database& destination, const Passwords& passwords, int total,
               const Progress& progress, const Cancelled& cancelled, int* added, DbError* error)
 {
@@ -142,24 +169,7 @@ bool copyRows(Database& source, Database& destination, const Passwords& password
                 error->set(DbError::DuplicateKey, QStringLiteral("Puesto repetido"));
                 return;
             }
-            for (int c = 0; c < 6; ++c) {
-                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(row, c));
-            }
-            // The search key joins group and number as read, without trimming.
-            const QString buscar = columnValue(row, 2).toString() + columnValue(row, 0).toString();
-            const QByteArray key = buscar.toUtf8();
-            sqlite3_bind_text(insert, 7, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-            const QByteArray user = copiedUser(row, passwords.source, passwords.destination);
-            if (sqlite3_column_type(row, 6) == SQLITE_NULL) {
-                sqlite3_bind_null(insert, 8);
-            } else {
-                sqlite3_bind_text(insert, 8, user.constData(), int(user.size()), SQLITE_TRANSIENT);
-            }
-            ok = sqlite3_step(insert) == SQLITE_DONE;
-            if (!ok) {
-                *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
-            }
-            sqlite3_reset(insert);
+            ok = insertRow(destination, insert, row, passwords, error);
             if (ok && ++*added % ProgressStep == 0 && progress) {
                 progress(*added, total);
             }
@@ -196,6 +206,22 @@ Result copyFailed(Database& source, Database& destination, const QString& source
         r.message += QStringLiteral("\r\nYa existen en el archivo destino: ") + names + '.';
     }
     return r;
+}
+
+// How a copy into the destination ended; a copy that did not commit was rolled back, so the
+// destination holds what it held before.
+enum class Copied { Refused, NotCommitted, Done };
+
+Copied copyAll(Database& source, Database& destination, const Passwords& passwords, int total,
+               const Progress& progress, const Cancelled& cancelled, int* added, DbError* error)
+{
+    Transaction work(&destination);
+    if (!work.begin(error) ||
+        !copyRows(source, destination, passwords, total, progress, cancelled, added, error) ||
+        !Medidas::copyMeasuresWithin(&source, &destination, error)) {
+        return Copied::Refused;
+    }
+    return work.commit() ? Copied::Done : Copied::NotCommitted;
 }
 
 } // namespace
@@ -241,14 +267,11 @@ Result run(AnswersSession& session, const QString& sourcePath, const QString& pa
     const int total = source.scalar(QStringLiteral("SELECT count(*) FROM RESPUESTAS")).toInt();
     Result result;
     DbError error;
-    if (!destination.begin(&error) ||
-        !copyRows(source, destination, {password, session.DatabasePassword}, total, progress,
-                  cancelled, &result.added, &error) ||
-        !Medidas::copyMeasuresWithin(&source, &destination, &error)) {
-        destination.rollback();
+    const Copied copied = copyAll(source, destination, {password, session.DatabasePassword},
+                                  total, progress, cancelled, &result.added, &error);
+    if (copied == Copied::Refused) {
         result = copyFailed(source, destination, sourcePath, error, cancelled);
-    } else if (!destination.commit()) {
-        destination.rollback();
+    } else if (copied == Copied::NotCommitted) {
         result = failed(Stage::Done, sourcePath);
     } else {
         result.ok = true;

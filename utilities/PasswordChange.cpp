@@ -8,6 +8,7 @@
 #include "answers/KeyFile.h"
 #include "platform/db/FileLock.h"
 #include "platform/db/SafeFile.h"
+#include "platform/db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,7 @@ private:
     std::optional<QString> prepareFolder();
     Result change();
     bool copyRows();
+    bool copyInOneTransaction(const QString& count, qlonglong* total);
     bool copyAll(sqlite3_stmt* insert, int total);
     bool switchPair();
     Result refuse(const QStringList& messages);
@@ -212,24 +214,9 @@ std::optional<QString> Change::prepareFolder()
 
 bool Change::copyRows()
 {
-    if (!m_new.begin()) {
-        return false;
-    }
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(m_new.handle(), InsertNew, -1, &insert, nullptr) != SQLITE_OK) {
-        m_new.rollback();
-        return false;
-    }
-    // The old file is held exclusively: its rows cannot change while they are copied.
     const QString count = QStringLiteral("SELECT count(*) FROM RESPUESTAS");
-    const qlonglong total = m_old.scalar(count).toLongLong();
-    if (m_progress) {
-        m_progress(0, int(total)); // a large file shows its progress from the start
-    }
-    const bool copied = copyAll(insert, int(total));
-    sqlite3_finalize(insert);
-    if (!copied || !m_new.commit()) {
-        m_new.rollback();
+    qlonglong total = 0;
+    if (!copyInOneTransaction(count, &total)) {
         return false;
     }
     // Every row must have arrived before the old file is given up.
@@ -238,6 +225,27 @@ bool Change::copyRows()
     }
     // The action plan travels with its workstations.
     return Medidas::copyMeasures(&m_old, &m_new, nullptr);
+}
+
+// The rows go into the new file in one transaction, rolled back unless all of them arrive.
+bool Change::copyInOneTransaction(const QString& count, qlonglong* total)
+{
+    Transaction work(&m_new);
+    if (!work.begin()) {
+        return false;
+    }
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(m_new.handle(), InsertNew, -1, &insert, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    // The old file is held exclusively: its rows cannot change while they are copied.
+    *total = m_old.scalar(count).toLongLong();
+    if (m_progress) {
+        m_progress(0, int(*total)); // a large file shows its progress from the start
+    }
+    const bool copied = copyAll(insert, int(*total));
+    sqlite3_finalize(insert);
+    return copied && work.commit();
 }
 
 bool Change::copyAll(sqlite3_stmt* insert, int total)
