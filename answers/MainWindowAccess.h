@@ -12,8 +12,7 @@ namespace desklab {
 class AnswersSession;
 
 // What the dialogs and commands of the subsystems need of the main window, and no more: the
-// open answers file, the Tag through which modal choosers answer, refreshing the grid after a
-// change, the desktop's work area for report windows and the widget that owns modal windows.
+// open answers file, refreshing the grid after a change, the desktop's work area for report windows and the widget that owns modal windows.
 // The main window implements it; a test can hand a dialog a small stand-in instead.
 class MainWindowAccess
 {
@@ -21,10 +20,6 @@ public:
     virtual ~MainWindowAccess() = default;
 
     virtual AnswersSession& session() = 0;
-
-    // The small results of modal dialogs: the open/create protocol and the choosers.
-    virtual QString tag() const = 0;
-    virtual void setTag(const QString& tag) = 0;
 
     // Re-shows the rows after the recordset changed and keeps its current row selected.
     virtual void refreshData() = 0;

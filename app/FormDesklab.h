@@ -37,8 +37,6 @@ public:
     ~FormDesklab() override;
 
     AnswersSession& session() override { return m_session; }
-    QString tag() const override { return Tag; }
-    void setTag(const QString& tag) override { Tag = tag; }
     QRect workArea() const override;
     QWidget* ownerWidget() override { return this; }
     CommandBar* bar() const { return m_bar; }
@@ -47,7 +45,7 @@ public:
     QString gridCaption() const;
     bool isGridShown() const;
 
-    // The small results of modal dialogs: the open/create protocol and the choosers.
+    // The answer of the password prompts of the open/create protocol ("2": cancelled).
     QString Tag;
 
     // Runs the action of a tool key under the command error handler; unknown keys do nothing.

@@ -22,35 +22,8 @@ FormGrIt::FormGrIt(MainWindowAccess* main) : QDialog(main->ownerWidget()), m_mai
     const QFont plain(QStringLiteral("MS Sans Serif"), 10);
     QFont bold = plain;
     bold.setBold(true);
-
-    auto* groupLabel = new QLabel(QStringLiteral("&GRUPO"), this);
-    groupLabel->setFont(bold);
-    m_groups = new QComboBox(this);
-    m_groups->setObjectName(QStringLiteral("CmbGrupo"));
-    m_groups->setEditable(false);
-    m_groups->setFont(plain);
-    m_groups->setMinimumWidth(360);
-    groupLabel->setBuddy(m_groups);
-    m_groups->addItem(QStringLiteral("Todos"));
-    QStringList entries;
-    GroupChoice::groups(&main->session(), &entries, nullptr);
-    m_groups->addItems(entries);
-    m_groups->setCurrentIndex(0);
-
-    auto* itemLabel = new QLabel(QStringLiteral("&ITEM Nº:"), this);
-    itemLabel->setFont(bold);
-    m_items = new QComboBox(this);
-    m_items->setObjectName(QStringLiteral("CmbItem"));
-    m_items->setEditable(false);
-    m_items->setFont(bold);
-    m_items->setMinimumWidth(90);
-    itemLabel->setBuddy(m_items);
-    QVector<CatalogueItem> catalogue;
-    Catalogue::readAll(&catalogue, nullptr);
-    for (const CatalogueItem& item : catalogue) {
-        m_items->addItem(item.numero);
-    }
-    m_items->setCurrentIndex(catalogue.isEmpty() ? -1 : 0);
+    QLabel* groupLabel = buildGroups(plain, bold);
+    QLabel* itemLabel = buildItems(bold);
 
     QPushButton* ok;
     QPushButton* cancel;
@@ -69,11 +42,49 @@ FormGrIt::FormGrIt(MainWindowAccess* main) : QDialog(main->ownerWidget()), m_mai
     layout->addLayout(itemRow);
     layout->addLayout(buttons);
     DialogKit::makeDataEntry(this);
-    m_main->setTag(GroupChoice::cancelledTag());
     m_groups->setFocus();
 }
 
-void FormGrIt::accept()
+// "Todos" and every group of the user's view; returns the list's label.
+QLabel* FormGrIt::buildGroups(const QFont& plain, const QFont& bold)
+{
+    auto* groupLabel = new QLabel(QStringLiteral("&GRUPO"), this);
+    groupLabel->setFont(bold);
+    m_groups = new QComboBox(this);
+    m_groups->setObjectName(QStringLiteral("CmbGrupo"));
+    m_groups->setEditable(false);
+    m_groups->setFont(plain);
+    m_groups->setMinimumWidth(360);
+    groupLabel->setBuddy(m_groups);
+    m_groups->addItem(QStringLiteral("Todos"));
+    QStringList entries;
+    GroupChoice::groups(&m_main->session(), &entries, nullptr);
+    m_groups->addItems(entries);
+    m_groups->setCurrentIndex(0);
+    return groupLabel;
+}
+
+// Every item of the questionnaire by its printed number; returns the list's label.
+QLabel* FormGrIt::buildItems(const QFont& bold)
+{
+    auto* itemLabel = new QLabel(QStringLiteral("&ITEM Nº:"), this);
+    itemLabel->setFont(bold);
+    m_items = new QComboBox(this);
+    m_items->setObjectName(QStringLiteral("CmbItem"));
+    m_items->setEditable(false);
+    m_items->setFont(bold);
+    m_items->setMinimumWidth(90);
+    itemLabel->setBuddy(m_items);
+    QVector<CatalogueItem> catalogue;
+    Catalogue::readAll(&catalogue, nullptr);
+    for (const CatalogueItem& item : catalogue) {
+        m_items->addItem(item.numero);
+    }
+    m_items->setCurrentIndex(catalogue.isEmpty() ? -1 : 0);
+    return itemLabel;
+}
+
+ItemLists::ItemChoice FormGrIt::choice() const
 {
     // The entry splits where the group chooser's entries split, so a denomination that holds
     // ": " itself names its group.
@@ -81,9 +92,20 @@ void FormGrIt::accept()
     if (m_groups->currentIndex() > 0) {
         group = GroupChoice::parse(m_groups->currentText(), &m_main->session());
     }
-    const QString item = m_items->currentIndex() >= 0 ? m_items->currentText() : QString();
-    m_main->setTag(ItemLists::itemTag(group.grupo, group.entidad, item));
-    QDialog::accept();
+    ItemLists::ItemChoice chosen;
+    chosen.grupo = group.grupo;
+    chosen.entidad = group.entidad;
+    chosen.item = m_items->currentIndex() >= 0 ? m_items->currentText() : QString();
+    return chosen;
+}
+
+std::optional<ItemLists::ItemChoice> FormGrIt::ask(MainWindowAccess* main)
+{
+    FormGrIt chooser(main);
+    if (chooser.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return chooser.choice();
 }
 
 } // namespace desklab

@@ -1,24 +1,31 @@
 #pragma once
 
+#include "results/ItemLists.h"
+
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
+class QLabel;
 
 namespace desklab {
 
 class MainWindowAccess;
 
-// Asks for a group (or all workstations) and one item; the answer goes to the main window's
-// Tag as group, group name and item number joined by the character of code 254, or the
-// character of code 255 when cancelled.
+// Asks for a group (or all workstations) and one item.
 class FormGrIt : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FormGrIt(MainWindowAccess* main);
+    // The group and item chosen; nothing when the chooser was cancelled.
+    static std::optional<ItemLists::ItemChoice> ask(MainWindowAccess* main);
 
 private:
-    void accept() override;
+    explicit FormGrIt(MainWindowAccess* main);
+    QLabel* buildGroups(const QFont& plain, const QFont& bold);
+    QLabel* buildItems(const QFont& bold);
+    ItemLists::ItemChoice choice() const;
 
     MainWindowAccess* m_main;
     QComboBox* m_groups;

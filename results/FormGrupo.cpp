@@ -13,7 +13,7 @@
 
 namespace desklab {
 
-FormGrupo::FormGrupo(MainWindowAccess* main) : QDialog(main->ownerWidget()), m_main(main)
+FormGrupo::FormGrupo(MainWindowAccess* main) : QDialog(main->ownerWidget())
 {
     setObjectName(QStringLiteral("FormGrupo"));
     setWindowTitle(QStringLiteral("Introducir grupo"));
@@ -42,14 +42,23 @@ FormGrupo::FormGrupo(MainWindowAccess* main) : QDialog(main->ownerWidget()), m_m
     layout->addWidget(m_groups);
     layout->addLayout(buttons);
     DialogKit::makeDataEntry(this);
-    m_main->setTag(GroupChoice::cancelledTag());
     m_groups->setFocus();
 }
 
-void FormGrupo::accept()
+std::optional<GroupChoice::Answer> FormGrupo::ask(MainWindowAccess* main)
 {
-    m_main->setTag(m_groups->currentIndex() > 0 ? m_groups->currentText() : QString());
-    QDialog::accept();
+    QString entry;
+    {
+        FormGrupo chooser(main);
+        if (chooser.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        if (chooser.m_groups->currentIndex() > 0) {
+            entry = chooser.m_groups->currentText();
+        }
+    }
+    // The entry splits where a row of the file splits it (an empty one is all workstations).
+    return GroupChoice::parse(entry, &main->session());
 }
 
 } // namespace desklab

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "results/GroupChoice.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 
@@ -8,17 +12,17 @@ namespace desklab {
 
 class MainWindowAccess;
 
-// Asks for one group or for all workstations; the answer goes to the main window's Tag.
+// Asks for one group or for all workstations.
 class FormGrupo : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FormGrupo(MainWindowAccess* main);
+    // The group chosen, or all workstations; nothing when the chooser was cancelled.
+    static std::optional<GroupChoice::Answer> ask(MainWindowAccess* main);
 
 private:
-    void accept() override;
+    explicit FormGrupo(MainWindowAccess* main);
 
-    MainWindowAccess* m_main;
     QComboBox* m_groups;
 };
 

@@ -382,13 +382,11 @@ void FormPlanAccion::cellEdited(QTableWidgetItem* item)
 
 void FormPlanAccion::chooseGroup()
 {
-    FormGrupo chooser(m_main);
-    chooser.exec();
-    const GroupChoice::Answer answer = GroupChoice::parse(m_main->tag(), &m_main->session());
-    if (answer.cancelled) {
+    const std::optional<GroupChoice::Answer> answer = FormGrupo::ask(m_main);
+    if (!answer) {
         return;
     }
-    showOpenMeasures(answer.all ? nullptr : &answer.grupo);
+    showOpenMeasures(answer->all ? nullptr : &answer->grupo);
 }
 
 void FormPlanAccion::showOpenMeasures(const QString* grupo)

@@ -8,7 +8,7 @@ namespace desklab {
 
 class AnswersSession;
 
-// The group chooser's answer travels in the main window's Tag: the character of code 255 is a
+// The group chooser's answer, read from the entry chosen: the character of code 255 is a
 // cancel, the empty text means all workstations, otherwise "GRUPO: ENTIDAD".
 namespace GroupChoice {
 

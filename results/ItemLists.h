@@ -18,8 +18,8 @@ class AnswersSession;
 // its dependents does not.
 namespace ItemLists {
 
-// The item chooser's answer travels in the main window's Tag as group, group name and item
-// number joined by the character of code 254; the character of code 255 alone is a cancel.
+// The item chooser's answer. As text (itemTag) it is group, group name and item number joined
+// by the character of code 254; the character of code 255 alone is a cancel.
 struct ItemChoice
 {
     bool cancelled = false;

@@ -30,12 +30,8 @@ const QString NoWorkDatabase = QStringLiteral("Error al crear archivos temporale
 // The group chooser's answer; nothing when it was cancelled.
 std::optional<GroupChoice::Answer> chooseGroup(MainWindowAccess* main)
 {
-    {
-        FormGrupo chooser(main);
-        chooser.exec();
-    }
-    const GroupChoice::Answer answer = GroupChoice::parse(main->tag(), &main->session());
-    if (answer.cancelled) {
+    const std::optional<GroupChoice::Answer> answer = FormGrupo::ask(main);
+    if (!answer) {
         return std::nullopt;
     }
     // The closed chooser is drawn away before the work starts.
@@ -125,14 +121,11 @@ void reportIncuUnItem(MainWindowAccess* main)
     if (!hasRows(main)) {
         return;
     }
-    {
-        FormGrIt chooser(main);
-        chooser.exec();
-    }
-    const ItemLists::ItemChoice choice = ItemLists::parseItemTag(main->tag());
-    if (choice.cancelled) {
+    const std::optional<ItemLists::ItemChoice> chosen = FormGrIt::ask(main);
+    if (!chosen) {
         return;
     }
+    const ItemLists::ItemChoice& choice = *chosen;
     if (!WorkDatabase::EnsureWorkDatabase()) {
         ModMsg::ShowError(NoWorkDatabase);
         return;

@@ -64,14 +64,11 @@ void reportVarios(MainWindowAccess* main, bool complete)
     if (!hasRows(main)) {
         return;
     }
-    {
-        FormGrupo chooser(main);
-        chooser.exec();
-    }
-    const GroupChoice::Answer answer = GroupChoice::parse(main->tag(), &main->session());
-    if (answer.cancelled) {
+    const std::optional<GroupChoice::Answer> chosen = FormGrupo::ask(main);
+    if (!chosen) {
         return;
     }
+    const GroupChoice::Answer& answer = *chosen;
     Recordset rows = BatchReports::selection(session, answer.all ? nullptr : &answer.grupo);
     if (rows.recordCount() == 0) {
         ModMsg::ShowAlert(QStringLiteral("No hay datos a tratar"));

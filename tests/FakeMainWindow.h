@@ -13,8 +13,6 @@ public:
     explicit FakeMainWindow(desklab::AnswersSession* session) : m_session(session) {}
 
     desklab::AnswersSession& session() override { return *m_session; }
-    QString tag() const override { return m_tag; }
-    void setTag(const QString& tag) override { m_tag = tag; }
     void refreshData() override { ++refreshes; }
     void setGridCaption(const QString&) override {}
     QRect workArea() const override { return QRect(0, 0, 1280, 800); }
@@ -24,6 +22,5 @@ public:
 
 private:
     desklab::AnswersSession* m_session;
-    QString m_tag;
     QWidget m_owner;
 };

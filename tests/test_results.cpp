@@ -446,12 +446,15 @@ private slots:
             combo->setCurrentIndex(1);
             click(d, "CmdOK");
         });
-        FormGrupo(&f.window).exec();
+        const std::optional<GroupChoice::Answer> chosen = FormGrupo::ask(&f.window);
         QCOMPARE(seen, entries);
-        QCOMPARE(f.window.Tag, entries[1]);
+        QVERIFY(chosen);
+        const GroupChoice::Answer expected = GroupChoice::parse(entries[1], &f.window.session());
+        QCOMPARE(chosen->grupo, expected.grupo);
+        QCOMPARE(chosen->entidad, expected.entidad);
+        QVERIFY(!chosen->all);
         onDialog("FormGrupo", [&](QDialog* d) { click(d, "CmdCancel"); });
-        FormGrupo(&f.window).exec();
-        QVERIFY(GroupChoice::parse(f.window.Tag).cancelled);
+        QVERIFY(!FormGrupo::ask(&f.window));
     }
 
     void groupAnswers_data()
