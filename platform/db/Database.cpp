@@ -190,6 +190,48 @@ QString Database::cipherVersion()
     return db.scalar(QStringLiteral("PRAGMA cipher_version")).toString();
 }
 
+namespace {
+
+// A missing file (unless it is to be created) and a pipe or a device are refused before the
+// engine sees them: a pipe or a device would block its first read for ever.
+bool openable(const QString& path, bool memory, Database::Access access, DbError* e)
+{
+    if (!memory && access != Database::Access::Create && !QFile::exists(path)) {
+        e->set(DbError::FileNotFound, QStringLiteral("No se encuentra el archivo %1.").arg(path));
+        return false;
+    }
+    if (!memory && SafeFile::kind(path) == SafeFile::Kind::Other) {
+        e->set(DbError::NotADatabase,
+               QStringLiteral("%1 no es un archivo normal y no se puede abrir.").arg(path));
+        return false;
+    }
+    return true;
+}
+
+// The engine's connection to the file, or nothing (and why) when it cannot be made.
+sqlite3* openEngine(const QString& path, Database::Access access, DbError* e)
+{
+    int flags =
+        access == Database::Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (access == Database::Access::Create) {
+        flags |= SQLITE_OPEN_CREATE;
+    }
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        e->set(DbError::General,
+               QStringLiteral("No se puede abrir el archivo %1: %2")
+                   .arg(path, ErrorText::engine(db ? sqlite3_extended_errcode(db) : rc,
+                                                engineMessage(db))));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+} // namespace
+
 bool Database::open(const QString& path, const QString& password, Access access, DbError* error)
 {
     close();
@@ -197,34 +239,15 @@ bool Database::open(const QString& path, const QString& password, Access access,
     DbError& e = error ? *error : local;
     e.clear();
     const bool memory = path == QLatin1String(":memory:");
-    if (!memory && access != Access::Create && !QFile::exists(path)) {
-        e.set(DbError::FileNotFound, QStringLiteral("No se encuentra el archivo %1.").arg(path));
-        return false;
-    }
-    // A pipe or a device would block the engine's first read for ever.
-    if (!memory && SafeFile::kind(path) == SafeFile::Kind::Other) {
-        e.set(DbError::NotADatabase,
-              QStringLiteral("%1 no es un archivo normal y no se puede abrir.").arg(path));
+    if (!openable(path, memory, access, &e)) {
         return false;
     }
     const bool plain =
         memory || access == Access::Create ? password.trimmed().isEmpty() : isPlainSqliteFile(path);
-    int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (access == Access::Create) {
-        flags |= SQLITE_OPEN_CREATE;
-    }
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        e.set(DbError::General,
-              QStringLiteral("No se puede abrir el archivo %1: %2")
-                  .arg(path, ErrorText::engine(db ? sqlite3_extended_errcode(db) : rc,
-                                               engineMessage(db))));
-        sqlite3_close(db);
+    m_db = openEngine(path, access, &e);
+    if (!m_db) {
         return false;
     }
-    m_db = db;
     m_path = path;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
@@ -259,6 +282,31 @@ void Database::close()
     m_path.clear();
 }
 
+namespace {
+
+// A file that cannot be written: a name too long for the journal beside it, a read-only (or
+// damaged) file, or the engine's own words.
+DbError writeError(int code, const QString& message, const QString& path)
+{
+    DbError e;
+    if (!path.isEmpty() && path != QLatin1String(":memory:") && journalNameTooLong(path)) {
+        e.set(DbError::General,
+              QStringLiteral("No se pueden guardar cambios: el nombre del archivo es "
+                             "demasiado largo para el diario que se crea junto a él (%1).")
+                  .arg(message));
+    } else if ((code & 0xff) == SQLITE_READONLY) {
+        e.set(DbError::General,
+              QStringLiteral("No se puede escribir en el archivo: es de solo lectura o su "
+                             "cabecera está dañada (%1).")
+                  .arg(message));
+    } else {
+        e.set(DbError::General, message);
+    }
+    return e;
+}
+
+} // namespace
+
 DbError Database::lastError(int code) const
 {
     DbError e;
@@ -286,23 +334,7 @@ DbError Database::lastError(int code) const
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
-        if (!m_path.isEmpty() && m_path != QLatin1String(":memory:") &&
-            journalNameTooLong(m_path)) {
-            e.set(DbError::General,
-                  QStringLiteral("No se pueden guardar cambios: el nombre del archivo es "
-                                 "demasiado largo para el diario que se crea junto a él (%1).")
-                      .arg(message));
-            return e;
-        }
-        if ((code & 0xff) == SQLITE_READONLY) {
-            e.set(DbError::General,
-                  QStringLiteral("No se puede escribir en el archivo: es de solo lectura o su "
-                                 "cabecera está dañada (%1).")
-                      .arg(message));
-            return e;
-        }
-        e.set(DbError::General, message);
-        return e;
+        return writeError(code, message, m_path);
     case SQLITE_TOOBIG:
         e.set(DbError::ValueTooLong, message);
         return e;

@@ -1,6 +1,9 @@
 #include "platform/db/Recordset.h"
 
 #include "platform/db/NaturalOrder.h"
+#include "platform/db/RowOrder.h"
+#include "platform/db/Savepoint.h"
+#include "platform/db/SqlText.h"
 
 #include <QHashFunctions>
 
@@ -10,21 +13,14 @@
 
 namespace desklab {
 
+using SqlText::placeholders;
+using SqlText::quoted;
+
 namespace {
 // Rows named in one "rowid IN (...)" statement: below the engine's limit of bound values.
 constexpr int ChunkRows = 500;
 // The fingerprint of a row that is no longer in the file; a row read never gets it.
 constexpr quint64 MissingRow = 0;
-
-bool rowChanged(DbError* error)
-{
-    if (error) {
-        error->set(DbError::RowChanged,
-                   QStringLiteral("Otro usuario ha modificado o eliminado el registro desde que "
-                                  "se leyó."));
-    }
-    return false;
-}
 
 bool noCurrentRow(DbError* error)
 {
@@ -32,22 +28,6 @@ bool noCurrentRow(DbError* error)
         error->set(DbError::General, QStringLiteral("No hay ningún registro actual."));
     }
     return false;
-}
-
-QString quoted(const QString& identifier)
-{
-    QString id = identifier;
-    id.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + id + QLatin1Char('"');
-}
-
-QString placeholders(qsizetype count)
-{
-    QString marks(count * 2 - 1, QLatin1Char(','));
-    for (qsizetype i = 0; i < count; ++i) {
-        marks[i * 2] = QLatin1Char('?');
-    }
-    return marks;
 }
 
 // A fingerprint of the stored values of columns first.. of a stepped statement: the type and
@@ -90,36 +70,6 @@ quint64 fingerprint(sqlite3_stmt* stmt, int first)
     return hash == MissingRow ? 1 : hash;
 }
 
-// The statements run while it is held see one state of the file: a write and the reading back
-// of its row, or the two passes of a requery. Released on success, rolled back otherwise.
-class Savepoint
-{
-public:
-    explicit Savepoint(Database* db) : m_db(db)
-    {
-        m_open = m_db->exec(QStringLiteral("SAVEPOINT recordset_write"));
-    }
-    ~Savepoint()
-    {
-        if (m_open) {
-            m_db->exec(QStringLiteral("ROLLBACK TO recordset_write"));
-            m_db->exec(QStringLiteral("RELEASE recordset_write"));
-        }
-    }
-    bool isOpen() const { return m_open; }
-    bool release(DbError* error)
-    {
-        if (!m_open) {
-            return true;
-        }
-        m_open = false;
-        return m_db->exec(QStringLiteral("RELEASE recordset_write"), {}, error);
-    }
-
-private:
-    Database* m_db;
-    bool m_open = false;
-};
 } // namespace
 
 Recordset::Recordset(int batchRows, int cacheRows)
@@ -130,8 +80,7 @@ Recordset::Recordset(int batchRows, int cacheRows)
 void Recordset::setFetchSizes(int batchRows, int cacheRows)
 {
     m_batchRows = std::clamp(batchRows, 1, ChunkRows);
-    m_cacheRows = std::max(m_batchRows, cacheRows);
-    evictOldest();
+    m_cache.setCapacity(std::max(m_batchRows, cacheRows));
 }
 
 bool Recordset::open(Database* db, const QString& table, const QString& where,
@@ -153,11 +102,9 @@ bool Recordset::open(Database* db, const QString& table, const QString& where,
 void Recordset::close()
 {
     m_db = nullptr;
-    m_keys.clear();
-    m_view.clear();
+    m_rows.clear();
     m_columns.clear();
     m_columnIndex.clear();
-    m_pos = -1;
     m_filterField.clear();
     m_sort.clear();
     cancelUpdate();
@@ -189,6 +136,25 @@ bool Recordset::requery(DbError* error)
                      m_params, nullptr, &columns, error)) {
         return false;
     }
+    QVector<Key> keys;
+    if (!readKeyset(from, order, &keys, error)) {
+        return false;
+    }
+    columns.removeFirst();
+    setColumns(std::move(columns));
+    cancelUpdate();
+    m_cache.clear();
+    keys.squeeze();
+    m_rows.reset(std::move(keys));
+    rebuildView();
+    m_rows.setPos(0);
+    return true;
+}
+
+// The two passes of a requery, in one state of the file.
+bool Recordset::readKeyset(const QString& from, const QString& order, QVector<Key>* keys,
+                           DbError* error)
+{
     Savepoint snapshot(m_db);
     QVector<Key> scanned;
     bool ok = m_db->forEachRow(
@@ -197,28 +163,22 @@ bool Recordset::requery(DbError* error)
             scanned.append({sqlite3_column_int64(row, 0), fingerprint(row, 1)});
         },
         error);
-    QVector<Key> keys;
     if (ok && order.isEmpty()) {
-        keys = std::move(scanned);
+        *keys = std::move(scanned);
     } else if (ok) {
-        ok = readOrder(from, order, scanned, &keys, error);
+        ok = readOrder(from, order, scanned, keys, error);
     }
-    if (!ok || !snapshot.release(error)) {
-        return false;
-    }
-    columns.removeFirst();
-    m_columns = columns;
+    return ok && snapshot.release(error);
+}
+
+void Recordset::setColumns(QStringList columns)
+{
+    m_columns = std::move(columns);
     m_columnIndex.clear();
     for (int c = 0; c < m_columns.size(); ++c) {
         m_columnIndex.insert(m_columns[c].toLower(), c);
     }
-    keys.squeeze();
-    m_keys = std::move(keys);
-    cancelUpdate();
-    m_cache.clear();
-    rebuildView();
-    m_pos = 0;
-    return true;
+    m_writer.setTable(m_db, m_table, m_columns);
 }
 
 namespace {
@@ -319,7 +279,7 @@ bool Recordset::readOrder(const QString& from, const QString& order, QVector<Key
 
 Recordset Recordset::clone() const
 {
-    Recordset copy(m_batchRows, m_cacheRows);
+    Recordset copy(m_batchRows, m_cache.capacity());
     copy.m_db = m_db;
     copy.m_table = m_table;
     copy.m_where = m_where;
@@ -328,9 +288,10 @@ Recordset Recordset::clone() const
     copy.m_numericOrder = m_numericOrder;
     copy.m_columns = m_columns;
     copy.m_columnIndex = m_columnIndex;
-    copy.m_keys = m_keys; // shared until one of the two changes
+    copy.m_writer = m_writer;
+    copy.m_rows.reset(m_rows.keys()); // the keys are shared until one of the two changes
     copy.rebuildView();
-    copy.m_pos = 0;
+    copy.m_rows.setPos(0);
     return copy;
 }
 
@@ -341,29 +302,35 @@ void Recordset::rebuildView()
     applySort();
 }
 
+QVector<Recordset::Bookmark> Recordset::rowidsOfView(int start, int end) const
+{
+    QVector<Bookmark> rowids;
+    rowids.reserve(end - start);
+    for (int i = start; i < end; ++i) {
+        rowids << m_rows.rowidAt(i);
+    }
+    return rowids;
+}
+
 void Recordset::applyFilter()
 {
+    m_rows.showAll();
     // A field the query does not have filters nothing out.
     const int column = m_filterField.isEmpty() ? -1 : fieldIndex(m_filterField);
     if (column < 0) {
-        m_view.resize(m_keys.size());
-        std::iota(m_view.begin(), m_view.end(), 0);
         return;
     }
-    m_view.clear();
-    for (int start = 0; start < m_keys.size(); start += ChunkRows) {
-        const int end = std::min(int(m_keys.size()), start + ChunkRows);
-        QVector<Bookmark> rowids;
+    QVector<int> visible;
+    for (int start = 0; start < m_rows.size(); start += ChunkRows) {
+        const int end = std::min(m_rows.size(), start + ChunkRows);
+        const QVector<QVariantList> values = readColumns(rowidsOfView(start, end), {column});
         for (int i = start; i < end; ++i) {
-            rowids << m_keys[i].rowid;
-        }
-        const QVector<QVariantList> values = readColumns(rowids, {column});
-        for (int i = start; i < end; ++i) {
-            if (sameValue(values[i - start].value(0), m_filterValue)) {
-                m_view.append(i);
+            if (RowOrder::same(values[i - start].value(0), m_filterValue)) {
+                visible.append(i);
             }
         }
     }
+    m_rows.setView(std::move(visible));
 }
 
 // Sorting needs the sort fields of every row of the view: they are read for the sort only.
@@ -376,35 +343,16 @@ void Recordset::applySort()
             columns.append(c);
         }
     }
-    if (columns.isEmpty() || m_view.size() < 2) {
+    if (columns.isEmpty() || m_rows.size() < 2) {
         return;
     }
     QVector<QVariantList> values;
-    values.reserve(m_keys.size());
-    for (int start = 0; start < m_view.size(); start += ChunkRows) {
-        const int end = std::min(int(m_view.size()), start + ChunkRows);
-        QVector<Bookmark> rowids;
-        for (int i = start; i < end; ++i) {
-            rowids << m_keys[m_view[i]].rowid;
-        }
-        values += readColumns(rowids, columns);
+    values.reserve(m_rows.size());
+    for (int start = 0; start < m_rows.size(); start += ChunkRows) {
+        const int end = std::min(m_rows.size(), start + ChunkRows);
+        values += readColumns(rowidsOfView(start, end), columns);
     }
-    QVector<int> order(m_view.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (int c = 0; c < columns.size(); ++c) {
-            const int cmp = compareValues(values[a].value(c), values[b].value(c));
-            if (cmp != 0) {
-                return cmp < 0;
-            }
-        }
-        return false;
-    });
-    QVector<int> view(m_view.size());
-    for (int i = 0; i < order.size(); ++i) {
-        view[i] = m_view[order[i]];
-    }
-    m_view = std::move(view);
+    m_rows.setView(RowOrder::sorted(m_rows.view(), values));
 }
 
 QVector<QVariantList> Recordset::readColumns(const QVector<Bookmark>& rowids,
@@ -439,19 +387,18 @@ QVector<QVariantList> Recordset::readColumns(const QVector<Bookmark>& rowids,
     return values;
 }
 
-Recordset::CachedRow Recordset::rowAt(int viewRow) const
+RowCache::Row Recordset::rowAt(int viewRow) const
 {
-    const Bookmark rowid = m_keys[m_view[viewRow]].rowid;
-    auto it = m_cache.find(rowid);
-    if (it == m_cache.end()) {
+    const Bookmark rowid = m_rows.rowidAt(viewRow);
+    const RowCache::Row* row = m_cache.use(rowid);
+    if (!row) {
         fetchAround(viewRow);
-        it = m_cache.find(rowid);
-        if (it == m_cache.end()) {
+        row = m_cache.use(rowid);
+        if (!row) {
             return {}; // the file could not be read: the row reads as empty
         }
     }
-    it->lastUse = ++m_useClock;
-    return *it;
+    return *row;
 }
 
 // Reads a batch of rows of the view that are not in the cache yet, starting at viewRow in the
@@ -460,18 +407,17 @@ void Recordset::fetchAround(int viewRow) const
 {
     const bool backwards = m_lastFetched >= 0 && viewRow < m_lastFetched;
     const int first = backwards ? std::max(0, viewRow - m_batchRows + 1) : viewRow;
-    const int last =
-        backwards ? viewRow : std::min(int(m_view.size()) - 1, viewRow + m_batchRows - 1);
+    const int last = backwards ? viewRow : std::min(m_rows.size() - 1, viewRow + m_batchRows - 1);
     QVector<Bookmark> rowids;
     for (int i = first; i <= last; ++i) {
-        const Bookmark rowid = m_keys[m_view[i]].rowid;
+        const Bookmark rowid = m_rows.rowidAt(i);
         if (!m_cache.contains(rowid)) {
             rowids << rowid;
         }
     }
     m_lastFetched = viewRow;
     if (fetchRows(rowids, nullptr)) {
-        evictOldest();
+        m_cache.trim();
     }
 }
 
@@ -486,12 +432,12 @@ bool Recordset::fetchRows(const QVector<Bookmark>& rowids, DbError* error) const
     }
     const QString sql = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)")
                             .arg(quoted(m_table), placeholders(params.size()));
-    QHash<Bookmark, CachedRow> read;
+    QHash<Bookmark, RowCache::Row> read;
     const int columns = int(m_columns.size());
     const bool ok = m_db->forEachRow(
         sql, params,
         [&](sqlite3_stmt* row) {
-            CachedRow cached;
+            RowCache::Row cached;
             cached.values.reserve(columns);
             for (int c = 1; c <= columns; ++c) {
                 cached.values << columnValue(row, c);
@@ -505,59 +451,33 @@ bool Recordset::fetchRows(const QVector<Bookmark>& rowids, DbError* error) const
     }
     // A row of the view that another user deleted meanwhile reads as empty.
     for (Bookmark rowid : rowids) {
-        storeInCache(rowid, read.value(rowid));
+        m_cache.store(rowid, read.value(rowid));
     }
     m_rowsFetched += rowids.size();
     return true;
 }
 
-void Recordset::storeInCache(Bookmark rowid, CachedRow row) const
-{
-    row.lastUse = ++m_useClock;
-    m_cache.insert(rowid, std::move(row));
-}
-
-// Keeps the cache within its size by dropping the rows used longest ago; the rows of the
-// last batch are always the newest.
-void Recordset::evictOldest() const
-{
-    const qsizetype excess = m_cache.size() - m_cacheRows;
-    if (excess <= 0) {
-        return;
-    }
-    QVector<quint64> uses;
-    uses.reserve(m_cache.size());
-    for (const CachedRow& row : std::as_const(m_cache)) {
-        uses << row.lastUse;
-    }
-    std::nth_element(uses.begin(), uses.begin() + (excess - 1), uses.end());
-    const quint64 oldest = uses[excess - 1];
-    for (auto it = m_cache.begin(); it != m_cache.end();) {
-        it = it->lastUse <= oldest ? m_cache.erase(it) : std::next(it);
-    }
-}
-
 int Recordset::absolutePosition() const
 {
-    if (m_view.isEmpty() || m_pos < 0) {
+    if (m_rows.isEmpty() || m_rows.pos() < 0) {
         return PosBof;
     }
-    if (m_pos >= m_view.size()) {
+    if (m_rows.pos() >= m_rows.size()) {
         return PosEof;
     }
-    return m_pos + 1;
+    return m_rows.pos() + 1;
 }
 
 void Recordset::moveFirst()
 {
     cancelUpdate();
-    m_pos = 0;
+    m_rows.setPos(0);
 }
 
 void Recordset::moveLast()
 {
     cancelUpdate();
-    m_pos = m_view.isEmpty() ? 0 : int(m_view.size()) - 1;
+    m_rows.moveLast();
 }
 
 void Recordset::moveNext()
@@ -572,34 +492,33 @@ void Recordset::movePrevious()
 void Recordset::move(int rows)
 {
     cancelUpdate();
-    m_pos = int(std::clamp(qint64(m_pos) + rows, qint64(-1), qint64(m_view.size())));
+    m_rows.move(rows);
 }
 
 bool Recordset::setAbsolutePosition(int position)
 {
-    if (position < 1 || position > m_view.size()) {
+    if (position < 1 || position > m_rows.size()) {
         return false;
     }
     cancelUpdate();
-    m_pos = position - 1;
+    m_rows.setPos(position - 1);
     return true;
 }
 
 Recordset::Bookmark Recordset::bookmark() const
 {
-    return hasCurrent() ? m_keys[m_view[m_pos]].rowid : 0;
+    return hasCurrent() ? m_rows.rowidAt(m_rows.pos()) : 0;
 }
 
 bool Recordset::setBookmark(Bookmark bookmark)
 {
-    for (int i = 0; i < m_view.size(); ++i) {
-        if (m_keys[m_view[i]].rowid == bookmark) {
-            cancelUpdate();
-            m_pos = i;
-            return true;
-        }
+    const int row = m_rows.find(bookmark);
+    if (row < 0) {
+        return false;
     }
-    return false;
+    cancelUpdate();
+    m_rows.setPos(row);
+    return true;
 }
 
 // Reads the field of the rows from the current one on, a chunk at a time, and stops at the
@@ -608,21 +527,18 @@ bool Recordset::find(const QString& field, const QVariant& value)
 {
     const int column = fieldIndex(field);
     cancelUpdate();
-    for (int start = std::max(m_pos, 0); column >= 0 && start < m_view.size(); start += ChunkRows) {
-        const int end = std::min(int(m_view.size()), start + ChunkRows);
-        QVector<Bookmark> rowids;
+    for (int start = std::max(m_rows.pos(), 0); column >= 0 && start < m_rows.size();
+         start += ChunkRows) {
+        const int end = std::min(m_rows.size(), start + ChunkRows);
+        const QVector<QVariantList> values = readColumns(rowidsOfView(start, end), {column});
         for (int i = start; i < end; ++i) {
-            rowids << m_keys[m_view[i]].rowid;
-        }
-        const QVector<QVariantList> values = readColumns(rowids, {column});
-        for (int i = start; i < end; ++i) {
-            if (sameValue(values[i - start].value(0), value)) {
-                m_pos = i;
+            if (RowOrder::same(values[i - start].value(0), value)) {
+                m_rows.setPos(i);
                 return true;
             }
         }
     }
-    m_pos = int(m_view.size());
+    m_rows.setPos(m_rows.size());
     return false;
 }
 
@@ -632,7 +548,7 @@ void Recordset::setFilter(const QString& field, const QVariant& value)
     m_filterField = field;
     m_filterValue = value;
     rebuildView();
-    m_pos = 0;
+    m_rows.setPos(0);
 }
 
 void Recordset::setSort(const QStringList& fields)
@@ -642,7 +558,7 @@ void Recordset::setSort(const QStringList& fields)
     m_sort = fields;
     rebuildView();
     if (!setBookmark(keep)) {
-        m_pos = 0;
+        m_rows.setPos(0);
     }
 }
 
@@ -661,19 +577,19 @@ QVariant Recordset::value(int column) const
     if (column < 0 || column >= m_columns.size()) {
         return {};
     }
-    if (m_edit != EditMode::None) {
-        return m_buffer.value(column);
+    if (m_edit.mode() != EditMode::None) {
+        return m_edit.value(column);
     }
-    return hasCurrent() ? rowAt(m_pos).values.value(column) : QVariant();
+    return hasCurrent() ? rowAt(m_rows.pos()).values.value(column) : QVariant();
 }
 
 QVariant Recordset::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= m_view.size() || column < 0 || column >= m_columns.size()) {
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size()) {
         return {};
     }
-    if (row == m_pos && m_edit == EditMode::InProgress) {
-        return m_buffer.value(column);
+    if (row == m_rows.pos() && m_edit.mode() == EditMode::InProgress) {
+        return m_edit.value(column);
     }
     return rowAt(row).values.value(column);
 }
@@ -685,10 +601,7 @@ QString Recordset::text(const QString& field) const
 
 void Recordset::addNew()
 {
-    cancelUpdate();
-    m_edit = EditMode::Add;
-    m_buffer = QVariantList(m_columns.size());
-    m_dirty = QVector<bool>(m_columns.size(), false);
+    m_edit.beginAdd(int(m_columns.size()));
 }
 
 bool Recordset::setValue(const QString& field, const QVariant& value)
@@ -697,30 +610,20 @@ bool Recordset::setValue(const QString& field, const QVariant& value)
     if (column < 0) {
         return false;
     }
-    if (m_edit == EditMode::None) {
+    if (m_edit.mode() == EditMode::None) {
         if (!hasCurrent()) {
             return false;
         }
-        const CachedRow row = rowAt(m_pos);
-        m_edit = EditMode::InProgress;
-        m_original = row.values;
-        m_originalFingerprint = row.fingerprint;
-        m_buffer = row.values;
-        m_buffer.resize(m_columns.size());
-        m_dirty = QVector<bool>(m_columns.size(), false);
+        const RowCache::Row row = rowAt(m_rows.pos());
+        m_edit.beginChange(row.values, row.fingerprint, int(m_columns.size()));
     }
-    m_buffer[column] = value;
-    m_dirty[column] = true;
+    m_edit.set(column, value);
     return true;
 }
 
 void Recordset::cancelUpdate()
 {
-    m_edit = EditMode::None;
-    m_buffer.clear();
-    m_dirty.clear();
-    m_original.clear();
-    m_originalFingerprint = MissingRow;
+    m_edit.clear();
 }
 
 bool Recordset::update(DbError* error)
@@ -728,7 +631,7 @@ bool Recordset::update(DbError* error)
     if (error) {
         error->clear();
     }
-    switch (m_edit) {
+    switch (m_edit.mode()) {
     case EditMode::None:
         return true;
     case EditMode::Add:
@@ -747,54 +650,25 @@ bool Recordset::rereadRow(Bookmark rowid, quint64* print, DbError* error)
     if (!fetchRows({rowid}, error)) {
         return false;
     }
-    *print = m_cache.value(rowid).fingerprint;
+    *print = m_cache.peek(rowid).fingerprint;
     return true;
 }
 
 bool Recordset::insertRow(DbError* error)
 {
-    QStringList names;
-    QVariantList params;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        if (m_dirty[c]) {
-            names << quoted(m_columns[c]);
-            params << m_buffer[c];
-        }
-    }
-    const QString sql =
-        names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoted(m_table), names.join(QLatin1Char(',')), placeholders(params.size()));
     Savepoint savepoint(m_db);
-    if (!m_db->exec(sql, params, error)) {
+    Bookmark rowid = 0;
+    if (!m_writer.insert(m_edit.setColumns(), m_edit.values(), &rowid, error)) {
         return false;
     }
-    const Bookmark rowid = m_db->lastInsertRowId();
     quint64 print = MissingRow;
     if (!rereadRow(rowid, &print, error) || !savepoint.release(error)) {
         m_cache.remove(rowid);
         return false;
     }
-    m_keys.append({rowid, print});
     cancelUpdate();
-    m_view.append(int(m_keys.size()) - 1);
-    m_pos = int(m_view.size()) - 1;
+    m_rows.append({rowid, print});
     return true;
-}
-
-// The WHERE clause that matches the row only while it still holds the values read. "IS"
-// treats two Nulls as equal, and the comparison is binary, so a change of case is a change.
-QString Recordset::whereOriginal(Bookmark rowid, const QVariantList& values,
-                                 QVariantList* params) const
-{
-    QStringList terms{QStringLiteral("rowid = ?")};
-    *params << rowid;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        terms << QStringLiteral("%1 IS ? COLLATE BINARY").arg(quoted(m_columns[c]));
-        *params << values.value(c);
-    }
-    return terms.join(QStringLiteral(" AND "));
 }
 
 bool Recordset::updateRow(DbError* error)
@@ -803,40 +677,27 @@ bool Recordset::updateRow(DbError* error)
         cancelUpdate();
         return noCurrentRow(error);
     }
-    const Key key = m_keys[m_view[m_pos]];
-    QStringList sets;
-    QVariantList params;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        if (m_dirty[c]) {
-            sets << QStringLiteral("%1 = ?").arg(quoted(m_columns[c]));
-            params << m_buffer[c];
-        }
-    }
-    if (sets.isEmpty()) {
+    const Key key = m_rows.at(m_rows.pos());
+    const QVector<int> columns = m_edit.setColumns();
+    if (columns.isEmpty()) {
         cancelUpdate();
         return true;
     }
     // The values fetched must be the ones the view was read with: a row fetched after someone
     // else changed it holds values this recordset never had.
-    if (m_originalFingerprint != key.fingerprint) {
-        return rowChanged(error);
+    if (m_edit.originalFingerprint() != key.fingerprint) {
+        return RowWriter::changedMeanwhile(error);
     }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                            .arg(quoted(m_table), sets.join(QLatin1Char(',')),
-                                 whereOriginal(key.rowid, m_original, &params));
     Savepoint savepoint(m_db);
-    if (!m_db->exec(sql, params, error)) {
+    if (!m_writer.update(key.rowid, columns, m_edit.values(), m_edit.original(), error)) {
         return false;
-    }
-    if (m_db->changes() != 1) {
-        return rowChanged(error);
     }
     quint64 print = MissingRow;
     if (!rereadRow(key.rowid, &print, error) || !savepoint.release(error)) {
         m_cache.remove(key.rowid);
         return false;
     }
-    m_keys[m_view[m_pos]].fingerprint = print;
+    m_rows.setCurrentFingerprint(print);
     cancelUpdate();
     return true;
 }
@@ -850,53 +711,17 @@ bool Recordset::deleteCurrent(DbError* error)
     if (!hasCurrent()) {
         return noCurrentRow(error);
     }
-    const int index = m_view[m_pos];
-    const Key key = m_keys[index];
-    const CachedRow row = rowAt(m_pos);
+    const Key key = m_rows.at(m_rows.pos());
+    const RowCache::Row row = rowAt(m_rows.pos());
     if (row.fingerprint != key.fingerprint) {
-        return rowChanged(error);
+        return RowWriter::changedMeanwhile(error);
     }
-    QVariantList params;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
-                            .arg(quoted(m_table), whereOriginal(key.rowid, row.values, &params));
-    if (!m_db->exec(sql, params, error)) {
+    if (!m_writer.remove(key.rowid, row.values, error)) {
         return false;
     }
-    if (m_db->changes() != 1) {
-        return rowChanged(error);
-    }
     m_cache.remove(key.rowid);
-    m_keys.remove(index);
-    m_view.remove(m_pos);
-    for (int& v : m_view) {
-        if (v > index) {
-            --v;
-        }
-    }
+    m_rows.removeCurrent();
     return true;
-}
-
-bool Recordset::sameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull()) {
-        return a.isNull() && b.isNull();
-    }
-    return compareValues(a, b) == 0;
-}
-
-// Texts compare as the key columns of the files do: without regard to case.
-int Recordset::compareValues(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull()) {
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    }
-    const bool numbers = a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString;
-    if (numbers) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
 }
 
 } // namespace desklab

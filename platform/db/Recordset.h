@@ -1,6 +1,10 @@
 #pragma once
 
 #include "platform/db/Database.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/KeysetView.h"
+#include "platform/db/RowCache.h"
+#include "platform/db/RowWriter.h"
 
 #include <QHash>
 #include <QVector>
@@ -14,15 +18,14 @@ namespace desklab {
 // over a copy of the table. Writes go back row by row; an update or delete only succeeds while
 // the row still holds the values read with the view, so a change made meanwhile through
 // another connection is detected (RowChanged), even for a row fetched after that change.
+//
+// Its parts each do one job: KeysetView holds the keyset, the view and the cursor; RowCache
+// the rows fetched; EditBuffer the row being written; RowWriter writes it; RowOrder compares
+// values for filters and sorts. The recordset reads the file and keeps them in step.
 class Recordset
 {
 public:
-    enum class EditMode
-    {
-        None,
-        InProgress,
-        Add
-    };
+    using EditMode = EditBuffer::Mode;
     using Bookmark = qint64;
     static constexpr int PosBof = -2; // absolutePosition() before the first row
     static constexpr int PosEof = -3; // absolutePosition() past the last row
@@ -33,11 +36,11 @@ public:
     // How many rows one read from the file fetches, and how many fetched rows are kept.
     void setFetchSizes(int batchRows, int cacheRows);
     int batchRows() const { return m_batchRows; }
-    int cacheRows() const { return m_cacheRows; }
+    int cacheRows() const { return m_cache.capacity(); }
     // Rows read from the file for their values since the recordset was opened, and rows in the
     // cache now.
     qint64 rowsFetched() const { return m_rowsFetched; }
-    int cachedRows() const { return int(m_cache.size()); }
+    int cachedRows() const { return m_cache.size(); }
 
     // With numeric order on, the columns of orderBy (plain column names whose own order
     // ignores case, as the key columns of the files) come in NaturalOrder: numbers by value.
@@ -53,11 +56,11 @@ public:
     // An independent recordset over the same rows: its own position, filter and sort.
     Recordset clone() const;
 
-    int recordCount() const { return int(m_view.size()); }
+    int recordCount() const { return m_rows.size(); }
     int absolutePosition() const;
-    bool bof() const { return m_pos < 0 || m_view.isEmpty(); }
-    bool eof() const { return m_pos >= m_view.size() || m_view.isEmpty(); }
-    bool hasCurrent() const { return m_pos >= 0 && m_pos < m_view.size(); }
+    bool bof() const { return m_rows.bof(); }
+    bool eof() const { return m_rows.eof(); }
+    bool hasCurrent() const { return m_rows.hasCurrent(); }
     void moveFirst();
     void moveLast();
     void moveNext();
@@ -88,32 +91,23 @@ public:
     bool update(DbError* error = nullptr);
     void cancelUpdate();
     bool deleteCurrent(DbError* error = nullptr);
-    EditMode editMode() const { return m_edit; }
+    EditMode editMode() const { return m_edit.mode(); }
 
 private:
-    // What the recordset keeps of every row of its query.
-    struct Key
-    {
-        Bookmark rowid = 0;
-        quint64 fingerprint = 0; // of the values read with the view
-    };
-    struct CachedRow
-    {
-        QVariantList values; // empty when the row is no longer in the file
-        quint64 fingerprint = 0;
-        quint64 lastUse = 0;
-    };
+    using Key = KeysetView::Key;
 
+    bool readKeyset(const QString& from, const QString& order, QVector<Key>* keys,
+                    DbError* error);
     bool readOrder(const QString& from, const QString& order, QVector<Key>& scanned,
                    QVector<Key>* keys, DbError* error);
+    void setColumns(QStringList columns);
     void rebuildView();
     void applyFilter();
     void applySort();
-    CachedRow rowAt(int viewRow) const;
+    QVector<Bookmark> rowidsOfView(int start, int end) const;
+    RowCache::Row rowAt(int viewRow) const;
     void fetchAround(int viewRow) const;
     bool fetchRows(const QVector<Bookmark>& rowids, DbError* error) const;
-    void storeInCache(Bookmark rowid, CachedRow row) const;
-    void evictOldest() const;
     // Values of some columns for a list of rows, one list per row in the same order (empty
     // for a row no longer in the file); read in chunks, past the cache.
     QVector<QVariantList> readColumns(const QVector<Bookmark>& rowids,
@@ -121,12 +115,8 @@ private:
     bool insertRow(DbError* error);
     bool updateRow(DbError* error);
     bool rereadRow(Bookmark rowid, quint64* print, DbError* error);
-    QString whereOriginal(Bookmark rowid, const QVariantList& values, QVariantList* params) const;
-    static bool sameValue(const QVariant& a, const QVariant& b);
-    static int compareValues(const QVariant& a, const QVariant& b);
 
     int m_batchRows = DefaultBatchRows;
-    int m_cacheRows = DefaultCacheRows;
     Database* m_db = nullptr;
     QString m_table;
     QString m_where;
@@ -135,20 +125,14 @@ private:
     bool m_numericOrder = false;
     QStringList m_columns;
     QHash<QString, int> m_columnIndex; // lower-case name -> column
-    QVector<Key> m_keys;               // every row of the query, in its order
-    QVector<int> m_view;               // indexes into m_keys after filter and sort
-    int m_pos = -1;
+    KeysetView m_rows;
     QString m_filterField;
     QVariant m_filterValue;
     QStringList m_sort;
-    EditMode m_edit = EditMode::None;
-    QVariantList m_buffer;
-    QVector<bool> m_dirty;
-    QVariantList m_original; // the row as read when the edit began
-    quint64 m_originalFingerprint = 0;
+    EditBuffer m_edit;
+    RowWriter m_writer;
 
-    mutable QHash<Bookmark, CachedRow> m_cache;
-    mutable quint64 m_useClock = 0;
+    mutable RowCache m_cache{DefaultCacheRows};
     mutable int m_lastFetched = -1; // view row of the last fetch: tells the reading direction
     mutable qint64 m_rowsFetched = 0;
 };
