@@ -56,6 +56,40 @@ std::optional<QString> existing(const QString& nombre, const QString& keyPath)
 }
 
 // The create proper, once the folder's lock is held (folderLocked) or could not be taken.
+// Gives the complete temporaries their names, the key file first; a name taken meanwhile
+// undoes what was placed, so nothing half made is left.
+CreateResult placeBoth(const QString& keyTemporary, const QString& keyPath,
+                       const QString& temporary, const QString& path, QString* tag,
+                       DbError* error)
+{
+    QString reason;
+    const SafeFile::Placed key = SafeFile::placeNew(keyTemporary, keyPath, &reason);
+    if (key != SafeFile::Placed::Done) {
+        QFile::remove(keyTemporary);
+        QFile::remove(temporary);
+        if (key == SafeFile::Placed::Exists) {
+            return refuse(error, tag, *existing(path, keyPath));
+        }
+        *tag = QStringLiteral("False");
+        return CreateResult::KeyNotWritten;
+    }
+    const SafeFile::Placed database = SafeFile::placeNew(temporary, path, &reason);
+    if (database != SafeFile::Placed::Done) {
+        // The key file just put in place is ours: no other create runs in this folder.
+        QFile::remove(keyPath);
+        QFile::remove(temporary);
+        if (error) {
+            error->set(
+                DbError::General,
+                database == SafeFile::Placed::Exists
+                    ? QStringLiteral("Ya existe un archivo con el nombre %1.").arg(path)
+                    : QStringLiteral("No se puede crear el archivo %1: %2").arg(path, reason));
+        }
+        return CreateResult::DatabaseFailed;
+    }
+    return CreateResult::Created;
+}
+
 CreateResult createInFolder(const QString& clave, const QString& nombre, const QString& titulo,
                             QString* tag, DbError* error, bool folderLocked)
 {
@@ -87,32 +121,7 @@ CreateResult createInFolder(const QString& clave, const QString& nombre, const Q
         QFile::remove(keyTemporary);
         return CreateResult::DatabaseFailed;
     }
-    QString reason;
-    const SafeFile::Placed key = SafeFile::placeNew(keyTemporary, keyPath, &reason);
-    if (key != SafeFile::Placed::Done) {
-        QFile::remove(keyTemporary);
-        QFile::remove(temporary);
-        if (key == SafeFile::Placed::Exists) {
-            return refuse(error, tag, *existing(path, keyPath));
-        }
-        *tag = QStringLiteral("False");
-        return CreateResult::KeyNotWritten;
-    }
-    const SafeFile::Placed database = SafeFile::placeNew(temporary, path, &reason);
-    if (database != SafeFile::Placed::Done) {
-        // The key file just put in place is ours: no other create runs in this folder.
-        QFile::remove(keyPath);
-        QFile::remove(temporary);
-        if (error) {
-            error->set(
-                DbError::General,
-                database == SafeFile::Placed::Exists
-                    ? QStringLiteral("Ya existe un archivo con el nombre %1.").arg(path)
-                    : QStringLiteral("No se puede crear el archivo %1: %2").arg(path, reason));
-        }
-        return CreateResult::DatabaseFailed;
-    }
-    return CreateResult::Created;
+    return placeBoth(keyTemporary, keyPath, temporary, path, tag, error);
 }
 
 } // namespace

@@ -35,6 +35,38 @@ QPrinter& programPrinter()
 
 // The command table: every tool key that has an action. Tools that only open a sub-band have
 // none.
+namespace {
+
+// The workstation register's windows and the exchange with other files.
+void installRegisterCommands(FormDesklab* w)
+{
+    w->setCommand(QStringLiteral("Anyadir"), [w] { showFormAnyadir(w); });
+    w->setCommand(QStringLiteral("Modificar"), [w] { showFormModificar(w); });
+    w->setCommand(QStringLiteral("Borrar"), [w] { showFormBorrar(w); });
+    w->setCommand(QStringLiteral("Access"), [w] { showFormExport(w); });
+    w->setCommand(QStringLiteral("Texto"), [w] { showFormTexto(w); });
+    w->setCommand(QStringLiteral("Importar"), [w] { showFormImp(w); });
+}
+
+// Reports, charts, lists and the action plan.
+void installResultsCommands(FormDesklab* w)
+{
+    w->setCommand(QStringLiteral("Resumen"), [w] { reportResumen(w); });
+    w->setCommand(QStringLiteral("Completo"), [w] { reportCompleto(w); });
+    w->setCommand(QStringLiteral("ResumenVarios"), [w] { reportResumenVarios(w); });
+    w->setCommand(QStringLiteral("CompletoVarios"), [w] { reportCompletoVarios(w); });
+    w->setCommand(QStringLiteral("Graficos"), [w] { showFormGraficos(w); });
+    w->setCommand(QStringLiteral("ResuCole"), [w] { reportResuCole(w); });
+    w->setCommand(QStringLiteral("ComCole"), [w] { reportComCole(w); });
+    w->setCommand(QStringLiteral("IncuUnItem"), [w] { reportIncuUnItem(w); });
+    w->setCommand(QStringLiteral("IncuItems"), [w] { reportIncuItems(w); });
+    w->setCommand(QStringLiteral("Todos"), [w] { listingTodos(w); });
+    w->setCommand(QStringLiteral("Grupos"), [w] { listingGrupos(w); });
+    w->setCommand(QStringLiteral("PlanAccion"), [w] { showFormPlanAccion(w); });
+}
+
+} // namespace
+
 void FormDesklab::installCommands()
 {
     setCommand(QStringLiteral("Abrir"), [this] { aarchivo_Click(); });
@@ -53,24 +85,8 @@ void FormDesklab::installCommands()
         const int number = section.number;
         setCommand(section.commandKey, [this, number] { showFormCuestionario(this, number); });
     }
-    setCommand(QStringLiteral("Anyadir"), [this] { showFormAnyadir(this); });
-    setCommand(QStringLiteral("Modificar"), [this] { showFormModificar(this); });
-    setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
-    setCommand(QStringLiteral("Access"), [this] { showFormExport(this); });
-    setCommand(QStringLiteral("Texto"), [this] { showFormTexto(this); });
-    setCommand(QStringLiteral("Importar"), [this] { showFormImp(this); });
-    setCommand(QStringLiteral("Resumen"), [this] { reportResumen(this); });
-    setCommand(QStringLiteral("Completo"), [this] { reportCompleto(this); });
-    setCommand(QStringLiteral("ResumenVarios"), [this] { reportResumenVarios(this); });
-    setCommand(QStringLiteral("CompletoVarios"), [this] { reportCompletoVarios(this); });
-    setCommand(QStringLiteral("Graficos"), [this] { showFormGraficos(this); });
-    setCommand(QStringLiteral("ResuCole"), [this] { reportResuCole(this); });
-    setCommand(QStringLiteral("ComCole"), [this] { reportComCole(this); });
-    setCommand(QStringLiteral("IncuUnItem"), [this] { reportIncuUnItem(this); });
-    setCommand(QStringLiteral("IncuItems"), [this] { reportIncuItems(this); });
-    setCommand(QStringLiteral("Todos"), [this] { listingTodos(this); });
-    setCommand(QStringLiteral("Grupos"), [this] { listingGrupos(this); });
-    setCommand(QStringLiteral("PlanAccion"), [this] { showFormPlanAccion(this); });
+    installRegisterCommands(this);
+    installResultsCommands(this);
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });

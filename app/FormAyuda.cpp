@@ -16,11 +16,9 @@
 
 namespace desklab {
 
-FormAyuda::FormAyuda(const HelpFile* help, QWidget* parent) : QDialog(parent), m_help(help)
+// The search box over the list of the topics it finds.
+QWidget* FormAyuda::searchPane()
 {
-    setObjectName(QStringLiteral("FormAyuda"));
-    setWindowTitle(QStringLiteral("Ayuda de DESKLAB"));
-    setWindowIcon(windowIcon());
     auto* left = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -33,6 +31,15 @@ FormAyuda::FormAyuda(const HelpFile* help, QWidget* parent) : QDialog(parent), m
     leftLayout->addWidget(label);
     leftLayout->addWidget(m_search);
     leftLayout->addWidget(m_list);
+    return left;
+}
+
+FormAyuda::FormAyuda(const HelpFile* help, QWidget* parent) : QDialog(parent), m_help(help)
+{
+    setObjectName(QStringLiteral("FormAyuda"));
+    setWindowTitle(QStringLiteral("Ayuda de DESKLAB"));
+    setWindowIcon(windowIcon());
+    QWidget* left = searchPane();
     m_text = new QTextBrowser(this);
     m_text->setObjectName(QStringLiteral("TxtTema"));
     m_text->setOpenLinks(false);

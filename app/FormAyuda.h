@@ -26,6 +26,7 @@ public:
     static void run(QWidget* parent, int command, int context, const QString& key);
 
 private:
+    QWidget* searchPane();
     void fillList(const QString& text);
 
     const HelpFile* m_help;

@@ -73,6 +73,58 @@ int fail(const QString& what)
 
 } // namespace
 
+namespace {
+
+// What preparing the report took, printed with every measurement.
+struct Prepared
+{
+    qint64 ms;
+    qint64 cpuMs;
+    double baseMiB;
+    double dataMiB;
+};
+
+// From the window's creation to its first page painted at screen resolution.
+void measurePreview(AnswersSession& session, const ReportDefinition& report,
+                    const ReportData& data, const Prepared& prepared, QElapsedTimer& clock,
+                    qint64 cpu, QTextStream& out)
+{
+    ReportPreview preview(report, data, QRect(0, 0, 1280, 800));
+    QImage page(1240, 1754, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    preview.renderer().paintPage(&page, 0);
+    const qint64 firstPageMs = clock.elapsed();
+    const qint64 firstPageCpu = cpuMs() - cpu;
+    out << "workstations=" << session.Workstations.recordCount() << " rows=" << data.rowCount()
+        << " prepare_ms=" << prepared.ms << " (cpu " << prepared.cpuMs << ")"
+        << " first_page_ms=" << firstPageMs << " (cpu " << firstPageCpu << ")"
+        << " pages_laid_out=" << preview.renderer().pagesLaidOut()
+        << " rss_base_MiB=" << prepared.baseMiB << " rss_data_MiB=" << prepared.dataMiB
+        << " peak_MiB=" << peakMiB() << Qt::endl;
+}
+
+bool measurePdf(AnswersSession& session, const ReportDefinition& report, const ReportData& data,
+                const Prepared& prepared, const QString& pdf, QElapsedTimer& clock, qint64 cpu,
+                QTextStream& out)
+{
+    ReportRenderer renderer(report, data);
+    QString writeError;
+    if (!renderer.writePdf(pdf, &writeError)) {
+        fail(writeError);
+        return false;
+    }
+    const qint64 pdfMs = clock.elapsed();
+    const qint64 pdfCpu = cpuMs() - cpu;
+    out << "workstations=" << session.Workstations.recordCount() << " rows=" << data.rowCount()
+        << " pages=" << renderer.pageCount() << " prepare_ms=" << prepared.ms << " (cpu "
+        << prepared.cpuMs << ") pdf_ms=" << pdfMs << " (cpu " << pdfCpu << ")"
+        << " pdf_KiB=" << QFileInfo(pdf).size() / 1024 << " rss_base_MiB=" << prepared.baseMiB
+        << " rss_data_MiB=" << prepared.dataMiB << " peak_MiB=" << peakMiB() << Qt::endl;
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -118,36 +170,16 @@ int main(int argc, char** argv)
     cpu = cpuMs();
     const double preparedMiB = currentMiB();
 
+    const Prepared prepared{prepareMs, prepareCpu, baseline, preparedMiB};
     if (mode == QLatin1String("preview")) {
-        // From the window's creation to its first page painted at screen resolution.
-        ReportPreview preview(report, data, QRect(0, 0, 1280, 800));
-        QImage page(1240, 1754, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        preview.renderer().paintPage(&page, 0);
-        const qint64 firstPageMs = clock.elapsed();
-        const qint64 firstPageCpu = cpuMs() - cpu;
-        out << "workstations=" << session.Workstations.recordCount() << " rows=" << data.rowCount()
-            << " prepare_ms=" << prepareMs << " (cpu " << prepareCpu << ")"
-            << " first_page_ms=" << firstPageMs << " (cpu " << firstPageCpu << ")"
-            << " pages_laid_out=" << preview.renderer().pagesLaidOut()
-            << " rss_base_MiB=" << baseline << " rss_data_MiB=" << preparedMiB
-            << " peak_MiB=" << peakMiB() << Qt::endl;
+        measurePreview(session, report, data, prepared, clock, cpu, out);
     } else {
         if (args.size() < 3) {
             return fail(QStringLiteral("no PDF named"));
         }
-        ReportRenderer renderer(report, data);
-        QString writeError;
-        if (!renderer.writePdf(args[2], &writeError)) {
-            return fail(writeError);
+        if (!measurePdf(session, report, data, prepared, args[2], clock, cpu, out)) {
+            return 1;
         }
-        const qint64 pdfMs = clock.elapsed();
-        const qint64 pdfCpu = cpuMs() - cpu;
-        out << "workstations=" << session.Workstations.recordCount() << " rows=" << data.rowCount()
-            << " pages=" << renderer.pageCount() << " prepare_ms=" << prepareMs << " (cpu "
-            << prepareCpu << ") pdf_ms=" << pdfMs << " (cpu " << pdfCpu << ")"
-            << " pdf_KiB=" << QFileInfo(args[2]).size() / 1024 << " rss_base_MiB=" << baseline
-            << " rss_data_MiB=" << preparedMiB << " peak_MiB=" << peakMiB() << Qt::endl;
     }
     WorkDatabase::DeleteWorkDatabase(nullptr);
     return 0;

@@ -197,10 +197,8 @@ void FormGraficos::changeGroup()
 
 bool FormGraficos::chooseGroup()
 {
-    FormGrupo chooser(m_main);
-    chooser.exec();
-    const GroupChoice::Answer answer = GroupChoice::parse(m_main->tag(), &m_main->session());
-    if (answer.cancelled) {
+    const std::optional<GroupChoice::Answer> answer = FormGrupo::ask(m_main);
+    if (!answer) {
         return false;
     }
     m_group = answer;
@@ -226,17 +224,21 @@ bool FormGraficos::countChosenGroup(CollectiveCounts* counts)
     return true;
 }
 
-void FormGraficos::setChart(const ChartData& data)
+namespace {
+
+void clearChart(QChart* chart)
 {
-    m_data = data;
-    QChart* chart = m_view->chart();
     chart->removeAllSeries();
     const auto axes = chart->axes();
     for (QAbstractAxis* axis : axes) {
         chart->removeAxis(axis);
         delete axis;
     }
-    // The group counted goes on a line of its own under the title.
+}
+
+// The group counted goes on a line of its own under the title.
+void setTitle(QChart* chart, const ChartData& data)
+{
     chart->setTitle(data.group.isEmpty()
                         ? data.title.toHtmlEscaped()
                         : data.title.toHtmlEscaped() + QStringLiteral("<br><span style=\"font-weight:"
@@ -246,26 +248,31 @@ void FormGraficos::setChart(const ChartData& data)
     titleFont.setBold(true);
     titleFont.setPointSize(12);
     chart->setTitleFont(titleFont);
+}
 
+// The two bars of every row, and the rows' labels for the axis under them.
+QBarSeries* barSeries(const ChartData& data, QStringList* categories)
+{
     auto* rd = new QBarSet(data.rdSeries);
     auto* on = new QBarSet(data.onSeries);
     rd->setColor(RdColour);
     on->setColor(OnColour);
-    QStringList categories;
     for (const ChartRow& row : data.rows) {
         rd->append(ModGra::ValueOf(row.rd));
         on->append(ModGra::ValueOf(row.on));
         // The labels' leading blanks right-align them in the data table; under a bar group
         // they are centred, whole, a name of several words on two lines.
-        categories << twoLines(row.label.trimmed());
+        *categories << twoLines(row.label.trimmed());
     }
     auto* series = new QBarSeries;
     series->append(rd);
     series->append(on);
-    chart->addSeries(series);
-
     series->setBarWidth(0.8);
+    return series;
+}
 
+QBarCategoryAxis* categoryAxis(const QStringList& categories)
+{
     auto* x = new QBarCategoryAxis;
     x->append(categories);
     // Twenty-five item numbers must fit under the chart at its smallest size.
@@ -273,16 +280,36 @@ void FormGraficos::setChart(const ChartData& data)
     labels.setPointSize(categories.size() > 12 ? 7 : 9);
     x->setLabelsFont(labels);
     x->setTruncateLabels(false);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
+    return x;
+}
+
+QValueAxis* valueAxis(const ChartAxis& axis)
+{
     auto* y = new QValueAxis;
-    const ChartAxis& axis = data.axis;
     y->setRange(axis.minimum, axis.maximum);
     y->setTickCount(int(std::lround((axis.maximum - axis.minimum) / axis.major)) + 1);
     y->setMinorTickCount(std::max(0, int(std::lround(axis.major / axis.minor)) - 1));
     y->setMinorGridLineVisible(false);
     y->setLabelFormat(QStringLiteral("%g"));
     y->setTruncateLabels(false);
+    return y;
+}
+
+} // namespace
+
+void FormGraficos::setChart(const ChartData& data)
+{
+    m_data = data;
+    QChart* chart = m_view->chart();
+    clearChart(chart);
+    setTitle(chart, data);
+    QStringList categories;
+    QBarSeries* series = barSeries(data, &categories);
+    chart->addSeries(series);
+    QBarCategoryAxis* x = categoryAxis(categories);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    QValueAxis* y = valueAxis(data.axis);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 }

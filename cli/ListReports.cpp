@@ -50,6 +50,51 @@ int write(Context& c, const ReportDefinition& report, const ReportData& data, co
     return Ok;
 }
 
+// The report of that kind laid out with its data.
+ReportOutcome build(Context& c, const QString& kind, AnswersSession* session,
+                    const QVector<CatalogueItem>& catalogue, const GroupChoice::Answer& choice,
+                    ReportDefinition* report, ReportData* data, DbError* error)
+{
+    if (kind == QLatin1String("colectivo-resumen")) {
+        return CollectiveReport::summary(session, catalogue, choice, report, error);
+    }
+    if (kind == QLatin1String("colectivo-completo")) {
+        return CollectiveReport::complete(session, catalogue, choice, report, data, error);
+    }
+    if (kind == QLatin1String("incumplen-item")) {
+        ItemLists::ItemChoice item;
+        item.grupo = choice.all ? QString() : choice.grupo;
+        item.entidad = choice.entidad;
+        item.item = c.option(QStringLiteral("--item"));
+        return ItemLists::oneItem(session, catalogue, item, report, data, error);
+    }
+    if (kind == QLatin1String("incumplen-items")) {
+        return ItemLists::severalItems(session, catalogue, choice, report, data, error);
+    }
+    if (kind == QLatin1String("listado-todos")) {
+        return Listings::build(session, Listings::AllTitle, QString(), report, data, error);
+    }
+    const QString title = choice.all ? Listings::GroupsTitle : Listings::groupTitle(choice.grupo);
+    return Listings::build(session, title, choice.all ? QString() : choice.grupo, report, data,
+                           error);
+}
+
+// Ok for a report ready to write; otherwise the refusal, told.
+int refusalOf(Context& c, ReportOutcome outcome, const DbError& error)
+{
+    switch (outcome) {
+    case ReportOutcome::Ready:
+        return Ok;
+    case ReportOutcome::NoData:
+        return c.refuse(NoData);
+    case ReportOutcome::NoWorkDatabase:
+        return c.refuse(QStringLiteral("Error al crear archivos temporales en Listados"));
+    case ReportOutcome::Failed:
+        break;
+    }
+    return c.refuse(error.description);
+}
+
 int prepare(Context& c, const QString& kind, AnswersSession* session,
             const QVector<CatalogueItem>& catalogue)
 {
@@ -60,36 +105,10 @@ int prepare(Context& c, const QString& kind, AnswersSession* session,
     ReportDefinition report;
     ReportData data;
     DbError error;
-    ReportOutcome outcome = ReportOutcome::Failed;
-    if (kind == QLatin1String("colectivo-resumen")) {
-        outcome = CollectiveReport::summary(session, catalogue, *choice, &report, &error);
-    } else if (kind == QLatin1String("colectivo-completo")) {
-        outcome = CollectiveReport::complete(session, catalogue, *choice, &report, &data, &error);
-    } else if (kind == QLatin1String("incumplen-item")) {
-        ItemLists::ItemChoice item;
-        item.grupo = choice->all ? QString() : choice->grupo;
-        item.entidad = choice->entidad;
-        item.item = c.option(QStringLiteral("--item"));
-        outcome = ItemLists::oneItem(session, catalogue, item, &report, &data, &error);
-    } else if (kind == QLatin1String("incumplen-items")) {
-        outcome = ItemLists::severalItems(session, catalogue, *choice, &report, &data, &error);
-    } else if (kind == QLatin1String("listado-todos")) {
-        outcome = Listings::build(session, Listings::AllTitle, QString(), &report, &data, &error);
-    } else {
-        const QString title =
-            choice->all ? Listings::GroupsTitle : Listings::groupTitle(choice->grupo);
-        outcome = Listings::build(session, title, choice->all ? QString() : choice->grupo, &report,
-                                  &data, &error);
-    }
-    switch (outcome) {
-    case ReportOutcome::Ready:
-        break;
-    case ReportOutcome::NoData:
-        return c.refuse(NoData);
-    case ReportOutcome::NoWorkDatabase:
-        return c.refuse(QStringLiteral("Error al crear archivos temporales en Listados"));
-    case ReportOutcome::Failed:
-        return c.refuse(error.description);
+    const ReportOutcome outcome =
+        build(c, kind, session, catalogue, *choice, &report, &data, &error);
+    if (outcome != ReportOutcome::Ready) {
+        return refusalOf(c, outcome, error);
     }
     if (write(c, report, data, c.option(QStringLiteral("--pdf"))) != Ok) {
         return Refused;

@@ -94,6 +94,39 @@ int evaluate(Context& c)
     return Ok;
 }
 
+const char* const WorkstationReportUsage =
+    "uso: desklab-cli report puesto-resumen|puesto-completo FILE.pue --grupo G --num N --pdf "
+    "OUT.pdf";
+
+// The report of the workstation --grupo and --num name, written to the PDF --pdf names.
+int reportWorkstation(Context& c, bool complete)
+{
+    QVector<CatalogueItem> catalogue;
+    AnswersSession s;
+    if (!readCatalogue(c, &catalogue) || !openSession(c, &s)) {
+        return Refused;
+    }
+    if (!findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    ReportDefinition definition;
+    ReportData data;
+    DbError error;
+    const bool ok = WorkstationReport::build(complete, catalogue, s.Workstations, s.CurrentFile,
+                                             &definition, &data, &error);
+    QString deleteError;
+    WorkDatabase::DeleteWorkDatabase(&deleteError);
+    if (!ok) {
+        return c.refuse(error.description);
+    }
+    ReportRenderer renderer(definition, data);
+    QString writeError;
+    if (!renderer.writePdf(c.option("--pdf"), &writeError)) {
+        return c.refuse(writeError);
+    }
+    return Ok;
+}
+
 int report(Context& c)
 {
     const QString kind = c.positional().at(0);
@@ -113,9 +146,7 @@ int report(Context& c)
         return reportPlan(c);
     }
     if (kind != QLatin1String("puesto-resumen") && kind != QLatin1String("puesto-completo")) {
-        c.err << "uso: desklab-cli report puesto-resumen|puesto-completo FILE.pue --grupo G "
-                 "--num N --pdf OUT.pdf"
-              << Qt::endl;
+        c.err << WorkstationReportUsage << Qt::endl;
         return BadUsage;
     }
     c.args.removeOne(kind); // the file is the next positional argument
@@ -123,36 +154,10 @@ int report(Context& c)
         return reportAll(c, kind == QLatin1String("puesto-completo"));
     }
     if (!c.hasOption("--pdf")) {
-        c.err << "uso: desklab-cli report puesto-resumen|puesto-completo FILE.pue --grupo G "
-                 "--num N --pdf OUT.pdf"
-              << Qt::endl;
+        c.err << WorkstationReportUsage << Qt::endl;
         return BadUsage;
     }
-    QVector<CatalogueItem> catalogue;
-    AnswersSession s;
-    if (!readCatalogue(c, &catalogue) || !openSession(c, &s)) {
-        return Refused;
-    }
-    if (!findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
-        return Refused;
-    }
-    ReportDefinition definition;
-    ReportData data;
-    DbError error;
-    const bool ok =
-        WorkstationReport::build(kind == QLatin1String("puesto-completo"), catalogue,
-                                 s.Workstations, s.CurrentFile, &definition, &data, &error);
-    QString deleteError;
-    WorkDatabase::DeleteWorkDatabase(&deleteError);
-    if (!ok) {
-        return c.refuse(error.description);
-    }
-    ReportRenderer renderer(definition, data);
-    QString writeError;
-    if (!renderer.writePdf(c.option("--pdf"), &writeError)) {
-        return c.refuse(writeError);
-    }
-    return Ok;
+    return reportWorkstation(c, kind == QLatin1String("puesto-completo"));
 }
 
 } // namespace

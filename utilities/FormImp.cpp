@@ -68,17 +68,9 @@ QString folderOf(const QLabel* label)
 
 } // namespace
 
-FormImp::FormImp(MainWindowAccess* main, QWidget* parent) : QDialog(parent), m_main(main)
+// The new answers file: its name, its password and the password's confirmation.
+QGroupBox* FormImp::newFileBox()
 {
-    setObjectName(QStringLiteral("FormImp"));
-    setWindowTitle(QStringLiteral("Importar archivo desklab"));
-    auto* oldHeading =
-        boldLabel(QStringLiteral("Archivo DESKLAB versión 1:"), QStringLiteral("Label1"), this);
-    m_old = pathLabel(QStringLiteral("lblOld"), this);
-    auto* cmdOld = browseButton(QStringLiteral("CmdOld"), this);
-    cmdOld->setToolTip(QStringLiteral("Elegir el archivo de la versión 1"));
-    connect(cmdOld, &QToolButton::clicked, this, &FormImp::chooseOld);
-
     auto* frame = new QGroupBox(QStringLiteral(" Archivo DESKLAB: "), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     QFont bold = frame->font();
@@ -108,6 +100,21 @@ FormImp::FormImp(MainWindowAccess* main, QWidget* parent) : QDialog(parent), m_m
     frameGrid->addWidget(m_password, 1, 1);
     frameGrid->addWidget(label4, 2, 0);
     frameGrid->addWidget(m_confirmation, 2, 1);
+    return frame;
+}
+
+FormImp::FormImp(MainWindowAccess* main, QWidget* parent) : QDialog(parent), m_main(main)
+{
+    setObjectName(QStringLiteral("FormImp"));
+    setWindowTitle(QStringLiteral("Importar archivo desklab"));
+    auto* oldHeading =
+        boldLabel(QStringLiteral("Archivo DESKLAB versión 1:"), QStringLiteral("Label1"), this);
+    m_old = pathLabel(QStringLiteral("lblOld"), this);
+    auto* cmdOld = browseButton(QStringLiteral("CmdOld"), this);
+    cmdOld->setToolTip(QStringLiteral("Elegir el archivo de la versión 1"));
+    connect(cmdOld, &QToolButton::clicked, this, &FormImp::chooseOld);
+
+    QGroupBox* frame = newFileBox();
 
     QPushButton* ok;
     QPushButton* cancel;

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -30,6 +31,7 @@ private:
     void onAccept();
     bool runImport(const QString& password);
     QWidget* codePageBox();
+    QGroupBox* newFileBox();
     // The first records' names read with the chosen code page, and what "Automático" chose.
     void updatePreview();
     int chosenCodePage() const;
