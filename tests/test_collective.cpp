@@ -46,8 +46,7 @@ class TestCollective : public QObject
 private slots:
     void initTestCase()
     {
-        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
-        TempFolder::setPath(m_temp.path());
+        useBuildFolders(m_temp);
         QVERIFY(plainItem(1, 13, true) > 0);
         QVERIFY(plainItem(14, 25, false) > 0);
         QVERIFY(plainItem(26, 45, true) > 0);
@@ -98,7 +97,7 @@ private slots:
         all << Station{
             "3",  "Taller", "7", "Banco", failing({plainItem(26, 45, true)}), QDate(2024, 7, 7),
             "ana"};
-        ListFixture f(all, typed);
+        SessionFixture f(all, typed);
         ReportDefinition report;
         DbError error;
         QCOMPARE(CollectiveReport::summary(&f.session(), readCatalogue(), GroupChoice::parse(tag),
@@ -131,7 +130,7 @@ private slots:
 
     void summaryPdf()
     {
-        ListFixture f(stations());
+        SessionFixture f(stations());
         ReportDefinition report;
         QCOMPARE(CollectiveReport::summary(&f.session(), readCatalogue(), GroupChoice::parse(""),
                                            &report, nullptr),
@@ -161,7 +160,7 @@ private slots:
     {
         const int furniture = plainItem(26, 45, true);
         const int onScreen = plainItem(1, 13, false);
-        ListFixture f({{"1", "A", "1", "Uno", failing({furniture}), QDate(2025, 2, 1)},
+        SessionFixture f({{"1", "A", "1", "Uno", failing({furniture}), QDate(2025, 2, 1)},
                        {"1", "A", "2", "Dos", failing({onScreen}), QDate(2025, 2, 3)},
                        {"1", "A", "3", "Tres", QVariant(), QDate()}});
         ReportDefinition report;

@@ -45,8 +45,7 @@ class TestListings : public QObject
 private slots:
     void initTestCase()
     {
-        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
-        TempFolder::setPath(m_temp.path());
+        useBuildFolders(m_temp);
     }
     void init() { scriptSeams(); }
 
@@ -70,7 +69,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, grupo);
         QFETCH(QStringList, expected);
-        ListFixture f(stations(), typed);
+        SessionFixture f(stations(), typed);
         ReportDefinition report;
         ReportData data;
         DbError error;
@@ -141,7 +140,7 @@ private slots:
             const QString n = QString::fromLatin1(number);
             stations << Station{"1", "Oficina", n, "P-" + n, fails5 + "S", QDate(2025, 3, 1)};
         }
-        ListFixture f(stations);
+        SessionFixture f(stations);
         Recordset& grid = f.session().Workstations;
         QStringList seen;
         for (grid.moveFirst(); !grid.eof(); grid.moveNext()) {
