@@ -2,7 +2,6 @@
 
 #include "answers/AnswersSession.h"
 #include "platform/db/Database.h"
-#include "platform/db/Transaction.h"
 #include "platform/report/ReportFormat.h"
 #include "results/CollectiveData.h"
 #include "results/Evaluation.h"
@@ -10,6 +9,18 @@
 #include "results/Selection.h"
 #include "results/WorkDatabase.h"
 #include "results/WorkstationReport.h"
+
+namespace desklab {
+
+ReportOutcome readSpan(const WorkstationSelection& selection, SelectionSpan* span, DbError* error)
+{
+    if (!selection.span(&span->rows, &span->first, &span->last, error)) {
+        return ReportOutcome::Failed;
+    }
+    return span->rows == 0 ? ReportOutcome::NoData : ReportOutcome::Ready;
+}
+
+} // namespace desklab
 
 namespace desklab::CollectiveReport {
 
@@ -75,21 +86,6 @@ const ItemTable::SumLine CompleteSums[] = {
      ItemTable::Under::On, 420},
 };
 
-void addCompleteTable(ReportDefinition& report)
-{
-    const QString number = QString::fromLatin1(ReportFormat::NumberPattern);
-    ReportGroup& heading = report.addGroup({QStringLiteral("GRUPO"), QStringLiteral("TITULO")});
-    heading.header.name = QStringLiteral("SectionGH");
-    heading.footer.name = QStringLiteral("SectionGF");
-    ItemTable::addGroupHeader(heading.header,
-                              {480, QStringLiteral("Nº DE PUESTOS QUE INCUMPLEN"),
-                               QStringLiteral("DEL R.D.488/1997"),
-                               QStringLiteral("DE OTRAS NORMAS")});
-    ItemTable::addGroupFooter(heading.footer, CompleteSums, number);
-    ItemTable::addDetail(report.detail,
-                         {420, 75, 0, QStringLiteral("TOTRD"), QStringLiteral("TOTON"), number});
-}
-
 // The identification of the selection chosen in the group chooser.
 Identification identification(const GroupChoice::Answer& choice, const QString& currentFile,
                               const QVariant& first, const QVariant& last)
@@ -139,7 +135,11 @@ ReportDefinition DRCoComp()
              14.25);
     addIdentification(header, 600, 300, CompleteLabels);
     header.addLine(QPoint(0, 1680), QPoint(Width, 1680), 30);
-    addCompleteTable(report);
+    const QString number = QString::fromLatin1(ReportFormat::NumberPattern);
+    ItemTable::add(report, {{480, QStringLiteral("Nº DE PUESTOS QUE INCUMPLEN"),
+                             QStringLiteral("DEL R.D.488/1997"), QStringLiteral("DE OTRAS NORMAS")},
+                            {420, 75, 0, QStringLiteral("TOTRD"), QStringLiteral("TOTON"), number},
+                            CompleteSums});
     addPageNumberFooter(report.pageFooter);
     return report;
 }
@@ -220,71 +220,41 @@ ReportOutcome summary(AnswersSession* session, const QVector<CatalogueItem>& cat
                       const GroupChoice::Answer& choice, ReportDefinition* report, DbError* error)
 {
     const WorkstationSelection selection(session, groupOf(choice));
-    int rows = 0;
-    QVariant first;
-    QVariant last;
-    if (!selection.span(&rows, &first, &last, error)) {
-        return ReportOutcome::Failed;
-    }
-    if (rows == 0) {
-        return ReportOutcome::NoData;
+    SelectionSpan span;
+    if (const ReportOutcome read = readSpan(selection, &span, error); read != ReportOutcome::Ready) {
+        return read;
     }
     SummaryCounts counts;
     if (!countSummary(selection, catalogue, &counts, error)) {
         return ReportOutcome::Failed;
     }
     *report = DRResumen();
-    const Identification id = identification(choice, session->CurrentFile, first, last);
+    const Identification id = identification(choice, session->CurrentFile, span.first, span.last);
     warnUnplaced(*report, setSummaryCaptions(*report, summaryCaptions(id, counts)));
     return ReportOutcome::Ready;
 }
 
-namespace {
-
-bool insertColRows(Database* work, const QVector<CatalogueItem>& catalogue,
-                   const CollectiveCounts& counts, DbError* error)
-{
-    QString previous(2, QChar(255));
-    int ordinal = 0;
-    int k = 1;
-    for (const CatalogueItem& item : catalogue) {
-        const QString heading = item.heading();
-        KindPair section;
-        if (heading != previous) {
-            ++ordinal;
-            previous = heading;
-            // The headings change exactly at the section boundaries: ordinal n is section n.
-            if (ordinal >= 1 && ordinal <= 5) {
-                section = counts.sections[ordinal];
-            }
-        }
-        const KindPair pair = k <= 81 ? counts.items[k] : KindPair{};
-        const bool ok = work->exec(
-            QStringLiteral("INSERT INTO COLCOMPLETO (GRUPO, TITULO, TIMPRE, TOTRD, TOTON, PUERD, "
-                           "PUEON) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {QString::number(ordinal), heading, item.timpre, pair.rd, pair.on, section.rd,
-             section.on},
-            error);
-        if (!ok) {
-            return false;
-        }
-        ++k;
-    }
-    return true;
-}
-
-} // namespace
-
 bool fillColCompleto(Database* work, const QVector<CatalogueItem>& catalogue,
                      const CollectiveCounts& counts, DbError* error)
 {
-    Transaction transaction(work);
-    if (!transaction.begin(error) ||
-        !work->exec(QStringLiteral("DELETE FROM COLCOMPLETO"), {}, error) ||
-        !insertColRows(work, catalogue, counts, error)) {
-        return false;
-    }
-    return transaction.commit(error);
+    return WorkstationReport::refillByHeading(
+        work, QStringLiteral("COLCOMPLETO"),
+        QStringLiteral("INSERT INTO COLCOMPLETO (GRUPO, TITULO, TIMPRE, TOTRD, TOTON, PUERD, "
+                       "PUEON) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        catalogue,
+        [&counts](const CatalogueItem& item, const WorkstationReport::HeadingRow& row)
+            -> QVariantList {
+            // The headings change exactly at the section boundaries: ordinal n is section n.
+            // Only the first row of a heading carries its section's counts.
+            KindPair section;
+            if (row.opensHeading && row.ordinal >= 1 && row.ordinal <= 5) {
+                section = counts.sections[row.ordinal];
+            }
+            const KindPair pair = row.position <= 81 ? counts.items[row.position] : KindPair{};
+            return {QString::number(row.ordinal), row.heading, item.timpre, pair.rd, pair.on,
+                    section.rd, section.on};
+        },
+        error);
 }
 
 ReportOutcome complete(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
@@ -292,14 +262,9 @@ ReportOutcome complete(AnswersSession* session, const QVector<CatalogueItem>& ca
                        ReportData* data, DbError* error)
 {
     const WorkstationSelection selection(session, groupOf(choice));
-    int rows = 0;
-    QVariant first;
-    QVariant last;
-    if (!selection.span(&rows, &first, &last, error)) {
-        return ReportOutcome::Failed;
-    }
-    if (rows == 0) {
-        return ReportOutcome::NoData;
+    SelectionSpan span;
+    if (const ReportOutcome read = readSpan(selection, &span, error); read != ReportOutcome::Ready) {
+        return read;
     }
     if (!WorkDatabase::EnsureWorkDatabase()) {
         return ReportOutcome::NoWorkDatabase;
@@ -317,7 +282,7 @@ ReportOutcome complete(AnswersSession* session, const QVector<CatalogueItem>& ca
     }
     *report = DRCoComp();
     warnUnplaced(*report, setCompleteCaptions(*report, identification(choice, session->CurrentFile,
-                                                                      first, last)));
+                                                                      span.first, span.last)));
     return ReportOutcome::Ready;
 }
 

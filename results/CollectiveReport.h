@@ -29,6 +29,18 @@ enum class ReportOutcome
     Failed
 };
 
+class WorkstationSelection;
+
+// How many workstations a selection holds and the first and last dates of evaluation.
+struct SelectionSpan
+{
+    int rows = 0;
+    QVariant first;
+    QVariant last;
+};
+// Reads the span: Ready with rows to list, NoData for none, Failed when it could not be read.
+ReportOutcome readSpan(const WorkstationSelection& selection, SelectionSpan* span, DbError* error);
+
 // The collective reports of all workstations of the view, or of one group.
 namespace CollectiveReport {
 

@@ -276,12 +276,7 @@ QVector<CatalogueItem> findItem(const QVector<CatalogueItem>& catalogue, const Q
     return {};
 }
 
-struct Span
-{
-    int rows = 0;
-    QVariant first;
-    QVariant last;
-};
+using Span = SelectionSpan;
 
 // The identification of a list: the file, the group chosen (none: all workstations), the
 // dates of the selection and its workstations evaluated and never evaluated.
@@ -386,11 +381,8 @@ ReportOutcome oneItem(AnswersSession* session, const QVector<CatalogueItem>& cat
     }
     const WorkstationSelection selection(session, groupOf(choice.grupo));
     Span span;
-    if (!selection.span(&span.rows, &span.first, &span.last, error)) {
-        return ReportOutcome::Failed;
-    }
-    if (span.rows == 0) {
-        return ReportOutcome::NoData;
+    if (const ReportOutcome read = readSpan(selection, &span, error); read != ReportOutcome::Ready) {
+        return read;
     }
     OneItemWalk walk;
     if (!writeItem1(selection, item, &walk, data, error)) {
@@ -546,11 +538,8 @@ ReportOutcome severalItems(AnswersSession* session, const QVector<CatalogueItem>
     const WorkstationSelection selection(session,
                                          choice.all ? std::nullopt : std::optional(choice.grupo));
     Span span;
-    if (!selection.span(&span.rows, &span.first, &span.last, error)) {
-        return ReportOutcome::Failed;
-    }
-    if (span.rows == 0) {
-        return ReportOutcome::NoData;
+    if (const ReportOutcome read = readSpan(selection, &span, error); read != ReportOutcome::Ready) {
+        return read;
     }
     if (!WorkDatabase::EnsureWorkDatabase()) {
         return ReportOutcome::NoWorkDatabase;

@@ -372,4 +372,14 @@ void addGroupFooter(ReportSection& s, std::span<const SumLine> lines, const QStr
     }
 }
 
+void add(ReportDefinition& report, const Layout& table)
+{
+    ReportGroup& heading = report.addGroup({QStringLiteral("GRUPO"), QStringLiteral("TITULO")});
+    heading.header.name = QStringLiteral("SectionGH");
+    heading.footer.name = QStringLiteral("SectionGF");
+    addGroupHeader(heading.header, table.head);
+    addGroupFooter(heading.footer, table.sums, table.detail.format);
+    addDetail(report.detail, table.detail);
+}
+
 } // namespace desklab::LayoutKit::ItemTable

@@ -256,6 +256,16 @@ struct SumLine
 };
 void addGroupFooter(ReportSection& s, std::span<const SumLine> lines, const QString& format);
 
+// The whole table: one group per heading (GRUPO, TITULO) with its header and footer of sums,
+// and the detail line.
+struct Layout
+{
+    Head head;
+    Detail detail;
+    std::span<const SumLine> sums;
+};
+void add(ReportDefinition& report, const Layout& table);
+
 } // namespace ItemTable
 
 } // namespace desklab::LayoutKit

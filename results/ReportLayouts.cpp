@@ -74,22 +74,6 @@ const ItemTable::SumLine CompleteSums[] = {
      ItemTable::Under::Both, 480, 3780},
 };
 
-void addCompleteTable(ReportDefinition& report)
-{
-    ReportGroup& heading = report.addGroup({QStringLiteral("GRUPO"), QStringLiteral("TITULO")});
-    heading.header.name = QStringLiteral("SectionGH");
-    heading.footer.name = QStringLiteral("SectionGF");
-    ItemTable::addGroupHeader(heading.header,
-                              {400, QStringLiteral("ITEM INCUMPLIDO"),
-                               QStringLiteral("SOBRE EL R.D.488/1997"),
-                               QStringLiteral("SOBRE  OTRAS NORMAS")});
-    ItemTable::addGroupFooter(heading.footer, CompleteSums, {});
-    // Room for two lines of item text with an inner margin, so that no line touches the
-    // cell's rules.
-    ItemTable::addDetail(report.detail,
-                         {480, 90, 40, QStringLiteral("RD"), QStringLiteral("ON"), {}});
-}
-
 } // namespace
 
 ReportDefinition DRResumenP()
@@ -124,7 +108,13 @@ ReportDefinition DRComp()
              700, 14.25);
     addWorkstationLines(header, 780, 250, 0);
     header.addLine(QPoint(0, 2040), QPoint(Width, 2040), 30);
-    addCompleteTable(report);
+    // Room for two lines of item text with an inner margin, so that no line touches the
+    // cell's rules.
+    ItemTable::add(report, {{400, QStringLiteral("ITEM INCUMPLIDO"),
+                             QStringLiteral("SOBRE EL R.D.488/1997"),
+                             QStringLiteral("SOBRE  OTRAS NORMAS")},
+                            {480, 90, 40, QStringLiteral("RD"), QStringLiteral("ON"), {}},
+                            CompleteSums});
     addPageNumberFooter(report.pageFooter);
     return report;
 }

@@ -80,49 +80,57 @@ ReportDefinition summary(const QVector<CatalogueItem>& catalogue, const Recordse
 
 namespace {
 
-bool insertPvdRows(Database* work, const QVector<CatalogueItem>& catalogue,
-                   const ItemCounters& items, DbError* error)
+bool insertByHeading(Database* work, const QString& insertSql,
+                     const QVector<CatalogueItem>& catalogue, const HeadingValues& values,
+                     DbError* error)
 {
     // Two characters no heading holds: the first row always opens a heading.
     QString previous(2, QChar(255));
-    int ordinal = 0;
-    int k = 1;
+    HeadingRow row;
     for (const CatalogueItem& item : catalogue) {
-        const QString heading = item.heading();
-        if (heading != previous) {
-            ++ordinal;
-            previous = heading;
+        row.heading = item.heading();
+        row.opensHeading = row.heading != previous;
+        if (row.opensHeading) {
+            ++row.ordinal;
+            previous = row.heading;
         }
-        const KindPair pair = k <= 81 ? items[k] : KindPair{};
-        const bool ok = work->exec(
-            QStringLiteral("INSERT INTO PVDCOMPLETO (GRUPO, TITULO, TIMPRE, TOTRD, TOTON, TOTAL, "
-                           "RD, \"ON\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QString::number(ordinal), heading, item.timpre, pair.rd, pair.on, pair.rd + pair.on,
-             pair.rd > 0 ? QVariant(QStringLiteral("X")) : QVariant(),
-             pair.on > 0 ? QVariant(QStringLiteral("X")) : QVariant()},
-            error);
-        if (!ok) {
+        ++row.position;
+        if (!work->exec(insertSql, values(item, row), error)) {
             return false;
         }
-        ++k;
     }
     return true;
 }
 
 } // namespace
 
+bool refillByHeading(Database* work, const QString& table, const QString& insertSql,
+                     const QVector<CatalogueItem>& catalogue, const HeadingValues& values,
+                     DbError* error)
+{
+    Transaction transaction(work);
+    // The table name is one of the template's own, never outside input.
+    return transaction.begin(error) &&
+           work->exec(QStringLiteral("DELETE FROM \"%1\"").arg(table), {}, error) &&
+           insertByHeading(work, insertSql, catalogue, values, error) && transaction.commit(error);
+}
+
 bool fillPvdCompleto(Database* work, const QVector<CatalogueItem>& catalogue,
                      const ItemCounters& items, DbError* error)
 {
-    Transaction transaction(work);
-    if (!transaction.begin(error) ||
-        !work->exec(QStringLiteral("DELETE FROM PVDCOMPLETO"), {}, error) ||
-        !insertPvdRows(work, catalogue, items, error)) {
-        return false;
-    }
-    return transaction.commit(error);
+    return refillByHeading(
+        work, QStringLiteral("PVDCOMPLETO"),
+        QStringLiteral("INSERT INTO PVDCOMPLETO (GRUPO, TITULO, TIMPRE, TOTRD, TOTON, TOTAL, "
+                       "RD, \"ON\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        catalogue,
+        [&items](const CatalogueItem& item, const HeadingRow& row) -> QVariantList {
+            const KindPair pair = row.position <= 81 ? items[row.position] : KindPair{};
+            return {QString::number(row.ordinal), row.heading, item.timpre, pair.rd, pair.on,
+                    pair.rd + pair.on, pair.rd > 0 ? QVariant(QStringLiteral("X")) : QVariant(),
+                    pair.on > 0 ? QVariant(QStringLiteral("X")) : QVariant()};
+        },
+        error);
 }
-
 
 bool readTable(Database* work, const QString& table, ReportData* data, DbError* error)
 {

@@ -101,9 +101,8 @@ inline void addStations(AnswersSession& s, const QList<Station>& stations)
         s.FileConnection.exec(
             QStringLiteral("UPDATE RESPUESTAS SET Preguntas = ?, FEC_EVALUA = ? "
                            "WHERE grupo = ? AND num_p = ?"),
-            {st.preguntas,
-             st.date.isValid() ? QVariant(st.date.toString(Qt::ISODate)) : QVariant(), st.grupo,
-             st.numP});
+            {st.preguntas, st.date.isValid() ? QVariant(st.date.toString(Qt::ISODate)) : QVariant(),
+             st.grupo, st.numP});
     }
 }
 

@@ -339,7 +339,7 @@ private slots:
         if (evaluated) {
             // Every item answered as it complies.
             QString answers = AnswersFile::blankAnswers();
-            for (const CatalogueItem& item : readCatalogue()) {
+            for (const CatalogueItem& item : desklab::readCatalogue()) {
                 answers[item.cuenta - 1] = item.rideal.value_or(" ").at(0);
             }
             f.s().Workstations.setValue("Preguntas", answers);
