@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuiTestKit.h"
 #include "SessionFixture.h"
 
 #include "app/FormDesklab.h"
@@ -14,6 +15,20 @@ inline void showSession(FormDesklab& window)
                                                       : FormDesklab::MenuState::Restricted);
     window.refreshData();
 }
+
+// What every suite of reports and lists sets up: the build's folders for the whole run, in a
+// temporary folder of its own, and the message and dialog seams scripted before each test.
+class ReportSuite : public QObject
+{
+    Q_OBJECT
+
+protected:
+    QTemporaryDir m_temp;
+
+private slots:
+    void initTestCase() { useBuildFolders(m_temp); }
+    void init() { scriptSeams(); }
+};
 
 // A main window on a new answers file "Oficina 3.pue" (password "clave") with the given
 // workstations, opened with `typed` at the prompt: the answers file is built as the session

@@ -38,10 +38,9 @@ QString caption(const ReportDefinition& report, const QString& label)
 
 } // namespace
 
-class TestCollective : public QObject
+class TestCollective : public ReportSuite
 {
     Q_OBJECT
-    QTemporaryDir m_temp;
 
 private slots:
     void initTestCase()

@@ -52,17 +52,11 @@ ItemLists::ItemChoice choose(const QString& grupo, const QString& entidad, const
 
 } // namespace
 
-class TestItemLists : public QObject
+class TestItemLists : public ReportSuite
 {
     Q_OBJECT
-    QTemporaryDir m_temp;
 
 private slots:
-    void initTestCase()
-    {
-        useBuildFolders(m_temp);
-    }
-    void init() { scriptSeams(); }
     void cleanup() { WorkDatabase::DeleteWorkDatabase(nullptr); }
 
     void itemTexts_data()

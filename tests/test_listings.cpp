@@ -37,17 +37,11 @@ QStringList keys(const ReportData& data)
 
 } // namespace
 
-class TestListings : public QObject
+class TestListings : public ReportSuite
 {
     Q_OBJECT
-    QTemporaryDir m_temp;
 
 private slots:
-    void initTestCase()
-    {
-        useBuildFolders(m_temp);
-    }
-    void init() { scriptSeams(); }
 
     void rows_data()
     {

@@ -98,17 +98,11 @@ void typeInCell(QTableWidget* t, int row, int column, const QString& text)
 
 } // namespace
 
-class TestPlanAccion : public QObject
+class TestPlanAccion : public ReportSuite
 {
     Q_OBJECT
-    QTemporaryDir m_temp;
 
 private slots:
-    void initTestCase()
-    {
-        useBuildFolders(m_temp);
-    }
-    void init() { scriptSeams(); }
     void cleanup() { Clock::setToday({}); }
 
     void menuHasTheCommand()

@@ -64,17 +64,11 @@ struct Fixture
 
 } // namespace
 
-class TestResults : public QObject
+class TestResults : public ReportSuite
 {
     Q_OBJECT
-    QTemporaryDir m_temp;
 
 private slots:
-    void initTestCase()
-    {
-        useBuildFolders(m_temp);
-    }
-    void init() { scriptSeams(); }
     void cleanup() { WorkDatabase::DeleteWorkDatabase(nullptr); }
 
     void fileTitle_data()
