@@ -38,19 +38,11 @@ const Column Columns[] = {
 
 } // namespace
 
-ReportDefinition reportDefinition(const QString& currentFile, const QString& scope)
-{
-    ReportDefinition report;
-    report.name = QStringLiteral("DRPlan");
-    report.caption = QStringLiteral("PLAN DE ACCIÓN");
-    report.orientation = QPageLayout::Landscape;
-    report.reportHeader.name = QStringLiteral("SectionH");
-    report.pageHeader.name = QStringLiteral("SectionP");
-    report.detail.name = QStringLiteral("SectionD");
-    report.pageFooter.name = QStringLiteral("SectionF");
-    report.reportFooter.name = QStringLiteral("SectionR");
+namespace {
 
-    ReportSection& p = report.pageHeader;
+// The title, the entity and scope line, and the column heads on grey.
+void addPlanHeader(ReportSection& p, const QString& currentFile, const QString& scope)
+{
     p.height = 1500;
     p.addLabel({}, QStringLiteral("PLAN DE ACCIÓN"), QRect(0, 0, Width, 420), arial(14, true),
                Centre);
@@ -66,22 +58,36 @@ ReportDefinition reportDefinition(const QString& currentFile, const QString& sco
                    Centre);
         x += c.width;
     }
+}
 
-    ReportGroup& g = report.addGroup({QStringLiteral("GRUPO"), QStringLiteral("NUM_P")});
-    g.header.name = QStringLiteral("GroupHeader0");
-    g.header.height = 420;
-    g.header.addField(QStringLiteral("PUESTOTXT"), QRect(0, 60, Width, 360), arial(9.75, true),
-                      Left);
-
-    ReportSection& d = report.detail;
+// One ruled line per measure, its fields inside the rules.
+void addPlanDetail(ReportSection& d)
+{
     d.height = RowHeight;
-    x = 0;
+    int x = 0;
     for (const Column& c : Columns) {
         d.addBox(QRect(x, 0, c.width, RowHeight));
         d.addField(QString::fromLatin1(c.field), QRect(x + 60, 30, c.width - 120, RowHeight - 60),
                    arial(8), c.alignment);
         x += c.width;
     }
+}
+
+} // namespace
+
+ReportDefinition reportDefinition(const QString& currentFile, const QString& scope)
+{
+    ReportDefinition report =
+        LayoutKit::newReport(QStringLiteral("DRPlan"), QStringLiteral("PLAN DE ACCIÓN"));
+    report.orientation = QPageLayout::Landscape;
+    addPlanHeader(report.pageHeader, currentFile, scope);
+
+    ReportGroup& g = report.addGroup({QStringLiteral("GRUPO"), QStringLiteral("NUM_P")});
+    g.header.name = QStringLiteral("GroupHeader0");
+    g.header.height = 420;
+    g.header.addField(QStringLiteral("PUESTOTXT"), QRect(0, 60, Width, 360), arial(9.75, true),
+                      Left);
+    addPlanDetail(report.detail);
 
     ReportSection& f = report.pageFooter;
     f.height = 400;

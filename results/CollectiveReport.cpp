@@ -10,106 +10,93 @@
 #include "results/WorkDatabase.h"
 #include "results/WorkstationReport.h"
 
+namespace desklab {
+
+ReportOutcome readSpan(const WorkstationSelection& selection, SelectionSpan* span, DbError* error)
+{
+    if (!selection.span(&span->rows, &span->first, &span->last, error)) {
+        return ReportOutcome::Failed;
+    }
+    return span->rows == 0 ? ReportOutcome::NoData : ReportOutcome::Ready;
+}
+
+} // namespace desklab
+
 namespace desklab::CollectiveReport {
 
 using namespace LayoutKit;
 
 namespace {
 
+// The labels of both reports' identification blocks, one place for the layouts and for the
+// captions.
+const IdentificationLabels SummaryLabels{QStringLiteral("rlblc1"), QStringLiteral("rlblc2"),
+                                         QStringLiteral("rlblc3"), QStringLiteral("rlblc5"),
+                                         QStringLiteral("rlblc5b"), QStringLiteral("rlblc4"),
+                                         QStringLiteral("rlblSinEvaluar")};
+const IdentificationLabels CompleteLabels{QStringLiteral("rlblc1"), QStringLiteral("rlblc2"),
+                                          QStringLiteral("rlblc3"), QStringLiteral("rlblc4"),
+                                          QStringLiteral("rlblc4b"), QString(), QString()};
+const QString RdFailingLabel = QStringLiteral("rlblt");
+
 // ---- DRResumen -------------------------------------------------------------------------
 
-using SummaryTable::CountColumn;
-using SummaryTable::CountPadding;
-using SummaryTable::RdColumnX;
-using Row = SummaryTable::Row;
+// The identification in a frame: entity, group line, evaluated, never evaluated, dates.
+void addSummaryIdentification(ReportSection& s)
+{
+    const int line = 330;
+    s.addBox(QRect(0, 840, Width, 5 * line + 240));
+    const int x = 120;
+    const IdFrame framed{0, x, Width - x, line};
+    const IdFrame toEdge{0, x, Width, line};
+    int top = 960;
+    addHeadedValue(s, framed, top, QStringLiteral("ENTIDAD:"), SummaryLabels.entity,
+                   IdFrame::ValueX);
+    top += line;
+    addGroupLine(s, toEdge, top, SummaryLabels.group, SummaryLabels.groupName);
+    top += line;
+    addHeadedValue(s, framed, top, QStringLiteral("Nº DE PUESTOS EVALUADOS"),
+                   SummaryLabels.evaluated, IdFrame::DateValueX, IdFrame::DateValueX + 2000);
+    top += line;
+    // The workstations added and never evaluated count in none of the figures: told apart.
+    s.addLabel(SummaryLabels.unevaluated, unevaluatedLine(0), QRect(x, top, Width - 2 * x, line),
+               arial(9.75));
+    top += line;
+    addDateLine(s, toEdge, top, SummaryLabels.firstDate, SummaryLabels.lastDate);
+}
 
-// Category i prints its counts in rlbl<i> (Royal Decree) and rlbl<i>t (other standards).
-const SummaryTable::Line SummaryLines[] = {
-    {Row::Aspect, "A) EQUIPO INFORMÁTICO", -1},
-    {Row::Item, "Pantalla ", 0},
-    {Row::Item, "Teclado y ratón", 1},
-    {Row::Total, "TOTAL sobre equipo informático", 2},
-    {Row::Aspect, "B) MOBILIARIO DEL PUESTO INFORMÁTICO", -1},
-    {Row::Item, "Mesa y otros elementos", 3},
-    {Row::Item, "Silla de trabajo", 4},
-    {Row::Total, "TOTAL sobre el mobiliario", 5},
-    {Row::Aspect, "C) ENTORNO DE TRABAJO", -1},
-    {Row::Item, "Iluminación", 6},
-    {Row::Item, " Ruido, calor, espacio", 7},
-    {Row::Total, "TOTAL sobre el entorno físico", 8},
-    {Row::Aspect, "D) PROGRAMAS DE ORDENADOR", -1},
-    {Row::Total, "TOTAL sobre software", 9},
-    {Row::Aspect, "E) ORGANIZACIÓN Y GESTIÓN", -1},
-    {Row::Total, "TOTAL sobre organización y gestión", 10},
-};
+// Under the table, the workstations failing some item of the Royal Decree.
+void addRdFailingLine(ReportSection& s, int top)
+{
+    using namespace SummaryTable;
+    s.addLabel({},
+               QStringLiteral("Nº Total de puestos que incumplen aspectos relativos al RD. "
+                              "488/1997 sobre  PVD"),
+               QRect(0, top, RdColumnX, 420), arial(9.75, true));
+    s.addLabel(RdFailingLabel, {}, QRect(RdColumnX, top, CountColumn - CountPadding, 420),
+               arial(12), Right);
+}
 
 // ---- DRCoComp ------------------------------------------------------------------------------
 
-constexpr int CountColumnC = 1750;
-constexpr int CompleteRdX = Width - 2 * CountColumnC;
-constexpr int CompleteOnX = Width - CountColumnC;
+const ItemTable::SumLine CompleteSums[] = {
+    {QStringLiteral("PUESTOS QUE INCUMPLEN EL R.D. 488/1997"), QStringLiteral("PUERD"),
+     ItemTable::Under::Rd, 420},
+    {QStringLiteral("PUESTOS QUE INCUMPLEN OTRAS NORMAS "), QStringLiteral("PUEON"),
+     ItemTable::Under::On, 420},
+};
 
-void addCompleteGroupHeader(ReportSection& s)
+// The identification of the selection chosen in the group chooser.
+Identification identification(const GroupChoice::Answer& choice, const QString& currentFile,
+                              const QVariant& first, const QVariant& last)
 {
-    s.height = 1155;
-    const int top = 120;
-    const int split = top + 480;
-    const int bottom = s.height;
-    const ReportFont head = arial(9, true);
-    s.addBox(QRect(0, top, Width, bottom - top), LightGrey);
-    s.addLine(QPoint(CompleteRdX, top), QPoint(CompleteRdX, bottom));
-    s.addLine(QPoint(CompleteRdX, split), QPoint(Width, split));
-    s.addLine(QPoint(CompleteOnX, split), QPoint(CompleteOnX, bottom));
-    s.addField(QStringLiteral("TITULO"), QRect(75, top, CompleteRdX - 150, bottom - top),
-               arial(12, true));
-    s.addLabel({}, QStringLiteral("Nº DE PUESTOS QUE INCUMPLEN"),
-               QRect(CompleteRdX, top, 2 * CountColumnC, split - top), head, Centre);
-    s.addLabel({}, QStringLiteral("DEL R.D.488/1997"),
-               QRect(CompleteRdX, split, CountColumnC, bottom - split), head, Centre);
-    s.addLabel({}, QStringLiteral("DE OTRAS NORMAS"),
-               QRect(CompleteOnX, split, CountColumnC, bottom - split), head, Centre);
-}
-
-void addCompleteDetail(ReportSection& s)
-{
-    s.height = 420;
-    s.addBox(QRect(0, 0, CompleteRdX, s.height));
-    s.addBox(QRect(CompleteRdX, 0, CountColumnC, s.height));
-    s.addBox(QRect(CompleteOnX, 0, CountColumnC, s.height));
-    s.addField(QStringLiteral("TIMPRE"), QRect(75, 0, CompleteRdX - 150, s.height), arial(9));
-    s.addField(QStringLiteral("TOTRD"), QRect(CompleteRdX, 0, CountColumnC, s.height), arial(11.25),
-               Centre, QString::fromLatin1(ReportFormat::NumberPattern));
-    s.addField(QStringLiteral("TOTON"), QRect(CompleteOnX, 0, CountColumnC, s.height), arial(11.25),
-               Centre, QString::fromLatin1(ReportFormat::NumberPattern));
-}
-
-void addCompleteGroupFooter(ReportSection& s)
-{
-    const int row = 420;
-    s.height = 2 * row + 60;
-    const ReportFont font = arial(9, true);
-    s.addBox(QRect(0, 0, Width, 2 * row), LightGrey);
-    s.addLine(QPoint(0, row), QPoint(Width, row));
-    s.addLine(QPoint(CompleteRdX, 0), QPoint(CompleteRdX, 2 * row));
-    s.addLine(QPoint(CompleteOnX, 0), QPoint(CompleteOnX, 2 * row));
-    const QString number = QString::fromLatin1(ReportFormat::NumberPattern);
-    s.addLabel({}, QStringLiteral("PUESTOS QUE INCUMPLEN EL R.D. 488/1997"),
-               QRect(30, 0, CompleteRdX - 30, row), font);
-    s.addSum(QStringLiteral("PUERD"), QRect(CompleteRdX, 0, CountColumnC, row), font, Centre,
-             number);
-    s.addLabel({}, QStringLiteral("PUESTOS QUE INCUMPLEN OTRAS NORMAS "),
-               QRect(30, row, CompleteRdX - 30, row), font);
-    s.addSum(QStringLiteral("PUEON"), QRect(CompleteOnX, row, CountColumnC, row), font, Centre,
-             number);
-}
-
-void setGroupCaptions(ReportDefinition& report, const QString& section,
-                      const GroupChoice::Answer& choice, const QString& currentFile)
-{
-    report.setCaption(section, QStringLiteral("rlblc1"), AnswersFileTitle(currentFile));
-    report.setCaption(section, QStringLiteral("rlblc2"), choice.all ? QString() : choice.grupo);
-    report.setCaption(section, QStringLiteral("rlblc3"),
-                      choice.all ? QStringLiteral("TODOS") : choice.entidad);
+    Identification id;
+    id.entity = AnswersFileTitle(currentFile);
+    id.group = choice.all ? QString() : choice.grupo;
+    id.groupName = choice.all ? QStringLiteral("TODOS") : choice.entidad;
+    id.firstDate = ReportFormat::date(first);
+    id.lastDate = ReportFormat::date(last);
+    return id;
 }
 
 std::optional<QString> groupOf(const GroupChoice::Answer& choice)
@@ -121,88 +108,59 @@ std::optional<QString> groupOf(const GroupChoice::Answer& choice)
 
 ReportDefinition DRResumen()
 {
-    ReportDefinition report;
-    report.name = QStringLiteral("DRResumen");
-    report.caption = QStringLiteral("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (RESUMEN)");
-    nameSections(report);
-
+    ReportDefinition report =
+        newReport(QStringLiteral("DRResumen"),
+                  QStringLiteral("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (RESUMEN)"));
     ReportSection& s = report.reportHeader;
     s.height = 15060;
-    s.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (RESUMEN)"),
-               QRect(0, 0, Width, 720), arial(15.75, true), Centre);
-
-    const ReportFont head = arial(9.75, true);
-    const ReportFont value = arial(9.75);
-    const int line = 330;
-    s.addBox(QRect(0, 840, Width, 5 * line + 240));
-    const int x = 120;
-    int top = 960;
-    s.addLabel({}, QStringLiteral("ENTIDAD:"), QRect(x, top, 1230, line), head);
-    s.addLabel(QStringLiteral("rlblc1"), {}, QRect(1350, top, Width - 1470, line), value);
-    top += line;
-    addGroupLine(s, top, line, QStringLiteral("rlblc2"), QStringLiteral("rlblc3"), x);
-    top += line;
-    s.addLabel({}, QStringLiteral("Nº DE PUESTOS EVALUADOS"), QRect(x, top, 3580, line), head);
-    s.addLabel(QStringLiteral("rlblc4"), {}, QRect(3700, top, 2000, line), value);
-    top += line;
-    // The workstations added and never evaluated count in none of the figures: told apart.
-    s.addLabel(QStringLiteral("rlblSinEvaluar"), unevaluatedLine(0),
-               QRect(x, top, Width - 2 * x, line), value);
-    top += line;
-    addDateLine(s, top, line, QStringLiteral("rlblc5"), QStringLiteral("rlblc5b"), x);
-
-    s.addLabel({}, QStringLiteral("TIPO DE EVALUACIÓN REALIZADA:"), QRect(0, 2880, Width, 330),
-               head);
-    s.addLabel({},
-               QStringLiteral("a) Comprobación del cumplimiento de aspectos relativos al R.D. "
-                              "488/1997"),
-               QRect(400, 3180, Width - 400, 330), head);
-    s.addLabel({},
-               QStringLiteral("b) Comprobación del cumplimiento de otras normas y "
-                              "recomendaciones de diseño ergonómico"),
-               QRect(400, 3480, Width - 400, 540), head);
-
-    s.addLabel({}, QStringLiteral("RESULTADO  DE  LA EVALUACIÓN"), QRect(0, 4140, Width, 480),
-               arial(15.75, true), Centre);
-
-    top = SummaryTable::add(s, 4740,
-                            {11.25, QStringLiteral("Nº DE PUESTOS QUE INCUMPLEN ALGÚN ITEM"),
-                             QStringLiteral("SOBRE OTRAS NORMAS")},
-                            SummaryLines);
-    top += 240;
-    s.addLabel({},
-               QStringLiteral("Nº Total de puestos que incumplen aspectos relativos al RD. "
-                              "488/1997 sobre  PVD"),
-               QRect(0, top, RdColumnX, 420), head);
-    s.addLabel(QStringLiteral("rlblt"), {}, QRect(RdColumnX, top, CountColumn - CountPadding, 420),
-               arial(12), Right);
+    addTitle(s, QStringLiteral("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS (RESUMEN)"), 720, 15.75);
+    addSummaryIdentification(s);
+    addEvaluationKinds(s, {2880, 3180, 3480, 4140});
+    const int top = SummaryTable::add(s, 4740,
+                                      {11.25, QStringLiteral("Nº DE PUESTOS QUE INCUMPLEN ALGÚN ITEM"),
+                                       QStringLiteral("SOBRE OTRAS NORMAS")},
+                                      SummaryTable::categoryLines(false));
+    addRdFailingLine(s, top + 240);
     return report;
 }
 
 ReportDefinition DRCoComp()
 {
-    ReportDefinition report;
-    report.name = QStringLiteral("DRCoComp");
-    report.caption = QStringLiteral("INFORMES SOBRE LA SITUACIÓN DE COLECTIVOS (COMPLETO)");
-    nameSections(report);
-
+    ReportDefinition report =
+        newReport(QStringLiteral("DRCoComp"),
+                  QStringLiteral("INFORMES SOBRE LA SITUACIÓN DE COLECTIVOS (COMPLETO)"));
     ReportSection& header = report.pageHeader;
     header.height = 1740;
-    header.addLabel({}, QStringLiteral("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS  (COMPLETO)"),
-                    QRect(0, 0, Width, 560), arial(14.25, true), Centre);
-    addIdentification(header, 600, 300,
-                      {QStringLiteral("rlblc1"), QStringLiteral("rlblc2"), QStringLiteral("rlblc3"),
-                       QStringLiteral("rlblc4"), QStringLiteral("rlblc4b"), QString()});
+    addTitle(header, QStringLiteral("INFORME SOBRE LA SITUACIÓN DE COLECTIVOS  (COMPLETO)"), 560,
+             14.25);
+    addIdentification(header, 600, 300, CompleteLabels);
     header.addLine(QPoint(0, 1680), QPoint(Width, 1680), 30);
-
-    ReportGroup& heading = report.addGroup({QStringLiteral("GRUPO"), QStringLiteral("TITULO")});
-    heading.header.name = QStringLiteral("SectionGH");
-    heading.footer.name = QStringLiteral("SectionGF");
-    addCompleteGroupHeader(heading.header);
-    addCompleteGroupFooter(heading.footer);
-    addCompleteDetail(report.detail);
+    const QString number = QString::fromLatin1(ReportFormat::NumberPattern);
+    ItemTable::add(report, {{480, QStringLiteral("Nº DE PUESTOS QUE INCUMPLEN"),
+                             QStringLiteral("DEL R.D.488/1997"), QStringLiteral("DE OTRAS NORMAS")},
+                            {420, 75, 0, QStringLiteral("TOTRD"), QStringLiteral("TOTON"), number},
+                            CompleteSums});
     addPageNumberFooter(report.pageFooter);
     return report;
+}
+
+QStringList setSummaryCaptions(ReportDefinition& report, const SummaryCaptions& captions)
+{
+    Captions c(report, QStringLiteral("SectionH"));
+    c.set(SummaryLabels, captions.identification);
+    for (size_t i = 0; i < captions.rd.size(); ++i) {
+        const QString name = QStringLiteral("rlbl") + QString::number(i);
+        c.set(name, captions.rd[i]).set(name + QLatin1Char('t'), captions.on[i]);
+    }
+    c.set(RdFailingLabel, captions.rdFailing);
+    return c.missing();
+}
+
+QStringList setCompleteCaptions(ReportDefinition& report, const Identification& identification)
+{
+    return Captions(report, QStringLiteral("SectionP"))
+        .set(CompleteLabels, identification)
+        .missing();
 }
 
 namespace {
@@ -244,19 +202,16 @@ bool countSummary(const WorkstationSelection& selection, const QVector<Catalogue
         error);
 }
 
-void setSummaryCaptions(ReportDefinition* report, const SummaryCounts& counts)
+SummaryCaptions summaryCaptions(const Identification& id, const SummaryCounts& counts)
 {
-    const QString section = QStringLiteral("SectionH");
-    report->setCaption(section, QStringLiteral("rlblc4"),
-                       ReportFormat::number(counts.tally.evaluated()));
-    report->setCaption(section, QStringLiteral("rlblSinEvaluar"),
-                       unevaluatedLine(counts.tally.unevaluated()));
-    for (int i = 0; i <= 10; ++i) {
-        const QString name = QStringLiteral("rlbl") + QString::number(i);
-        report->setCaption(section, name, ReportFormat::number(counts.rd[i]));
-        report->setCaption(section, name + QLatin1Char('t'), ReportFormat::number(counts.on[i]));
+    SummaryCaptions captions{id, {}, {}, ReportFormat::number(counts.rdFailing)};
+    captions.identification.evaluated = ReportFormat::number(counts.tally.evaluated());
+    captions.identification.unevaluated = unevaluatedLine(counts.tally.unevaluated());
+    for (size_t i = 0; i < captions.rd.size(); ++i) {
+        captions.rd[i] = ReportFormat::number(counts.rd[i]);
+        captions.on[i] = ReportFormat::number(counts.on[i]);
     }
-    report->setCaption(section, QStringLiteral("rlblt"), ReportFormat::number(counts.rdFailing));
+    return captions;
 }
 
 } // namespace
@@ -265,63 +220,41 @@ ReportOutcome summary(AnswersSession* session, const QVector<CatalogueItem>& cat
                       const GroupChoice::Answer& choice, ReportDefinition* report, DbError* error)
 {
     const WorkstationSelection selection(session, groupOf(choice));
-    int rows = 0;
-    QVariant first;
-    QVariant last;
-    if (!selection.span(&rows, &first, &last, error)) {
-        return ReportOutcome::Failed;
-    }
-    if (rows == 0) {
-        return ReportOutcome::NoData;
+    SelectionSpan span;
+    if (const ReportOutcome read = readSpan(selection, &span, error); read != ReportOutcome::Ready) {
+        return read;
     }
     SummaryCounts counts;
     if (!countSummary(selection, catalogue, &counts, error)) {
         return ReportOutcome::Failed;
     }
     *report = DRResumen();
-    const QString section = QStringLiteral("SectionH");
-    setGroupCaptions(*report, section, choice, session->CurrentFile);
-    report->setCaption(section, QStringLiteral("rlblC5"), ReportFormat::date(first));
-    report->setCaption(section, QStringLiteral("rlblC5b"), ReportFormat::date(last));
-    setSummaryCaptions(report, counts);
+    const Identification id = identification(choice, session->CurrentFile, span.first, span.last);
+    warnUnplaced(*report, setSummaryCaptions(*report, summaryCaptions(id, counts)));
     return ReportOutcome::Ready;
 }
 
 bool fillColCompleto(Database* work, const QVector<CatalogueItem>& catalogue,
                      const CollectiveCounts& counts, DbError* error)
 {
-    if (!work->begin(error) || !work->exec(QStringLiteral("DELETE FROM COLCOMPLETO"), {}, error)) {
-        work->rollback();
-        return false;
-    }
-    QString previous(2, QChar(255));
-    int ordinal = 0;
-    int k = 1;
-    for (const CatalogueItem& item : catalogue) {
-        const QString heading = item.heading();
-        KindPair section;
-        if (heading != previous) {
-            ++ordinal;
-            previous = heading;
+    return WorkstationReport::refillByHeading(
+        work, QStringLiteral("COLCOMPLETO"),
+        QStringLiteral("INSERT INTO COLCOMPLETO (GRUPO, TITULO, TIMPRE, TOTRD, TOTON, PUERD, "
+                       "PUEON) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        catalogue,
+        [&counts](const CatalogueItem& item, const WorkstationReport::HeadingRow& row)
+            -> QVariantList {
             // The headings change exactly at the section boundaries: ordinal n is section n.
-            if (ordinal >= 1 && ordinal <= 5) {
-                section = counts.sections[ordinal];
+            // Only the first row of a heading carries its section's counts.
+            KindPair section;
+            if (row.opensHeading && row.ordinal >= 1 && row.ordinal <= 5) {
+                section = counts.sections[row.ordinal];
             }
-        }
-        const KindPair pair = k <= 81 ? counts.items[k] : KindPair{};
-        const bool ok = work->exec(
-            QStringLiteral("INSERT INTO COLCOMPLETO (GRUPO, TITULO, TIMPRE, TOTRD, TOTON, PUERD, "
-                           "PUEON) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {QString::number(ordinal), heading, item.timpre, pair.rd, pair.on, section.rd,
-             section.on},
-            error);
-        if (!ok) {
-            work->rollback();
-            return false;
-        }
-        ++k;
-    }
-    return work->commit(error);
+            const KindPair pair = row.position <= 81 ? counts.items[row.position] : KindPair{};
+            return {QString::number(row.ordinal), row.heading, item.timpre, pair.rd, pair.on,
+                    section.rd, section.on};
+        },
+        error);
 }
 
 ReportOutcome complete(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
@@ -329,14 +262,9 @@ ReportOutcome complete(AnswersSession* session, const QVector<CatalogueItem>& ca
                        ReportData* data, DbError* error)
 {
     const WorkstationSelection selection(session, groupOf(choice));
-    int rows = 0;
-    QVariant first;
-    QVariant last;
-    if (!selection.span(&rows, &first, &last, error)) {
-        return ReportOutcome::Failed;
-    }
-    if (rows == 0) {
-        return ReportOutcome::NoData;
+    SelectionSpan span;
+    if (const ReportOutcome read = readSpan(selection, &span, error); read != ReportOutcome::Ready) {
+        return read;
     }
     if (!WorkDatabase::EnsureWorkDatabase()) {
         return ReportOutcome::NoWorkDatabase;
@@ -353,10 +281,8 @@ ReportOutcome complete(AnswersSession* session, const QVector<CatalogueItem>& ca
         return ReportOutcome::Failed;
     }
     *report = DRCoComp();
-    const QString section = QStringLiteral("SectionP");
-    setGroupCaptions(*report, section, choice, session->CurrentFile);
-    report->setCaption(section, QStringLiteral("rlblC4"), ReportFormat::date(first));
-    report->setCaption(section, QStringLiteral("rlblC4b"), ReportFormat::date(last));
+    warnUnplaced(*report, setCompleteCaptions(*report, identification(choice, session->CurrentFile,
+                                                                      span.first, span.last)));
     return ReportOutcome::Ready;
 }
 

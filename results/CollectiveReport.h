@@ -5,8 +5,12 @@
 #include "platform/report/ReportModel.h"
 #include "questionnaire/CatalogueItem.h"
 #include "results/GroupChoice.h"
+#include "results/LayoutKit.h"
 
+#include <QStringList>
 #include <QVector>
+
+#include <array>
 
 namespace desklab {
 
@@ -25,6 +29,18 @@ enum class ReportOutcome
     Failed
 };
 
+class WorkstationSelection;
+
+// How many workstations a selection holds and the first and last dates of evaluation.
+struct SelectionSpan
+{
+    int rows = 0;
+    QVariant first;
+    QVariant last;
+};
+// Reads the span: Ready with rows to list, NoData for none, Failed when it could not be read.
+ReportOutcome readSpan(const WorkstationSelection& selection, SelectionSpan* span, DbError* error);
+
 // The collective reports of all workstations of the view, or of one group.
 namespace CollectiveReport {
 
@@ -36,6 +52,21 @@ ReportDefinition DRResumen();
 // DRCoComp: over COLCOMPLETO grouped by GRUPO and TITULO; page header `SectionP` with
 // rlblc1 entity, rlblc2 group, rlblc3 group name, rlblc4/rlblc4b the dates.
 ReportDefinition DRCoComp();
+
+// The summary's captions: the identification, the workstations failing each category under the
+// Royal Decree and other standards, and those failing some item of the Royal Decree.
+struct SummaryCaptions
+{
+    LayoutKit::Identification identification;
+    std::array<QString, 11> rd;
+    std::array<QString, 11> on;
+    QString rdFailing;
+};
+// Fill DRResumen's and DRCoComp's labels (DRCoComp takes no counts); each answers the label
+// names the layout lacks (none).
+QStringList setSummaryCaptions(ReportDefinition& report, const SummaryCaptions& captions);
+QStringList setCompleteCaptions(ReportDefinition& report,
+                                const LayoutKit::Identification& identification);
 
 // The summary's captions, from the selection chosen in the group chooser.
 ReportOutcome summary(AnswersSession* session, const QVector<CatalogueItem>& catalogue,

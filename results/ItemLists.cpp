@@ -2,6 +2,7 @@
 
 #include "answers/AnswersSession.h"
 #include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 #include "platform/report/ReportFormat.h"
 #include "results/Evaluation.h"
 #include "results/LayoutKit.h"
@@ -93,35 +94,18 @@ bool openWork(Database* work, DbError* error)
     return work->open(WorkDatabase::WorkDatabasePath(), {}, Database::Access::ReadWrite, error);
 }
 
-struct TableColumn
-{
-    QString head;
-    QString field;
-    int x;
-    Qt::Alignment alignment;
-};
-
-// Column heads on a grey band in the page header, and the ruled detail line under them.
-void addTable(ReportDefinition& report, int top, int height, int rowHeight,
-              const QList<TableColumn>& columns)
-{
-    ReportSection& h = report.pageHeader;
-    ReportSection& d = report.detail;
-    d.height = rowHeight;
-    h.addBox(QRect(0, top, Width, height), LightGrey);
-    for (int i = 0; i < columns.size(); ++i) {
-        const TableColumn& c = columns[i];
-        const int end = i + 1 < columns.size() ? columns[i + 1].x : Width;
-        if (i > 0) {
-            h.addLine(QPoint(c.x, top), QPoint(c.x, top + height));
-        }
-        h.addLabel({}, c.head, QRect(c.x, top, end - c.x, height), arial(9, true), Centre);
-        d.addBox(QRect(c.x, 0, end - c.x, rowHeight));
-        const int inset = c.alignment == Left ? 60 : 0;
-        d.addField(c.field, QRect(c.x + inset, 0, end - c.x - inset, rowHeight), arial(9),
-                   c.alignment);
-    }
-}
+// The labels of the lists' identification blocks, one place for the layouts and for the
+// captions.
+const IdentificationLabels OneItemLabels{QStringLiteral("rlblc3"), QStringLiteral("rlblc4"),
+                                         QStringLiteral("rlblc5"), QStringLiteral("rlblc6"),
+                                         QStringLiteral("rlblc6b"), QStringLiteral("rlblc7"),
+                                         QStringLiteral("rlblSinEvaluar")};
+const IdentificationLabels SeveralItemsLabels{
+    QStringLiteral("rlblc1"),  QStringLiteral("rlblc2"), QStringLiteral("rlblc3"),
+    QStringLiteral("rlblc4"),  QStringLiteral("rlblc4b"), QStringLiteral("rlblc5"),
+    QStringLiteral("rlblSinEvaluar")};
+const QString OneItemTitleLabel = QStringLiteral("rlblc1");
+const QString OneItemTextLabel = QStringLiteral("rlblc2");
 
 std::optional<QString> groupOf(const QString& grupo)
 {
@@ -167,27 +151,18 @@ QString rdText(const CatalogueItem& item)
 
 ReportDefinition DRItem1(bool withGroup)
 {
-    ReportDefinition report;
-    report.name = QStringLiteral("DRItem1");
-    report.caption = QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN UN ITEM");
-    nameSections(report);
-
+    ReportDefinition report = newReport(QStringLiteral("DRItem1"),
+                                        QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN UN ITEM"));
     ReportSection& h = report.pageHeader;
     h.height = 3020;
-    h.addLabel(QStringLiteral("rlblc1"), QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN UN ITEM"),
-               QRect(0, 0, Width, 520), arial(14.25, true), Centre);
+    addTitle(h, QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN UN ITEM"), 520, 14.25, 0,
+             OneItemTitleLabel);
     const int line = 290;
     int top = 560;
     h.addLabel({}, QStringLiteral("TITULO ITEM:"), QRect(0, top, 1700, line), arial(9.75, true));
-    h.addLabel(QStringLiteral("rlblc2"), {}, QRect(1700, top, Width - 1700, 2 * line),
-               arial(9.75, true), Qt::AlignLeft | Qt::AlignTop);
-    top += 2 * line;
-    top = addIdentification(h, top, line,
-                            {QStringLiteral("rlblc3"), QStringLiteral("rlblc4"),
-                             QStringLiteral("rlblc5"), QStringLiteral("rlblC6"),
-                             QStringLiteral("rlblC6b"), QStringLiteral("rlblC7"),
-                             QStringLiteral("rlblSinEvaluar")});
-    top += 120;
+    h.addLabel(OneItemTextLabel, {}, QRect(1700, top, Width - 1700, 2 * line), arial(9.75, true),
+               Qt::AlignLeft | Qt::AlignTop);
+    top = addIdentification(h, top + 2 * line, line, OneItemLabels) + 120;
     // With more than one group, a workstation number alone does not say which workstation.
     QList<TableColumn> columns;
     if (withGroup) {
@@ -198,38 +173,16 @@ ReportDefinition DRItem1(bool withGroup)
         columns = {{QStringLiteral("Nº PUESTO"), QStringLiteral("NUM_P"), 0, Centre},
                    {QStringLiteral("DENOMINACIÓN PUESTO"), QStringLiteral("PUESTO"), 2000, Left}};
     }
-    addTable(report, top, h.height - top - 30, 330, columns);
+    addColumnTable(report, top, h.height - top - 30, 330, columns);
     addPageNumberFooter(report.pageFooter);
     return report;
 }
 
-ReportDefinition DRItems(bool withGroup)
+namespace {
+
+// One head per item (its number and kind) over lines of up to eight workstation numbers.
+void addItemGroups(ReportDefinition& report)
 {
-    ReportDefinition report;
-    report.name = QStringLiteral("DRItems");
-    report.caption = QStringLiteral("1- LISTADO DE PUESTOS QUE INCUMPLEN  ITEMS");
-    nameSections(report);
-    // The identification is repeated at the top of every page.
-    report.pageHeader.name = QStringLiteral("SectionH");
-    report.reportHeader.name = QStringLiteral("SectionRH");
-
-    ReportSection& h = report.pageHeader;
-    h.height = 2565;
-    h.addLabel({}, QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN  ITEMS"),
-               QRect(0, 0, Width, 520), arial(14.25, true), Centre);
-    const int line = 300;
-    int top = addIdentification(h, 560, line,
-                                {QStringLiteral("rlblc1"), QStringLiteral("rlblc2"),
-                                 QStringLiteral("rlblc3"), QStringLiteral("rlblC4"),
-                                 QStringLiteral("rlblC4b"), QStringLiteral("rlblc5"),
-                                 QStringLiteral("rlblSinEvaluar")});
-    top += 120;
-    h.addBox(QRect(0, top, Width, h.height - top - 60), LightGrey);
-    h.addLabel({},
-               withGroup ? QStringLiteral("Nº DE LOS PUESTOS QUE INCUMPLEN ITEMS (GRUPO/PUESTO)")
-                         : QStringLiteral("Nº DE LOS PUESTOS QUE INCUMPLEN ITEMS"),
-               QRect(0, top, Width, h.height - top - 60), arial(9, true), Centre);
-
     ReportGroup& g = report.addGroup({QStringLiteral("NITEM"), QStringLiteral("RD")});
     g.header.name = QStringLiteral("SectionGH");
     g.footer.name = QStringLiteral("SectionGF");
@@ -247,27 +200,62 @@ ReportDefinition DRItems(bool withGroup)
         d.addField(QStringLiteral("NUM_P%1").arg(i + 1), QRect(i * column, 0, column, d.height),
                    arial(9), Centre);
     }
+}
+
+} // namespace
+
+ReportDefinition DRItems(bool withGroup)
+{
+    ReportDefinition report = newReport(QStringLiteral("DRItems"),
+                                        QStringLiteral("1- LISTADO DE PUESTOS QUE INCUMPLEN  ITEMS"));
+    // The identification is repeated at the top of every page.
+    report.pageHeader.name = QStringLiteral("SectionH");
+    report.reportHeader.name = QStringLiteral("SectionRH");
+
+    ReportSection& h = report.pageHeader;
+    h.height = 2565;
+    addTitle(h, QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN  ITEMS"), 520, 14.25);
+    const int top = addIdentification(h, 560, 300, SeveralItemsLabels) + 120;
+    h.addBox(QRect(0, top, Width, h.height - top - 60), LightGrey);
+    h.addLabel({},
+               withGroup ? QStringLiteral("Nº DE LOS PUESTOS QUE INCUMPLEN ITEMS (GRUPO/PUESTO)")
+                         : QStringLiteral("Nº DE LOS PUESTOS QUE INCUMPLEN ITEMS"),
+               QRect(0, top, Width, h.height - top - 60), arial(9, true), Centre);
+    addItemGroups(report);
     addPageNumberFooter(report.pageFooter);
     return report;
 }
 
 ReportDefinition DRItems2()
 {
-    ReportDefinition report;
-    report.name = QStringLiteral("DRItems2");
-    report.caption = QStringLiteral("2- LISTADO DE PUESTOS QUE INCUMPLEN ITEMS");
-    nameSections(report);
-
+    ReportDefinition report = newReport(QStringLiteral("DRItems2"),
+                                        QStringLiteral("2- LISTADO DE PUESTOS QUE INCUMPLEN ITEMS"));
     ReportSection& h = report.pageHeader;
     h.height = 990;
-    h.addLabel({}, QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN ITEMS"),
-               QRect(0, 0, Width, 520), arial(14.25, true), Centre);
-    addTable(report, 600, 360, 315,
-             {{QStringLiteral("GRUPO"), QStringLiteral("GRUPO"), 0, Centre},
-              {QStringLiteral("Nº PUESTO"), QStringLiteral("NUM_P"), 1500, Centre},
-              {QStringLiteral("DENOMINACIÓN PUESTO"), QStringLiteral("PUESTO"), 3300, Left}});
+    addTitle(h, QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN ITEMS"), 520, 14.25);
+    addColumnTable(report, 600, 360, 315,
+                   {{QStringLiteral("GRUPO"), QStringLiteral("GRUPO"), 0, Centre},
+                    {QStringLiteral("Nº PUESTO"), QStringLiteral("NUM_P"), 1500, Centre},
+                    {QStringLiteral("DENOMINACIÓN PUESTO"), QStringLiteral("PUESTO"), 3300, Left}});
     addPageNumberFooter(report.pageFooter);
     return report;
+}
+
+QStringList setOneItemCaptions(ReportDefinition& report, const OneItemCaptions& captions)
+{
+    return Captions(report, QStringLiteral("SectionP"))
+        .set(OneItemTitleLabel, captions.title)
+        .set(OneItemTextLabel, captions.itemText)
+        .set(OneItemLabels, captions.identification)
+        .missing();
+}
+
+QStringList setSeveralItemsCaptions(ReportDefinition& report,
+                                    const Identification& identification)
+{
+    return Captions(report, QStringLiteral("SectionH"))
+        .set(SeveralItemsLabels, identification)
+        .missing();
 }
 
 namespace {
@@ -288,12 +276,22 @@ QVector<CatalogueItem> findItem(const QVector<CatalogueItem>& catalogue, const Q
     return {};
 }
 
-struct Span
+using Span = SelectionSpan;
+
+// The identification of a list: the file, the group chosen (none: all workstations), the
+// dates of the selection and its workstations evaluated and never evaluated.
+Identification identification(const QString& currentFile, bool all, const QString& grupo,
+                              const QString& entidad, const Span& span,
+                              const WorkstationTally& tally)
 {
-    int rows = 0;
-    QVariant first;
-    QVariant last;
-};
+    return {AnswersFileTitle(currentFile),
+            all ? QString() : grupo,
+            all ? QStringLiteral("TODOS") : entidad,
+            ReportFormat::date(span.first),
+            ReportFormat::date(span.last),
+            ReportFormat::number(tally.evaluated()),
+            unevaluatedLine(tally.unevaluated())};
+}
 
 // What the one-item list found while it wrote ITEM1.
 struct OneItemWalk
@@ -343,28 +341,30 @@ void addNobodyFails(ReportDefinition* report)
                QRect(0, 0, Width, 420), arial(10, true), Centre);
 }
 
-void setItem1Captions(ReportDefinition* report, const ItemChoice& choice,
-                      const CatalogueItem& chosen, const QString& entity, const Span& span,
-                      const WorkstationTally& tally)
+OneItemCaptions oneItemCaptions(const CatalogueItem& chosen, const Identification& id)
 {
     const bool rd = chosen.directiva && *chosen.directiva == QLatin1String("S");
-    const QString s = QStringLiteral("SectionP");
-    report->setCaption(s, QStringLiteral("rlblc1"),
-                       QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN EL ITEM: ") +
-                           chosen.numero + (rd ? QStringLiteral(" (R.D.488/1997)") : QString()));
-    report->setCaption(s, QStringLiteral("rlblc2"), chosen.timpre);
-    report->setCaption(s, QStringLiteral("rlblc3"), entity);
-    const bool all = !groupOf(choice.grupo);
-    report->setCaption(s, QStringLiteral("rlblc4"), all ? QString() : choice.grupo);
-    report->setCaption(s, QStringLiteral("rlblc5"), all ? QStringLiteral("TODOS") : choice.entidad);
-    report->setCaption(s, QStringLiteral("rlblC6"), ReportFormat::date(span.first));
-    report->setCaption(s, QStringLiteral("rlblC6b"), ReportFormat::date(span.last));
-    report->setCaption(s, QStringLiteral("rlblC7"), ReportFormat::number(tally.evaluated()));
-    report->setCaption(s, QStringLiteral("rlblSinEvaluar"), unevaluatedLine(tally.unevaluated()));
+    return {QStringLiteral("LISTADO DE PUESTOS QUE INCUMPLEN EL ITEM: ") + chosen.numero +
+                (rd ? QStringLiteral(" (R.D.488/1997)") : QString()),
+            chosen.timpre, id};
 }
 
 const QString WorkstationOrder =
     QStringLiteral(" ORDER BY GRUPO COLLATE NUMERICO, NUM_P COLLATE NUMERICO");
+
+// ITEM1 written in one transaction of the work database and read back in workstation order.
+bool writeItem1(const WorkstationSelection& selection, const QVector<CatalogueItem>& item,
+                OneItemWalk* walk, ReportData* data, DbError* error)
+{
+    Database work;
+    if (!openWork(&work, error)) {
+        return false;
+    }
+    Transaction transaction(&work);
+    return transaction.begin(error) && fillItem1(&work, selection, item, walk, error) &&
+           transaction.commit(error) &&
+           readQuery(&work, QStringLiteral("SELECT * FROM ITEM1") + WorkstationOrder, data, error);
+}
 
 } // namespace
 
@@ -381,20 +381,11 @@ ReportOutcome oneItem(AnswersSession* session, const QVector<CatalogueItem>& cat
     }
     const WorkstationSelection selection(session, groupOf(choice.grupo));
     Span span;
-    if (!selection.span(&span.rows, &span.first, &span.last, error)) {
-        return ReportOutcome::Failed;
+    if (const ReportOutcome read = readSpan(selection, &span, error); read != ReportOutcome::Ready) {
+        return read;
     }
-    if (span.rows == 0) {
-        return ReportOutcome::NoData;
-    }
-    Database work;
     OneItemWalk walk;
-    if (!openWork(&work, error) || !work.begin(error)) {
-        return ReportOutcome::Failed;
-    }
-    if (!fillItem1(&work, selection, item, &walk, error) || !work.commit(error) ||
-        !readQuery(&work, QStringLiteral("SELECT * FROM ITEM1") + WorkstationOrder, data, error)) {
-        work.rollback();
+    if (!writeItem1(selection, item, &walk, data, error)) {
         return ReportOutcome::Failed;
     }
     *report = DRItem1(walk.tally.manyGroups());
@@ -402,8 +393,9 @@ ReportOutcome oneItem(AnswersSession* session, const QVector<CatalogueItem>& cat
         *data = ReportData(data->columns());
         addNobodyFails(report);
     }
-    setItem1Captions(report, choice, item.first(), AnswersFileTitle(session->CurrentFile), span,
-                     walk.tally);
+    const Identification id = identification(session->CurrentFile, !groupOf(choice.grupo),
+                                              choice.grupo, choice.entidad, span, walk.tally);
+    warnUnplaced(*report, setOneItemCaptions(*report, oneItemCaptions(item.first(), id)));
     return ReportOutcome::Ready;
 }
 
@@ -524,6 +516,19 @@ bool fillItems(Database* work, const QVector<CatalogueItem>& catalogue, const St
     return true;
 }
 
+// ITEMS2 and ITEMS written in one transaction of the work database.
+bool writeItems(const QVector<CatalogueItem>& catalogue, const Stations& stations,
+                ReportData* items, DbError* error)
+{
+    Database work;
+    if (!openWork(&work, error)) {
+        return false;
+    }
+    Transaction transaction(&work);
+    return transaction.begin(error) && fillItems(&work, catalogue, stations, items, error) &&
+           transaction.commit(error);
+}
+
 } // namespace
 
 ReportOutcome severalItems(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
@@ -533,38 +538,23 @@ ReportOutcome severalItems(AnswersSession* session, const QVector<CatalogueItem>
     const WorkstationSelection selection(session,
                                          choice.all ? std::nullopt : std::optional(choice.grupo));
     Span span;
-    if (!selection.span(&span.rows, &span.first, &span.last, error)) {
-        return ReportOutcome::Failed;
-    }
-    if (span.rows == 0) {
-        return ReportOutcome::NoData;
+    if (const ReportOutcome read = readSpan(selection, &span, error); read != ReportOutcome::Ready) {
+        return read;
     }
     if (!WorkDatabase::EnsureWorkDatabase()) {
         return ReportOutcome::NoWorkDatabase;
     }
     // Every item walks all workstations: they are read once, in the order of the lists.
     Stations stations;
-    Database work;
-    if (!readStations(selection, span.rows, &stations, error) || !openWork(&work, error) ||
-        !work.begin(error)) {
-        return ReportOutcome::Failed;
-    }
-    if (!fillItems(&work, catalogue, stations, data, error) || !work.commit(error)) {
-        work.rollback();
+    if (!readStations(selection, span.rows, &stations, error) ||
+        !writeItems(catalogue, stations, data, error)) {
         return ReportOutcome::Failed;
     }
     *report = DRItems(stations.tally.manyGroups());
-    const QString s = QStringLiteral("SectionH");
-    report->setCaption(s, QStringLiteral("rlblc1"), AnswersFileTitle(session->CurrentFile));
-    report->setCaption(s, QStringLiteral("rlblc2"), choice.all ? QString() : choice.grupo);
-    report->setCaption(s, QStringLiteral("rlblc3"),
-                       choice.all ? QStringLiteral("TODOS") : choice.entidad);
-    report->setCaption(s, QStringLiteral("rlblC4"), ReportFormat::date(span.first));
-    report->setCaption(s, QStringLiteral("rlblC4b"), ReportFormat::date(span.last));
-    report->setCaption(s, QStringLiteral("rlblc5"),
-                       ReportFormat::number(stations.tally.evaluated()));
-    report->setCaption(s, QStringLiteral("rlblSinEvaluar"),
-                       unevaluatedLine(stations.tally.unevaluated()));
+    const Identification id =
+        identification(session->CurrentFile, choice.all, choice.grupo, choice.entidad, span,
+                       stations.tally);
+    warnUnplaced(*report, setSeveralItemsCaptions(*report, id));
     return ReportOutcome::Ready;
 }
 

@@ -6,6 +6,7 @@
 #include "questionnaire/CatalogueItem.h"
 #include "results/CollectiveReport.h"
 #include "results/GroupChoice.h"
+#include "results/LayoutKit.h"
 
 #include <QVector>
 
@@ -48,6 +49,19 @@ ReportDefinition DRItem1(bool withGroup = false);
 ReportDefinition DRItems(bool withGroup = false);
 // DRItems2: GRUPO, NUM_P and PUESTO of every workstation failing some item.
 ReportDefinition DRItems2();
+
+// DRItem1's captions: its title with the item's number, the item's printed text and the
+// identification of the selection.
+struct OneItemCaptions
+{
+    QString title;
+    QString itemText;
+    LayoutKit::Identification identification;
+};
+// Fill DRItem1's and DRItems' labels; each answers the label names the layout lacks (none).
+QStringList setOneItemCaptions(ReportDefinition& report, const OneItemCaptions& captions);
+QStringList setSeveralItemsCaptions(ReportDefinition& report,
+                                    const LayoutKit::Identification& identification);
 
 // The workstations failing one item: ITEM1 filled (one blank row when none fails) and read
 // back in workstation order; when none fails the report has no line and says so in words.

@@ -5,6 +5,8 @@
 #include "platform/report/ReportModel.h"
 #include "results/CollectiveReport.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace desklab {
@@ -23,6 +25,15 @@ QString groupTitle(const QString& grupo);
 // DRList: page header `SectionP` with rlblc1 the title and rlblC2 "ENTIDAD: " and the file's
 // title; detail GRUPO, ENTIDAD, NUM_P, PUESTO.
 ReportDefinition DRList();
+
+// DRList's captions: the title and "ENTIDAD: " with the file's title.
+struct ListCaptions
+{
+    QString title;
+    QString entity;
+};
+// Fills DRList's labels; answers the label names the layout lacks (none).
+QStringList setCaptions(ReportDefinition& report, const ListCaptions& captions);
 
 // ShowListing's report: the workstations of the view, or of one group (trimmed; empty for
 // all), under the given title.

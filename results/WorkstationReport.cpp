@@ -2,8 +2,10 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Transaction.h"
 #include "platform/report/ReportFormat.h"
 #include "questionnaire/Questionnaire.h"
+#include "results/LayoutKit.h"
 #include "results/ReportLayouts.h"
 #include "results/WorkDatabase.h"
 
@@ -43,19 +45,17 @@ QString completeness(const QVector<CatalogueItem>& catalogue, const Recordset& r
 }
 
 // The captions every workstation report shows above its results.
-void setHeader(ReportDefinition& report, const QString& section, const Recordset& rs,
-               const QString& currentFile, const QVector<CatalogueItem>& catalogue)
+WorkstationCaptions workstationCaptions(const Recordset& rs, const QString& currentFile,
+                                        const QVector<CatalogueItem>& catalogue)
 {
-    report.setCaption(section, QStringLiteral("rlblc1"), AnswersFileTitle(currentFile));
-    report.setCaption(section, QStringLiteral("rlblc2"), rs.text(QStringLiteral("GRUPO")));
-    report.setCaption(section, QStringLiteral("rlblc3"), rs.text(QStringLiteral("ENTIDAD")));
-    report.setCaption(section, QStringLiteral("rlblc4"), rs.text(QStringLiteral("NUM_P")));
-    report.setCaption(section, QStringLiteral("rlblc5"), rs.text(QStringLiteral("PUESTO")));
-    report.setCaption(section, QStringLiteral("rlblC6"),
-                      ReportFormat::date(rs.value(QStringLiteral("FEC_EVALUA"))));
-    report.setCaption(section, QStringLiteral("rlblEstado"),
-                      neverEvaluated(rs) ? NotEvaluatedText : QString());
-    report.setCaption(section, QStringLiteral("rlblIncompleta"), completeness(catalogue, rs));
+    return {AnswersFileTitle(currentFile),
+            rs.text(QStringLiteral("GRUPO")),
+            rs.text(QStringLiteral("ENTIDAD")),
+            rs.text(QStringLiteral("NUM_P")),
+            rs.text(QStringLiteral("PUESTO")),
+            ReportFormat::date(rs.value(QStringLiteral("FEC_EVALUA"))),
+            neverEvaluated(rs) ? NotEvaluatedText : QString(),
+            completeness(catalogue, rs)};
 }
 
 } // namespace
@@ -67,50 +67,69 @@ ReportDefinition summary(const QVector<CatalogueItem>& catalogue, const Recordse
     CategoryCounters on{};
     ModLista::EvaluateWorkstation(catalogue, workstation.value(QStringLiteral("PREGUNTAS")), rd,
                                   on);
-    ReportDefinition report = DRResumenP();
-    const QString section = QStringLiteral("SectionH");
-    setHeader(report, section, workstation, currentFile, catalogue);
-    for (int i = 0; i < 12; ++i) {
-        const QString name = QStringLiteral("rlbl") + QString::number(i);
-        report.setCaption(section, name, ReportFormat::number(rd[i]));
-        report.setCaption(section, name + QLatin1Char('t'), ReportFormat::number(on[i]));
+    WorkstationSummaryCaptions captions{workstationCaptions(workstation, currentFile, catalogue),
+                                        {}, {}, QString()};
+    for (size_t i = 0; i < captions.rd.size(); ++i) {
+        captions.rd[i] = ReportFormat::number(rd[i]);
+        captions.on[i] = ReportFormat::number(on[i]);
     }
-    report.setCaption(section, QStringLiteral("rlblP"), QString());
+    ReportDefinition report = DRResumenP();
+    LayoutKit::warnUnplaced(report, setSummaryCaptions(report, captions));
     return report;
+}
+
+namespace {
+
+bool insertByHeading(Database* work, const QString& insertSql,
+                     const QVector<CatalogueItem>& catalogue, const HeadingValues& values,
+                     DbError* error)
+{
+    // Two characters no heading holds: the first row always opens a heading.
+    QString previous(2, QChar(255));
+    HeadingRow row;
+    for (const CatalogueItem& item : catalogue) {
+        row.heading = item.heading();
+        row.opensHeading = row.heading != previous;
+        if (row.opensHeading) {
+            ++row.ordinal;
+            previous = row.heading;
+        }
+        ++row.position;
+        if (!work->exec(insertSql, values(item, row), error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool refillByHeading(Database* work, const QString& table, const QString& insertSql,
+                     const QVector<CatalogueItem>& catalogue, const HeadingValues& values,
+                     DbError* error)
+{
+    Transaction transaction(work);
+    // The table name is one of the template's own, never outside input.
+    return transaction.begin(error) &&
+           work->exec(QStringLiteral("DELETE FROM \"%1\"").arg(table), {}, error) &&
+           insertByHeading(work, insertSql, catalogue, values, error) && transaction.commit(error);
 }
 
 bool fillPvdCompleto(Database* work, const QVector<CatalogueItem>& catalogue,
                      const ItemCounters& items, DbError* error)
 {
-    if (!work->begin(error) || !work->exec(QStringLiteral("DELETE FROM PVDCOMPLETO"), {}, error)) {
-        work->rollback();
-        return false;
-    }
-    // Two characters no heading holds: the first row always opens a heading.
-    QString previous(2, QChar(255));
-    int ordinal = 0;
-    int k = 1;
-    for (const CatalogueItem& item : catalogue) {
-        const QString heading = item.heading();
-        if (heading != previous) {
-            ++ordinal;
-            previous = heading;
-        }
-        const KindPair pair = k <= 81 ? items[k] : KindPair{};
-        const bool ok = work->exec(
-            QStringLiteral("INSERT INTO PVDCOMPLETO (GRUPO, TITULO, TIMPRE, TOTRD, TOTON, TOTAL, "
-                           "RD, \"ON\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QString::number(ordinal), heading, item.timpre, pair.rd, pair.on, pair.rd + pair.on,
-             pair.rd > 0 ? QVariant(QStringLiteral("X")) : QVariant(),
-             pair.on > 0 ? QVariant(QStringLiteral("X")) : QVariant()},
-            error);
-        if (!ok) {
-            work->rollback();
-            return false;
-        }
-        ++k;
-    }
-    return work->commit(error);
+    return refillByHeading(
+        work, QStringLiteral("PVDCOMPLETO"),
+        QStringLiteral("INSERT INTO PVDCOMPLETO (GRUPO, TITULO, TIMPRE, TOTRD, TOTON, TOTAL, "
+                       "RD, \"ON\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        catalogue,
+        [&items](const CatalogueItem& item, const HeadingRow& row) -> QVariantList {
+            const KindPair pair = row.position <= 81 ? items[row.position] : KindPair{};
+            return {QString::number(row.ordinal), row.heading, item.timpre, pair.rd, pair.on,
+                    pair.rd + pair.on, pair.rd > 0 ? QVariant(QStringLiteral("X")) : QVariant(),
+                    pair.on > 0 ? QVariant(QStringLiteral("X")) : QVariant()};
+        },
+        error);
 }
 
 bool readTable(Database* work, const QString& table, ReportData* data, DbError* error)
@@ -133,7 +152,8 @@ ReportDefinition complete(const QVector<CatalogueItem>& catalogue, const Records
                           const QString& currentFile)
 {
     ReportDefinition report = DRComp();
-    setHeader(report, QStringLiteral("SectionP"), workstation, currentFile, catalogue);
+    LayoutKit::warnUnplaced(
+        report, setCompleteCaptions(report, workstationCaptions(workstation, currentFile, catalogue)));
     return report;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/report/ReportModel.h"
 #include "results/Evaluation.h"
 
+#include <functional>
+
 namespace desklab {
 
 class Database;
@@ -24,6 +26,23 @@ QString incompleteText(int unanswered);
 // category counts.
 ReportDefinition summary(const QVector<CatalogueItem>& catalogue, const Recordset& workstation,
                          const QString& currentFile);
+
+// Where a catalogue row stands when the complete reports write their work tables: its heading,
+// the heading's ordinal (from 1), its own position (from 1), and whether it opens the heading.
+struct HeadingRow
+{
+    QString heading;
+    int ordinal = 0;
+    int position = 0;
+    bool opensHeading = false;
+};
+using HeadingValues =
+    std::function<QVariantList(const CatalogueItem& item, const HeadingRow& row)>;
+// Empties a work table and writes one row per catalogue row with the values given, all in one
+// transaction: a failure leaves the table as it was.
+bool refillByHeading(Database* work, const QString& table, const QString& insertSql,
+                     const QVector<CatalogueItem>& catalogue, const HeadingValues& values,
+                     DbError* error);
 
 // Empties PVDCOMPLETO of the work database and writes one row per catalogue row: heading
 // ordinal, heading, printed text and the item's RD/ON failure (with an "X" to print).

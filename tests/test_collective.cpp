@@ -38,16 +38,14 @@ QString caption(const ReportDefinition& report, const QString& label)
 
 } // namespace
 
-class TestCollective : public QObject
+class TestCollective : public ReportSuite
 {
     Q_OBJECT
-    QTemporaryDir m_temp;
 
 private slots:
     void initTestCase()
     {
-        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
-        TempFolder::setPath(m_temp.path());
+        useBuildFolders(m_temp);
         QVERIFY(plainItem(1, 13, true) > 0);
         QVERIFY(plainItem(14, 25, false) > 0);
         QVERIFY(plainItem(26, 45, true) > 0);
@@ -98,7 +96,7 @@ private slots:
         all << Station{
             "3",  "Taller", "7", "Banco", failing({plainItem(26, 45, true)}), QDate(2024, 7, 7),
             "ana"};
-        ListFixture f(all, typed);
+        SessionFixture f(all, typed);
         ReportDefinition report;
         DbError error;
         QCOMPARE(CollectiveReport::summary(&f.session(), readCatalogue(), GroupChoice::parse(tag),
@@ -131,7 +129,7 @@ private slots:
 
     void summaryPdf()
     {
-        ListFixture f(stations());
+        SessionFixture f(stations());
         ReportDefinition report;
         QCOMPARE(CollectiveReport::summary(&f.session(), readCatalogue(), GroupChoice::parse(""),
                                            &report, nullptr),
@@ -161,7 +159,7 @@ private slots:
     {
         const int furniture = plainItem(26, 45, true);
         const int onScreen = plainItem(1, 13, false);
-        ListFixture f({{"1", "A", "1", "Uno", failing({furniture}), QDate(2025, 2, 1)},
+        SessionFixture f({{"1", "A", "1", "Uno", failing({furniture}), QDate(2025, 2, 1)},
                        {"1", "A", "2", "Dos", failing({onScreen}), QDate(2025, 2, 3)},
                        {"1", "A", "3", "Tres", QVariant(), QDate()}});
         ReportDefinition report;

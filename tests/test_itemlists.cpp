@@ -52,18 +52,11 @@ ItemLists::ItemChoice choose(const QString& grupo, const QString& entidad, const
 
 } // namespace
 
-class TestItemLists : public QObject
+class TestItemLists : public ReportSuite
 {
     Q_OBJECT
-    QTemporaryDir m_temp;
 
 private slots:
-    void initTestCase()
-    {
-        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
-        TempFolder::setPath(m_temp.path());
-    }
-    void init() { scriptSeams(); }
     void cleanup() { WorkDatabase::DeleteWorkDatabase(nullptr); }
 
     void itemTexts_data()
@@ -118,7 +111,7 @@ private slots:
         }
         // Item 5's ideal answer is "N": this workstation fails item 3 only.
         stations << Station{"2", "B", "9", "Otro", answered({{5, 'N'}, {3, 'N'}}), QDate()};
-        ListFixture f(stations);
+        SessionFixture f(stations);
         ReportDefinition report;
         ReportData data;
         DbError error;
@@ -191,7 +184,7 @@ private slots:
         QFETCH(QString, answers);
         QFETCH(bool, failsInFull);
         QFETCH(bool, listed);
-        ListFixture f({{"1", "A", "7", "Siete", answers, QDate(2025, 1, 2)},
+        SessionFixture f({{"1", "A", "7", "Siete", answers, QDate(2025, 1, 2)},
                        {"1", "A", "8", "Ocho", QVariant(), QDate()}});
         ReportDefinition report;
         ReportData data;
@@ -268,7 +261,7 @@ private slots:
         QFETCH(QString, entidad);
         QFETCH(QString, typed);
         QFETCH(QStringList, expected);
-        ListFixture f({{"1", "A", "7", "Siete", answered({{5, 'S'}}), QDate(2025, 1, 2)},
+        SessionFixture f({{"1", "A", "7", "Siete", answered({{5, 'S'}}), QDate(2025, 1, 2)},
                        {"1", "A", "8", "Ocho", QVariant(), QDate()},
                        {"2", "B", "9", "Nueve", answered({{5, 'S'}}), QDate(2025, 9, 9), "ana"}},
                       typed);
@@ -310,7 +303,7 @@ private slots:
     // number of the each-item list says which group it is.
     void twoGroupsShareANumber()
     {
-        ListFixture f({{"1", "Contabilidad", "2", "Caja", answered({{5, 'S'}}), QDate(2025, 1, 2)},
+        SessionFixture f({{"1", "Contabilidad", "2", "Caja", answered({{5, 'S'}}), QDate(2025, 1, 2)},
                        {"2", "Taller mecánico", "2", "Torno", answered({{5, 'S'}}),
                         QDate(2025, 1, 3)}});
         ReportDefinition report;
@@ -347,7 +340,7 @@ private slots:
     // An item nobody fails prints no empty line but says so.
     void nobodyFails()
     {
-        ListFixture f({{"1", "A", "7", "Siete", answered({{5, 'N'}}), QDate(2025, 1, 2)}});
+        SessionFixture f({{"1", "A", "7", "Siete", answered({{5, 'N'}}), QDate(2025, 1, 2)}});
         ReportDefinition report;
         ReportData data;
         DbError error;
@@ -397,7 +390,7 @@ private slots:
 
     void unknownItemFails()
     {
-        ListFixture f({{"1", "A", "7", "Siete", QVariant(), QDate()}});
+        SessionFixture f({{"1", "A", "7", "Siete", QVariant(), QDate()}});
         ReportDefinition report;
         ReportData data;
         DbError error;

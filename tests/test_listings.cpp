@@ -37,18 +37,11 @@ QStringList keys(const ReportData& data)
 
 } // namespace
 
-class TestListings : public QObject
+class TestListings : public ReportSuite
 {
     Q_OBJECT
-    QTemporaryDir m_temp;
 
 private slots:
-    void initTestCase()
-    {
-        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
-        TempFolder::setPath(m_temp.path());
-    }
-    void init() { scriptSeams(); }
 
     void rows_data()
     {
@@ -70,7 +63,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, grupo);
         QFETCH(QStringList, expected);
-        ListFixture f(stations(), typed);
+        SessionFixture f(stations(), typed);
         ReportDefinition report;
         ReportData data;
         DbError error;
@@ -141,7 +134,7 @@ private slots:
             const QString n = QString::fromLatin1(number);
             stations << Station{"1", "Oficina", n, "P-" + n, fails5 + "S", QDate(2025, 3, 1)};
         }
-        ListFixture f(stations);
+        SessionFixture f(stations);
         Recordset& grid = f.session().Workstations;
         QStringList seen;
         for (grid.moveFirst(); !grid.eof(); grid.moveNext()) {

@@ -1,9 +1,8 @@
 #include "GuiTestKit.h"
 
 #include "answers/AnswersFile.h"
-#include "answers/CrearX.h"
 #include "answers/Medidas.h"
-#include "app/FormDesklab.h"
+#include "ListFixture.h"
 #include "platform/Clock.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/Paths.h"
@@ -37,8 +36,7 @@ struct Fixture
     explicit Fixture(const QString& typed = "clave")
     {
         path = dir.filePath("PLAN.pue");
-        QString tag;
-        CrearX("clave", path, "PLAN.pue", &tag, nullptr);
+        createAnswersFile(s(), path);
         open("otro");
         WorkstationRegister::add(s(), {"3", "Archivo", "2", "Almacén"});
         setAnswers("2", "3");
@@ -48,17 +46,10 @@ struct Fixture
         WorkstationRegister::add(s(), {"9", "Caja", "1", "Oficina"});
         setAnswers("1", "9");
         open(typed);
-        window.setMenuState(typed == "clave" ? FormDesklab::MenuState::FullAccess
-                                             : FormDesklab::MenuState::Restricted);
-        window.refreshData();
+        showSession(window);
     }
     AnswersSession& s() { return window.session(); }
-    void open(const QString& typed)
-    {
-        s().close();
-        s().readKey(path, typed);
-        s().open(nullptr);
-    }
+    void open(const QString& typed) { reopen(s(), path, typed); }
     void setAnswers(const QString& grupo, const QString& numP)
     {
         s().findBuscar(AnswersFile::buscarKey(grupo, numP));
@@ -107,18 +98,11 @@ void typeInCell(QTableWidget* t, int row, int column, const QString& text)
 
 } // namespace
 
-class TestPlanAccion : public QObject
+class TestPlanAccion : public ReportSuite
 {
     Q_OBJECT
-    QTemporaryDir m_temp;
 
 private slots:
-    void initTestCase()
-    {
-        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
-        TempFolder::setPath(m_temp.path());
-    }
-    void init() { scriptSeams(); }
     void cleanup() { Clock::setToday({}); }
 
     void menuHasTheCommand()
@@ -349,7 +333,7 @@ private slots:
         if (evaluated) {
             // Every item answered as it complies.
             QString answers = AnswersFile::blankAnswers();
-            for (const CatalogueItem& item : readCatalogue()) {
+            for (const CatalogueItem& item : desklab::readCatalogue()) {
                 answers[item.cuenta - 1] = item.rideal.value_or(" ").at(0);
             }
             f.s().Workstations.setValue("Preguntas", answers);

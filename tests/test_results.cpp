@@ -1,8 +1,7 @@
 #include "GuiTestKit.h"
 #include "PdfText.h"
 
-#include "answers/CrearX.h"
-#include "app/FormDesklab.h"
+#include "ListFixture.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/report/ReportRenderer.h"
@@ -42,11 +41,8 @@ struct Fixture
     explicit Fixture(const QString& typed = "clave")
     {
         path = dir.filePath("Oficina 3.pue");
-        QString tag;
-        CrearX("clave", path, "Oficina 3.pue", &tag, nullptr);
         AnswersSession& s = window.session();
-        s.readKey(path, "clave");
-        s.open(nullptr);
+        createAnswersFile(s, path);
         WorkstationRegister::add(s, {"23", "Recepción", "1", "Planta baja"});
         QString answers(90, ' ');
         const QVector<CatalogueItem> items = catalogue();
@@ -61,29 +57,18 @@ struct Fixture
         WorkstationRegister::add(s, {"3", "Archivo", "12", "Sótano"});
         s.UserKey = "clave";
         WorkstationRegister::add(s, {"1", "Dirección", "2", QString()});
-        s.close();
-        s.readKey(path, typed);
-        s.open(nullptr);
-        window.setMenuState(s.fullAccess() ? FormDesklab::MenuState::FullAccess
-                                           : FormDesklab::MenuState::Restricted);
-        window.refreshData();
+        reopen(s, path, typed);
+        showSession(window);
     }
 };
 
 } // namespace
 
-class TestResults : public QObject
+class TestResults : public ReportSuite
 {
     Q_OBJECT
-    QTemporaryDir m_temp;
 
 private slots:
-    void initTestCase()
-    {
-        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
-        TempFolder::setPath(m_temp.path());
-    }
-    void init() { scriptSeams(); }
     void cleanup() { WorkDatabase::DeleteWorkDatabase(nullptr); }
 
     void fileTitle_data()
