@@ -10,7 +10,8 @@
 
 namespace desklab::bench {
 
-bool generateAnswersFile(const QString& path, const QString& password, int count, quint32 seed)
+bool generateAnswersFile(const QString& path, const QString& password, int count, quint32 seed,
+                         int first)
 {
     QString tag;
     if (CrearX(password, path, QFileInfo(path).fileName(), &tag, nullptr) !=
@@ -24,7 +25,7 @@ bool generateAnswersFile(const QString& path, const QString& password, int count
     QRandomGenerator random(seed);
     for (int i = 0; i < count; ++i) {
         const QString grupo = QString::number(i % 500);
-        const QString numP = QString::number(i);
+        const QString numP = QString::number(first + i);
         QString answers(90, QLatin1Char(' '));
         for (int p = 0; p < 81; ++p) {
             answers[p] = QLatin1Char(" SN"[random.bounded(3)]);

@@ -243,9 +243,10 @@ void keepPdfBuffersInHeap()
 {
 #if defined(__GLIBC__)
     static const bool done = [] {
-        // Blocks up to 16 MB come from the heap, and up to 64 MB of free heap is kept.
-        mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        // Blocks up to 32 MB (the most glibc allows) come from the heap, and up to 128 MB of
+        // free heap is kept; only pages actually written count against the process.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
         return true;
     }();
     Q_UNUSED(done);

@@ -105,7 +105,7 @@ private:
     mutable QList<FlowSection> m_openHeaders;
 };
 
-// Qt's PDF writer takes a 10 MB buffer to compress each page and frees it again; left to its
+// Qt's PDF writer takes two 16 MB buffers to compress each page and frees it again; left to its
 // defaults, the C library gives that memory back to the system after every page and has it
 // faulted in anew for the next. Called before a PDF is written, this keeps such blocks in the
 // heap for reuse (once per process; the memory in use does not grow by it).
