@@ -193,6 +193,18 @@ QString AnswersSession::viewWhere(QVariantList* params) const
     return QStringLiteral("USUARIO = ? COLLATE BINARY");
 }
 
+bool AnswersSession::viewHasWorkstations(bool* any, DbError* error)
+{
+    QVariantList params;
+    const QString where = viewWhere(&params);
+    const QVariant found = FileConnection.scalar(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM RESPUESTAS%1)")
+            .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+        params, error);
+    *any = found.toBool();
+    return found.isValid();
+}
+
 bool AnswersSession::requery(DbError* error)
 {
     QVariantList params;

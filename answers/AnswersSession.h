@@ -44,6 +44,9 @@ public:
     // order, and hands each row to `row` as it is read: the memory stays flat.
     bool forEachWorkstation(const QStringList& fields, const std::function<void(const DbRow&)>& row,
                             DbError* error);
+    // Sets *any to whether the view UserKey selects holds a workstation, asked of the file
+    // (the view need not have been read); false when the file cannot be read.
+    bool viewHasWorkstations(bool* any, DbError* error);
     // Re-reads the workstation view (the position goes to the first row).
     bool requery(DbError* error);
     void close();

@@ -13,13 +13,14 @@ namespace desklab::bench {
 
 namespace {
 
-// count workstations with random answers, spread over 500 groups.
-bool insertWorkstations(Database& db, const QString& password, int count, quint32 seed)
+// count workstations with random answers, spread over 500 groups, numbered from first.
+bool insertWorkstations(Database& db, const QString& password, int count, quint32 seed,
+                        int first)
 {
     QRandomGenerator random(seed);
     for (int i = 0; i < count; ++i) {
         const QString grupo = QString::number(i % 500);
-        const QString numP = QString::number(i);
+        const QString numP = QString::number(first + i);
         QString answers(90, QLatin1Char(' '));
         for (int p = 0; p < 81; ++p) {
             answers[p] = QLatin1Char(" SN"[random.bounded(3)]);
@@ -38,7 +39,8 @@ bool insertWorkstations(Database& db, const QString& password, int count, quint3
 
 } // namespace
 
-bool generateAnswersFile(const QString& path, const QString& password, int count, quint32 seed)
+bool generateAnswersFile(const QString& path, const QString& password, int count, quint32 seed,
+                         int first)
 {
     QString tag;
     if (CrearX(password, path, QFileInfo(path).fileName(), &tag, nullptr) !=
@@ -50,7 +52,7 @@ bool generateAnswersFile(const QString& path, const QString& password, int count
         return false;
     }
     Transaction work(&db);
-    return work.begin() && insertWorkstations(db, password, count, seed) && work.commit();
+    return work.begin() && insertWorkstations(db, password, count, seed, first) && work.commit();
 }
 
 } // namespace desklab::bench

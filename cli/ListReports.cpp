@@ -158,11 +158,18 @@ int listReport(Context& c, const QString& kind)
     if (!readCatalogue(c, &catalogue)) {
         return Refused;
     }
+    // The reports read their rows straight from the file: the grid's rows are not read, and
+    // whether the user's view holds any workstation is asked of the file.
     AnswersSession session;
-    if (!openSession(c, &session)) {
+    if (!openSession(c, &session, false)) {
         return Refused;
     }
-    if (session.Workstations.recordCount() == 0) {
+    bool any = false;
+    DbError error;
+    if (!session.viewHasWorkstations(&any, &error)) {
+        return c.refuse(error.description);
+    }
+    if (!any) {
         return c.refuse(NoData);
     }
     const int code = prepare(c, kind, &session, catalogue);

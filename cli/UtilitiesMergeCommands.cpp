@@ -14,8 +14,9 @@ namespace {
 // access), line 2 the source's password as the dialog takes it.
 int merge(Context& c)
 {
+    // Nothing shows the destination's rows here: the file is opened without reading them.
     AnswersSession session;
-    if (!openSession(c, &session)) {
+    if (!openSession(c, &session, false)) {
         return Refused;
     }
     if (!session.fullAccess()) {

@@ -75,17 +75,37 @@ bool failsAlone(const QVector<CatalogueItem>& item, const QVariant& preguntas)
     return rd[11] > 0 || on[11] > 0;
 }
 
+// The rows go into the report's packed table as they are read, never all held at once.
 bool readQuery(Database* work, const QString& sql, ReportData* data, DbError* error)
 {
-    QList<DbRow> rows;
+    ReportData table;
+    bool named = false;
+    DbRow values;
+    const bool read = work->forEachRow(
+        sql, {},
+        [&](sqlite3_stmt* stmt) {
+            const int count = sqlite3_column_count(stmt);
+            if (!named) {
+                QStringList columns;
+                for (int c = 0; c < count; ++c) {
+                    columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
+                }
+                table = ReportData(columns);
+                named = true;
+            }
+            values.clear();
+            for (int c = 0; c < count; ++c) {
+                values << columnValue(stmt, c);
+            }
+            table.addRow(values);
+        },
+        error);
+    // Without rows, the statement still names the columns.
     QStringList columns;
-    if (!work->query(sql, {}, &rows, &columns, error)) {
+    if (!read || (!named && !work->query(sql, {}, nullptr, &columns, error))) {
         return false;
     }
-    *data = ReportData(columns);
-    for (const DbRow& row : rows) {
-        data->addRow(row);
-    }
+    *data = named ? table : ReportData(columns);
     return true;
 }
 

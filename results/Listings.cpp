@@ -54,7 +54,7 @@ ReportOutcome build(AnswersSession* session, const QString& title, const QString
         session, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
     ReportData rows({QStringLiteral("GRUPO"), QStringLiteral("ENTIDAD"), QStringLiteral("NUM_P"),
                      QStringLiteral("PUESTO")});
-    const bool ok = selection.forEach(
+    const bool ok = selection.forEachName(
         WorkstationSelection::Order::GroupNumber,
         [&rows](const WorkstationRow& row) {
             rows.addRow({row.grupo, row.entidad, row.numP, row.puesto});

@@ -87,11 +87,26 @@ bool WorkstationSelection::forEach(Order order,
                                    const std::function<void(const WorkstationRow&)>& row,
                                    DbError* error) const
 {
+    return read(order, true, row, error);
+}
+
+bool WorkstationSelection::forEachName(Order order,
+                                       const std::function<void(const WorkstationRow&)>& row,
+                                       DbError* error) const
+{
+    return read(order, false, row, error);
+}
+
+// The rows in the order asked for; without the answers, the engine sorts only the names, which
+// keeps the memory of the sort small on a large file.
+bool WorkstationSelection::read(Order order, bool answers,
+                                const std::function<void(const WorkstationRow&)>& row,
+                                DbError* error) const
+{
     QVariantList params;
-    QString sql =
-        QStringLiteral(
-            "SELECT GRUPO, NUM_P, PUESTO, ENTIDAD, Preguntas, FEC_EVALUA FROM RESPUESTAS") +
-        where(&params);
+    QString sql = QStringLiteral("SELECT GRUPO, NUM_P, PUESTO, ENTIDAD, ") +
+                  (answers ? QStringLiteral("Preguntas, FEC_EVALUA") : QStringLiteral("NULL, NULL")) +
+                  QStringLiteral(" FROM RESPUESTAS") + where(&params);
     sql += order == Order::GroupNumber
                ? QStringLiteral(" ORDER BY GRUPO COLLATE NUMERICO, NUM_P COLLATE NUMERICO")
                : QStringLiteral(" ORDER BY NUM_P COLLATE NUMERICO, GRUPO COLLATE NUMERICO");

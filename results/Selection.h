@@ -66,8 +66,13 @@ public:
     bool span(int* rows, QVariant* firstDate, QVariant* lastDate, DbError* error) const;
     bool forEach(Order order, const std::function<void(const WorkstationRow&)>& row,
                  DbError* error) const;
+    // The same rows with their names only: preguntas Null, evaluated false.
+    bool forEachName(Order order, const std::function<void(const WorkstationRow&)>& row,
+                     DbError* error) const;
 
 private:
+    bool read(Order order, bool answers, const std::function<void(const WorkstationRow&)>& row,
+              DbError* error) const;
     QString where(QVariantList* params) const;
 
     AnswersSession* m_session;

@@ -561,6 +561,11 @@ private slots:
             o.session.FileConnection.scalar("SELECT name FROM sqlite_master WHERE type = 'index'")
                 .toString(),
             QStringLiteral("IOFICINA"));
+        // The index, built once the rows are in, refuses a repeated workstation as before.
+        DbError error;
+        QVERIFY(!o.session.FileConnection.exec(
+            "INSERT INTO RESPUESTAS (num_p, grupo, Buscar) VALUES ('2', '1', '12')", {}, &error));
+        QCOMPARE(error.number, DbError::DuplicateKey);
     }
 
     void leftoverTemporaryFilesRemovedFirst()

@@ -6,6 +6,7 @@
 #include "platform/report/ReportRenderer.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -157,6 +158,8 @@ private slots:
     void formattedValue_data();
     void formattedValue();
     void fieldLookup();
+    void valuesKeepTheirType_data();
+    void valuesKeepTheirType();
     void labelLookup_data();
     void labelLookup();
 
@@ -172,6 +175,9 @@ private slots:
     void continuedGroupRepeatsItsHeader();
     void oversizedSectionGetsItsOwnPage();
     void textStaysInsideItsRectangle();
+    void elementsStayInsideTheirSection_data();
+    void elementsStayInsideTheirSection();
+    void writingLeavesTheLayoutAsItWas();
     void failedPdfWriteLeavesNoFile_data();
     void failedPdfWriteLeavesNoFile();
 
@@ -310,6 +316,56 @@ void TestReport::fieldLookup()
     QVERIFY(data.setValue(row, QStringLiteral("grupo"), QStringLiteral("2")));
     QVERIFY(!data.setValue(row, QStringLiteral("PUESTO"), QStringLiteral("2")));
     QCOMPARE(data.value(row, 0).toString(), QStringLiteral("2"));
+}
+
+// Every value comes back as it was stored, type and nullness included, whatever the rows
+// around it hold: the rows are kept packed, texts equal to the one above shared.
+void TestReport::valuesKeepTheirType_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("text") << QVariant(QStringLiteral("Puesto 12"));
+    QTest::newRow("accented text") << QVariant(QStringLiteral("Ñandú — pequeño €"));
+    QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+    QTest::newRow("null text") << QVariant(QString());
+    QTest::newRow("no value") << QVariant();
+    QTest::newRow("int") << QVariant(-2147483647 - 1);
+    QTest::newRow("long long") << QVariant(qlonglong(1) << 40);
+    QTest::newRow("double") << QVariant(12.5);
+    QTest::newRow("date") << QVariant(QDate(2026, 2, 28));
+    QTest::newRow("bool") << QVariant(true);
+}
+
+void TestReport::valuesKeepTheirType()
+{
+    QFETCH(QVariant, value);
+    const QVariantList others = {QVariant(), QVariant(QString()), QVariant(QStringLiteral("")),
+                                 QVariant(7), QVariant(QStringLiteral("Puesto 12")),
+                                 QVariant(QStringLiteral("Puesto 1"))};
+    ReportData data({QStringLiteral("A"), QStringLiteral("B")});
+    for (const QVariant& other : others) {
+        // The value below and above another value, and twice running in its column.
+        data.addRow({other, value});
+        data.addRow({value, other});
+        data.addRow({value, value});
+    }
+    for (int row = 0; row < data.rowCount(); ++row) {
+        const QVariant other = others[row / 3];
+        const QVariantList expected = row % 3 == 0   ? QVariantList{other, value}
+                                      : row % 3 == 1 ? QVariantList{value, other}
+                                                     : QVariantList{value, value};
+        for (int column = 0; column < 2; ++column) {
+            const QVariant got = data.value(row, column);
+            const QVariant want = expected[column];
+            QCOMPARE(got.typeId(), want.typeId());
+            QCOMPARE(got, want);
+            QCOMPARE(got.toString().isNull(), want.toString().isNull());
+        }
+    }
+    // A value replaced later reads as the new one; its neighbours keep theirs.
+    QVERIFY(data.setValue(1, QStringLiteral("b"), QStringLiteral("otro")));
+    QCOMPARE(data.value(1, 1), QVariant(QStringLiteral("otro")));
+    QCOMPARE(data.value(0, 1), value);
+    QCOMPARE(data.value(2, 1), value);
 }
 
 void TestReport::labelLookup_data()
@@ -611,6 +667,94 @@ void TestReport::textStaysInsideItsRectangle()
         }
     }
     QVERIFY(inked > 0);
+}
+
+// Boxes, rules and texts placed partly outside their section are cut at the section's edges
+// (with room for the outer half of a border), while elements inside it print whole.
+void TestReport::elementsStayInsideTheirSection_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("box below") << int(ReportElementKind::Box) << QRect(500, 300, 1000, 2000);
+    QTest::newRow("box to the right") << int(ReportElementKind::Box) << QRect(8000, 100, 4000, 300);
+    QTest::newRow("rule across") << int(ReportElementKind::Line) << QRect(500, -500, 0, 2000);
+    QTest::newRow("label below") << int(ReportElementKind::Label) << QRect(500, 400, 3000, 1500);
+    QTest::newRow("box inside") << int(ReportElementKind::Box) << QRect(500, 100, 1000, 500);
+}
+
+void TestReport::elementsStayInsideTheirSection()
+{
+    QFETCH(int, kind);
+    QFETCH(QRect, rect);
+    ReportDefinition report;
+    report.margins = QMargins(1440, 1440, 1440, 1440);
+    report.reportHeader.height = 800;
+    ReportElement e;
+    e.kind = ReportElementKind(kind);
+    e.rect = rect;
+    e.text = QStringLiteral("TEXTO LARGO QUE BAJA\nDOS\nTRES\nCUATRO");
+    e.font = plain(20);
+    e.background = QColor(Qt::black);
+    e.lineWidth = 30;
+    report.reportHeader.elements << e;
+    ReportRenderer renderer(report, ReportData());
+
+    const int dpi = 144; // 10 pixels per 100 twips
+    QImage image(renderer.pageSizeTwips() * dpi / 1440, QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QVERIFY(renderer.paintPage(&image, 0));
+
+    // The section spans the body's width and its own height, plus 15 twips of border room.
+    const int bodyRight = 1440 + report.bodyWidth();
+    const QRect section(144 - 2, 144 - 2, (bodyRight - 1440) / 10 + 4, 800 / 10 + 4);
+    const QRect expected = QRect(rect.x() / 10 + 144, rect.y() / 10 + 144, rect.width() / 10,
+                                 rect.height() / 10)
+                               .adjusted(-2, -2, 2, 2)
+                               .intersected(section);
+    QRect inked;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                QVERIFY2(section.contains(x, y),
+                         qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+                inked |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    // The part inside the section is painted: the cut is at the edge, not before it.
+    QVERIFY(!inked.isEmpty());
+    const auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
+    QVERIFY2(near(inked.left(), expected.left()) && near(inked.right(), expected.right()) &&
+                 near(inked.top(), expected.top()) && near(inked.bottom(), expected.bottom()),
+             qPrintable(QStringLiteral("inked %1,%2 %3x%4")
+                            .arg(inked.x()).arg(inked.y()).arg(inked.width()).arg(inked.height())));
+}
+
+// A PDF is written page after page without keeping the pages done; the report then shows,
+// counts and writes its pages exactly as before.
+void TestReport::writingLeavesTheLayoutAsItWas()
+{
+    ReportDefinition report = listReport();
+    report.groups.clear();
+    ReportRenderer renderer(report, namedRows(120));
+    const auto pageImage = [&renderer](int page) {
+        QImage image(renderer.pageSizeTwips() / 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        renderer.paintPage(&image, page);
+        return image;
+    };
+    const QImage before = pageImage(3);
+    const int laidOut = renderer.pagesLaidOut();
+    const QString first = pdfToText(writePdf(renderer));
+    QCOMPARE(renderer.pagesLaidOut(), laidOut);
+    QCOMPARE(pageImage(3), before);
+    QCOMPARE(pdfToText(writePdf(renderer)), first);
+    const int pages = renderer.pageCount();
+    QVERIFY(pages > 4);
+    QVERIFY(first.contains(QStringLiteral("Página %1 de %1").arg(pages)));
+    QCOMPARE(printedSequence(first).filter(QRegularExpression("^fila")).size(), 120);
 }
 
 void TestReport::failedPdfWriteLeavesNoFile_data()

@@ -10,6 +10,8 @@
 #include "platform/db/TextIdentity.h"
 #include "platform/db/Transaction.h"
 
+#include <QSet>
+
 #include <sqlite3.h>
 
 namespace desklab::Merge {
@@ -87,58 +89,75 @@ bool openSource(Database* source, FileLock* lock, const QString& path, const QSt
     return true;
 }
 
-// The user of a copied row: rows written with full access to the source carry its password,
-// which must not be readable in the destination; they pass to the destination's password, as
-// a password change hands them over (a blank source password too: such rows were written with
-// full access, not under a user key). User keys stay as they are.
-QByteArray copiedUser(sqlite3_stmt* row, const QString& sourcePassword,
-                      const QString& destinationPassword)
+// A text column's bytes as SQLite holds them (UTF-8), without a copy.
+QByteArrayView textBytes(sqlite3_stmt* row, int column)
 {
-    const QString user = columnValue(row, 6).toString();
-    return (user == sourcePassword ? destinationPassword : user).toUtf8();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return QByteArrayView(text, sqlite3_column_bytes(row, column));
 }
 
-// The two passwords of a merge, for handing rows over from one to the other.
+// The identity key of a row's group and number, as WorkstationIdentities compares them.
+QString rowKey(sqlite3_stmt* row, int grupo, int numP)
+{
+    return TextIdentity::workstationKey(QString::fromUtf8(textBytes(row, grupo)),
+                                        QString::fromUtf8(textBytes(row, numP)));
+}
+
+// The two passwords of a merge, for handing rows over from one to the other: rows written
+// with full access to the source carry its password, which must not be readable in the
+// destination; they pass to the destination's password, as a password change hands them over
+// (a blank source password too: such rows were written with full access, not under a user
+// key). User keys stay as they are.
 struct Passwords
 {
-    QString source;
-    QString destination;
+    Passwords(const QString& source, const QString& destination)
+        : source(source.toUtf8()), destination(destination.toUtf8())
+    {
+    }
+    QByteArray source;
+    QByteArray destination;
 };
 
-// The workstations the destination holds, by identity.
-WorkstationIdentities destinationIdentities(Database& destination)
+// The workstations the destination holds, by identity (full case folding, as
+// WorkstationIdentities compares them); only the keys are kept.
+QSet<QString> destinationIdentities(Database& destination)
 {
-    WorkstationIdentities seen;
-    destination.forEach(QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS"), {},
-                        [&seen](const DbRow& row) {
-                            seen.add(row.value(0).toString(), row.value(1).toString());
-                        },
-                        nullptr);
+    QSet<QString> seen;
+    const int rows =
+        destination.scalar(QStringLiteral("SELECT count(*) FROM RESPUESTAS")).toInt();
+    seen.reserve(rows);
+    destination.forEachRow(QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS"), {},
+                           [&seen](sqlite3_stmt* row) { seen.insert(rowKey(row, 0, 1)); },
+                           nullptr);
     return seen;
 }
 
-// Inserts every source row through one prepared statement; false at the first failure or
-// when `cancelled` answers true. A row whose group and number the destination already holds,
-// compared with full case folding ("Ñu 2"/"ñu 2"), is refused as the file's index refuses an
-// equal pair.
+// Binds one source row (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, USUARIO) to the
+// insert: the fields as they are, Buscar joined from group and number as read, without
+// trimming, and the user handed over.
+void bindRow(sqlite3_stmt* insert, sqlite3_stmt* row, const Passwords& passwords)
+{
+    for (int c = 0; c < 6; ++c) {
+        sqlite3_bind_value(insert, c + 1, sqlite3_column_value(row, c));
+    }
+    const QByteArray key = textBytes(row, 2).toByteArray().append(textBytes(row, 0));
+    sqlite3_bind_text(insert, 7, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_column_type(row, 6) == SQLITE_NULL) {
+        sqlite3_bind_null(insert, 8);
+        return;
+    }
+    const QByteArrayView user = textBytes(row, 6);
+    const QByteArrayView copied =
+        user == QByteArrayView(passwords.source) ? QByteArrayView(passwords.destination) : user;
+    sqlite3_bind_text(insert, 8, copied.data(), int(copied.size()), SQLITE_TRANSIENT);
+}
+
 // One source row into the destination, its user key written again for the destination's
 // password.
 bool insertRow(Database& destination, sqlite3_stmt* insert, sqlite3_stmt* row,
                const Passwords& passwords, DbError* error)
 {
-    for (int c = 0; c < 6; ++c) {
-        sqlite3_bind_value(insert, c + 1, sqlite3_column_value(row, c));
-    }
-    // The search key joins group and number as read, without trimming.
-    const QString buscar = columnValue(row, 2).toString() + columnValue(row, 0).toString();
-    const QByteArray key = buscar.toUtf8();
-    sqlite3_bind_text(insert, 7, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-    const QByteArray user = copiedUser(row, passwords.source, passwords.destination);
-    if (sqlite3_column_type(row, 6) == SQLITE_NULL) {
-        sqlite3_bind_null(insert, 8);
-    } else {
-        sqlite3_bind_text(insert, 8, user.constData(), int(user.size()), SQLITE_TRANSIENT);
-    }
+    bindRow(insert, row, passwords);
     const bool ok = sqlite3_step(insert) == SQLITE_DONE;
     if (!ok) {
         *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
@@ -147,10 +166,14 @@ bool insertRow(Database& destination, sqlite3_stmt* insert, sqlite3_stmt* row,
     return ok;
 }
 
+// Inserts every source row through one prepared statement; false at the first failure or
+// when `cancelled` answers true. A row whose group and number the destination already holds,
+// compared with full case folding ("Ñu 2"/"ñu 2"), is refused as the file's index refuses an
+// equal pair.
 bool copyRows(Database& source, Database& destination, const Passwords& passwords, int total,
               const Progress& progress, const Cancelled& cancelled, int* added, DbError* error)
 {
-    WorkstationIdentities seen = destinationIdentities(destination);
+    QSet<QString> seen = destinationIdentities(destination);
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(destination.handle(), InsertRow, -1, &insert, nullptr) != SQLITE_OK) {
         *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
@@ -164,7 +187,9 @@ bool copyRows(Database& source, Database& destination, const Passwords& password
             if (!ok) {
                 return;
             }
-            if (!seen.add(columnValue(row, 2).toString(), columnValue(row, 0).toString())) {
+            const qsizetype before = seen.size();
+            seen.insert(rowKey(row, 2, 0));
+            if (seen.size() == before) {
                 ok = false;
                 error->set(DbError::DuplicateKey, QStringLiteral("Puesto repetido"));
                 return;
@@ -229,7 +254,13 @@ Copied copyAll(Database& source, Database& destination, const Passwords& passwor
 QString collidingWorkstations(Database& source, Database& destination, int limit)
 {
     // The same identity as the copy decides: full case folding, trimmed texts.
-    WorkstationIdentities held = destinationIdentities(destination);
+    WorkstationIdentities held;
+    destination.forEachRow(QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS"), {},
+                           [&held](sqlite3_stmt* row) {
+                               held.add(columnValue(row, 0).toString(),
+                                        columnValue(row, 1).toString());
+                           },
+                           nullptr);
     QStringList named;
     int more = 0;
     source.forEachRow(
@@ -280,10 +311,13 @@ Result run(AnswersSession& session, const QString& sourcePath, const QString& pa
     if (progress) {
         progress(total, total);
     }
-    // The source is let go before its lock, then the grid reads the file again.
+    // The source is let go before its lock, then the grid, when one shows the file, reads it
+    // again.
     source.close();
     sourceLock.unlock();
-    session.Workstations.requery();
+    if (session.Workstations.isOpen()) {
+        session.Workstations.requery();
+    }
     return result;
 }
 

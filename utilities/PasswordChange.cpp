@@ -30,6 +30,13 @@ const char* const InsertNew =
     "INSERT INTO RESPUESTAS (Buscar, num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, "
     "USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 
+// A text column's bytes as SQLite holds them (UTF-8), without a copy.
+QByteArrayView textBytes(sqlite3_stmt* row, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return QByteArrayView(text, sqlite3_column_bytes(row, column));
+}
+
 bool renameFile(const QString& from, const QString& to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -57,6 +64,7 @@ private:
     bool copyRows();
     bool copyInOneTransaction(const QString& count, qlonglong* total);
     bool copyAll(sqlite3_stmt* insert, int total);
+    bool setIndexesAside(QStringList* definitions);
     bool switchPair();
     Result refuse(const QStringList& messages);
     Result fail();
@@ -228,10 +236,13 @@ bool Change::copyRows()
 }
 
 // The rows go into the new file in one transaction, rolled back unless all of them arrive.
+// The new file's indexes are built once the rows are in, in one sorted pass, rather than row by
+// row; all within the same transaction, so a failure leaves nothing to use.
 bool Change::copyInOneTransaction(const QString& count, qlonglong* total)
 {
     Transaction work(&m_new);
-    if (!work.begin()) {
+    QStringList indexes;
+    if (!work.begin() || !setIndexesAside(&indexes)) {
         return false;
     }
     sqlite3_stmt* insert = nullptr;
@@ -243,13 +254,44 @@ bool Change::copyInOneTransaction(const QString& count, qlonglong* total)
     if (m_progress) {
         m_progress(0, int(*total)); // a large file shows its progress from the start
     }
-    const bool copied = copyAll(insert, int(*total));
+    bool copied = copyAll(insert, int(*total));
     sqlite3_finalize(insert);
+    for (const QString& definition : std::as_const(indexes)) {
+        copied = copied && m_new.exec(definition);
+    }
     return copied && work.commit();
+}
+
+// Drops the indexes of the new file's table, answering the statements that make them again.
+bool Change::setIndexesAside(QStringList* definitions)
+{
+    QStringList names;
+    const bool read = m_new.forEachRow(
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                       "tbl_name = 'RESPUESTAS' AND sql IS NOT NULL"),
+        {},
+        [&](sqlite3_stmt* row) {
+            names << columnValue(row, 0).toString();
+            *definitions << columnValue(row, 1).toString();
+        },
+        nullptr);
+    if (!read) {
+        return false;
+    }
+    for (const QString& name : std::as_const(names)) {
+        QString quoted = name;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        if (!m_new.exec(QStringLiteral("DROP INDEX \"%1\"").arg(quoted))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Change::copyAll(sqlite3_stmt* insert, int total)
 {
+    const QByteArray current = m_request.current.toUtf8();
+    const QByteArray next = m_newPassword.toUtf8();
     int done = 0;
     bool ok = true;
     const bool read = m_old.forEachRow(
@@ -259,18 +301,18 @@ bool Change::copyAll(sqlite3_stmt* insert, int total)
                 return;
             }
             // The search key joins group and number as read, without trimming.
-            const QByteArray buscar =
-                (columnValue(row, 2).toString() + columnValue(row, 0).toString()).toUtf8();
+            const QByteArray buscar = textBytes(row, 2).toByteArray().append(textBytes(row, 0));
             sqlite3_bind_text(insert, 1, buscar.constData(), int(buscar.size()), SQLITE_TRANSIENT);
             for (int c = 0; c < 6; ++c) {
                 sqlite3_bind_value(insert, c + 2, sqlite3_column_value(row, c));
             }
-            // The rows of the old password pass to the new one; other user keys stay.
-            const QString user = columnValue(row, 6).toString();
-            const QByteArray usuario =
-                (!user.isEmpty() && user == m_request.current ? m_newPassword : user).toUtf8();
-            sqlite3_bind_text(insert, 8, usuario.constData(), int(usuario.size()),
-                              SQLITE_TRANSIENT);
+            // The rows of the old password pass to the new one; other user keys stay (an
+            // absent user is written blank).
+            const QByteArrayView user = textBytes(row, 6);
+            const QByteArrayView usuario =
+                !user.isEmpty() && user == QByteArrayView(current) ? QByteArrayView(next) : user;
+            sqlite3_bind_text(insert, 8, usuario.isNull() ? "" : usuario.data(),
+                              int(usuario.size()), SQLITE_TRANSIENT);
             ok = sqlite3_step(insert) == SQLITE_DONE;
             sqlite3_reset(insert);
             if (ok && ++done % ProgressStep == 0 && m_progress) {

@@ -229,6 +229,7 @@ bool ReportBook::writePdf(const QString& path, const QString& title, const Progr
         return false;
     }
     bool ok = true;
+    keepPdfBuffersInHeap();
     {
         QPdfWriter writer(&file);
         writer.setTitle(title);

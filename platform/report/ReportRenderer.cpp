@@ -14,6 +14,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <limits>
 #include <numeric>
 
@@ -115,36 +119,64 @@ QStringList wrapAtBlanks(const QString& text, const QFontMetricsF& metrics, qrea
 }
 
 // Centred text is wrapped as evenly as its number of lines allows, so that a heading does not
-// leave one word alone on its last line.
+// leave one word alone on its last line. *widths receives the width of each line; a line may
+// be wider than `width` (a word longer than the line).
 QStringList layoutLines(const QString& text, const QFontMetricsF& metrics, qreal width,
-                        bool balanced)
+                        bool balanced, QList<qreal>* widths)
 {
     // Most texts are one short line: they print as they are, without the word-by-word pass.
     if (!text.endsWith(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')) && metrics.horizontalAdvance(text) <= width) {
-        return {text};
-    }
-    const QStringList lines = wrapAtBlanks(text, metrics, width);
-    if (!balanced || lines.size() < 2) {
-        return lines;
-    }
-    qreal narrow = 0;
-    qreal wide = width;
-    for (int step = 0; step < 12; ++step) {
-        const qreal middle = (narrow + wide) / 2;
-        if (wrapAtBlanks(text, metrics, middle).size() == lines.size()) {
-            wide = middle;
-        } else {
-            narrow = middle;
+        !text.contains(QLatin1Char('\r'))) {
+        const qreal advance = metrics.horizontalAdvance(text);
+        if (advance <= width) {
+            *widths = {advance};
+            return {text};
         }
     }
-    return wrapAtBlanks(text, metrics, wide);
+    QStringList lines = wrapAtBlanks(text, metrics, width);
+    if (balanced && lines.size() >= 2) {
+        qreal narrow = 0;
+        qreal wide = width;
+        for (int step = 0; step < 12; ++step) {
+            const qreal middle = (narrow + wide) / 2;
+            if (wrapAtBlanks(text, metrics, middle).size() == lines.size()) {
+                wide = middle;
+            } else {
+                narrow = middle;
+            }
+        }
+        lines = wrapAtBlanks(text, metrics, wide);
+    }
+    widths->clear();
+    for (const QString& line : std::as_const(lines)) {
+        widths->append(metrics.horizontalAdvance(line));
+    }
+    return lines;
 }
 
-void paintText(QPainter* painter, const ReportElement& e, const QString& text)
+// The top of the first line of a text `textHeight` high in `inner`, as the alignment places it.
+// Text taller than its rectangle shows its first lines rather than a clipped middle.
+qreal firstLineTop(const QRectF& inner, Qt::Alignment alignment, qreal textHeight)
+{
+    qreal y = inner.top();
+    if (textHeight < inner.height()) {
+        if (alignment & Qt::AlignVCenter) {
+            y += (inner.height() - textHeight) / 2;
+        } else if (alignment & Qt::AlignBottom) {
+            y += inner.height() - textHeight;
+        }
+    }
+    return y;
+}
+
+// Paints a text element whose rectangle, in page twips, is `rect`. A clip is set only for a
+// text that would cross its rectangle: in a PDF every change of clip is written out again
+// into the page, and a listing of thousands of cells that all fit would pay for it in time
+// and size.
+void paintText(QPainter* painter, const ReportElement& e, const QRect& rect, const QString& text)
 {
     if (e.background.isValid()) {
-        painter->fillRect(e.rect, e.background);
+        painter->fillRect(rect, e.background);
     }
     if (text.isEmpty()) {
         return;
@@ -152,41 +184,49 @@ void paintText(QPainter* painter, const ReportElement& e, const QString& text)
     const QFont font = painterFont(e.font);
     const QFontMetricsF metrics(font);
     const QRectF inner =
-        QRectF(e.rect).adjusted(TextInset, TextInsetVertical, -TextInset, -TextInsetVertical);
+        QRectF(rect).adjusted(TextInset, TextInsetVertical, -TextInset, -TextInsetVertical);
     const Qt::Alignment horizontal = e.alignment & Qt::AlignHorizontal_Mask
                                          ? e.alignment & Qt::AlignHorizontal_Mask
                                          : Qt::AlignLeft;
+    QList<qreal> widths;
     const QStringList lines =
-        layoutLines(text, metrics, inner.width(), horizontal == Qt::AlignHCenter);
+        layoutLines(text, metrics, inner.width(), horizontal == Qt::AlignHCenter, &widths);
     // Lines close up, down to one em apart, to fit a cell designed for them.
     qreal pitch = metrics.lineSpacing();
     if (lines.size() > 1) {
         const qreal fitting = (inner.height() - metrics.height()) / (lines.size() - 1);
         pitch = qBound<qreal>(font.pixelSize(), fitting, pitch);
     }
-    const qreal textHeight = (lines.size() - 1) * pitch + metrics.height();
-    qreal y = inner.top();
-    // Text taller than its rectangle shows its first lines rather than a clipped middle.
-    if (textHeight < inner.height()) {
-        if (e.alignment & Qt::AlignVCenter) {
-            y += (inner.height() - textHeight) / 2;
-        } else if (e.alignment & Qt::AlignBottom) {
-            y += inner.height() - textHeight;
-        }
+    const qreal top = firstLineTop(inner, e.alignment, (lines.size() - 1) * pitch + metrics.height());
+    // Lines starting at or below the rectangle's foot are not drawn at all.
+    qsizetype drawn = 0;
+    while (drawn < lines.size() && top + drawn * pitch < rect.bottom()) {
+        ++drawn;
     }
-    painter->save();
-    painter->setClipRect(e.rect, Qt::IntersectClip);
+    const bool fits = std::all_of(widths.cbegin(), widths.cbegin() + drawn,
+                                  [&inner](qreal w) { return w <= inner.width(); });
+    const bool clip = !fits || (drawn > 0 && top + (drawn - 1) * pitch + metrics.height() >
+                                                 QRectF(rect).bottom());
+    if (clip) {
+        painter->save();
+        painter->setClipRect(rect, Qt::IntersectClip);
+    }
     painter->setFont(font);
     painter->setPen(e.color);
-    for (const QString& line : lines) {
-        if (y >= e.rect.bottom()) {
-            break;
+    // Each line is placed by its measured width and drawn from its baseline: a line already
+    // measured needs no second layout pass.
+    for (qsizetype i = 0; i < drawn; ++i) {
+        qreal x = inner.left();
+        if (horizontal & Qt::AlignHCenter) {
+            x += (inner.width() - widths[i]) / 2;
+        } else if (horizontal & Qt::AlignRight) {
+            x += inner.width() - widths[i];
         }
-        painter->drawText(QRectF(inner.left(), y, inner.width(), metrics.height()),
-                          int(horizontal | Qt::AlignTop | Qt::TextDontClip), line);
-        y += pitch;
+        painter->drawText(QPointF(x, top + i * pitch + metrics.ascent()), lines[i]);
     }
-    painter->restore();
+    if (clip) {
+        painter->restore();
+    }
 }
 
 QPen rulePen(const ReportElement& e)
@@ -198,6 +238,20 @@ QPen rulePen(const ReportElement& e)
 }
 
 } // namespace
+
+void keepPdfBuffersInHeap()
+{
+#if defined(__GLIBC__)
+    static const bool done = [] {
+        // Blocks up to 32 MB (the most glibc allows) come from the heap, and up to 128 MB of
+        // free heap is kept; only pages actually written count against the process.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done);
+#endif
+}
 
 ReportRenderer::ReportRenderer(const ReportDefinition& definition, const ReportData& data)
     : m_definition(definition), m_data(data), m_pageSize(definition.pageSizeTwips())
@@ -249,13 +303,15 @@ void ReportRenderer::collectGroups(int level, const QList<int>& rows, QList<Flow
     for (const QList<int>& groupRows : members) {
         const int index = int(m_groupRows.size());
         m_groupRows.append(groupRows);
-        flow->append(FlowSection{&group.header, groupRows.first(), index, true, level, true});
+        flow->append(
+            FlowSection{&group.header, groupRows.first(), index, true, qint16(level), true});
         collectGroups(level + 1, groupRows, flow);
         // A footer never opens a page on its own either: the group's last row goes with it.
         if (group.footer.height > 0) {
             flow->last().keepWithNext = true;
         }
-        flow->append(FlowSection{&group.footer, groupRows.first(), index, false, level, false});
+        flow->append(
+            FlowSection{&group.footer, groupRows.first(), index, false, qint16(level), false});
     }
 }
 
@@ -393,25 +449,46 @@ QString ReportRenderer::elementText(const ReportElement& e, const PlacedSection&
     return {};
 }
 
-void ReportRenderer::paintElement(QPainter* painter, const ReportElement& e,
+void ReportRenderer::paintElement(QPainter* painter, const ReportElement& e, const QPoint& origin,
                                   const PlacedSection& placed, int page) const
 {
+    const QRect rect = e.rect.translated(origin);
     switch (e.kind) {
     case ReportElementKind::Box:
         painter->setPen(e.lineWidth > 0 ? rulePen(e) : QPen(Qt::NoPen));
         painter->setBrush(e.background.isValid() ? QBrush(e.background) : QBrush(Qt::NoBrush));
-        painter->drawRect(QRectF(e.rect));
+        painter->drawRect(QRectF(rect));
         break;
     case ReportElementKind::Line:
         painter->setPen(rulePen(e));
-        painter->drawLine(QPointF(e.rect.topLeft()),
-                          QPointF(e.rect.x() + e.rect.width(), e.rect.y() + e.rect.height()));
+        painter->drawLine(QPointF(rect.topLeft()),
+                          QPointF(rect.x() + rect.width(), rect.y() + rect.height()));
         break;
     default:
-        paintText(painter, e, elementText(e, placed, page));
+        paintText(painter, e, rect, elementText(e, placed, page));
         break;
     }
 }
+
+namespace {
+
+// Whether an element, with the outer half of its border or rule, stays inside `area`.
+bool elementInside(const ReportElement& e, const QRect& area)
+{
+    QRect extent = e.rect;
+    if (e.kind == ReportElementKind::Line) {
+        extent = QRect(e.rect.topLeft(), QPoint(e.rect.x() + e.rect.width(),
+                                                e.rect.y() + e.rect.height()))
+                     .normalized();
+    }
+    if (e.kind == ReportElementKind::Box || e.kind == ReportElementKind::Line) {
+        const int half = (qMax(0, e.lineWidth) + 1) / 2;
+        extent.adjust(-half, -half, half, half);
+    }
+    return area.contains(extent);
+}
+
+} // namespace
 
 void ReportRenderer::paintSection(QPainter* painter, const PlacedSection& placed, int page) const
 {
@@ -424,16 +501,25 @@ void ReportRenderer::paintSection(QPainter* painter, const PlacedSection& placed
     if (visible <= 0) {
         return;
     }
-    painter->save();
-    painter->translate(m_definition.margins.left(), placed.top);
-    painter->setClipRect(QRect(-EdgeAllowance, -EdgeAllowance,
-                               m_definition.bodyWidth() + 2 * EdgeAllowance,
-                               visible + 2 * EdgeAllowance),
-                         Qt::IntersectClip);
-    for (const ReportElement& e : section.elements) {
-        paintElement(painter, e, placed, page);
+    // Elements are painted at their place on the page rather than under a moved origin, and
+    // the section is clipped only when one of them reaches past its edges: a PDF page writes
+    // out every change of transformation and clip, and a detail row repeated thousands of
+    // times would pay for each.
+    const QPoint origin(m_definition.margins.left(), placed.top);
+    const QRect area(-EdgeAllowance, -EdgeAllowance, m_definition.bodyWidth() + 2 * EdgeAllowance,
+                     visible + 2 * EdgeAllowance);
+    const bool clip = !std::all_of(section.elements.cbegin(), section.elements.cend(),
+                                   [&area](const ReportElement& e) { return elementInside(e, area); });
+    if (clip) {
+        painter->save();
+        painter->setClipRect(area.translated(origin), Qt::IntersectClip);
     }
-    painter->restore();
+    for (const ReportElement& e : section.elements) {
+        paintElement(painter, e, origin, placed, page);
+    }
+    if (clip) {
+        painter->restore();
+    }
 }
 
 void ReportRenderer::paintPage(QPainter* painter, int page) const
@@ -442,6 +528,8 @@ void ReportRenderer::paintPage(QPainter* painter, int page) const
         return;
     }
     const int row = firstRowOn(page);
+    // The elements set the pen, brush and font they need; the caller gets its own back.
+    painter->save();
     paintSection(painter, PlacedSection{&m_definition.pageHeader, m_definition.margins.top(), row},
                  page);
     // A copy: a page count asked for while painting lays out more pages into m_pages.
@@ -450,6 +538,7 @@ void ReportRenderer::paintPage(QPainter* painter, int page) const
         paintSection(painter, placed, page);
     }
     paintSection(painter, PlacedSection{&m_definition.pageFooter, m_bodyBottom, row}, page);
+    painter->restore();
 }
 
 bool ReportRenderer::paintPage(QPaintDevice* device, int page) const
@@ -467,7 +556,17 @@ bool ReportRenderer::paintPage(QPaintDevice* device, int page) const
 bool ReportRenderer::render(QPagedPaintDevice* device, int fromPage, int toPage,
                             QString* error) const
 {
+    return renderPages(device, fromPage, toPage, false, error);
+}
+
+// With `release`, each page's layout is let go once it is printed, so that a long document
+// written in one go holds one page's layout at a time; afterwards the pages laid out before
+// are laid out again, so a preview showing the report finds them as it left them.
+bool ReportRenderer::renderPages(QPagedPaintDevice* device, int fromPage, int toPage,
+                                 bool release, QString* error) const
+{
     // Pages are laid out as they are printed: nothing is held for the pages already done.
+    const int laidOutBefore = pagesLaidOut();
     fromPage = qBound(0, fromPage, layOutPages(fromPage + 1) - 1);
     toPage = qMax(fromPage, toPage);
     QPainter painter;
@@ -477,19 +576,36 @@ bool ReportRenderer::render(QPagedPaintDevice* device, int fromPage, int toPage,
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.scale(device->logicalDpiX() / TwipsPerInch, device->logicalDpiY() / TwipsPerInch);
-    for (int page = fromPage; page <= toPage && page < layOutPages(page + 1); ++page) {
+    bool ok = true;
+    for (int page = fromPage; ok && page <= toPage && page < layOutPages(page + 1); ++page) {
         if (page > fromPage && !device->newPage()) {
-            painter.end();
             setError(error, QStringLiteral("No se puede pasar a la página siguiente."));
-            return false;
+            ok = false;
+            break;
         }
         paintPage(&painter, page);
+        if (release) {
+            m_pages[page] = Page();
+        }
     }
-    if (!painter.end()) {
+    if (release) {
+        restartLayout();
+        layOutPages(laidOutBefore);
+    }
+    if (!painter.end() && ok) {
         setError(error, QStringLiteral("No se puede terminar la impresión del informe."));
         return false;
     }
-    return true;
+    return ok;
+}
+
+void ReportRenderer::restartLayout() const
+{
+    m_pages.clear();
+    m_flowIndex = 0;
+    m_open.clear();
+    m_y = m_bodyTop;
+    m_openHeaders.clear();
 }
 
 bool ReportRenderer::writePdf(const QString& path, QString* error) const
@@ -499,6 +615,7 @@ bool ReportRenderer::writePdf(const QString& path, QString* error) const
     // only once the whole document has been written, and removes it on any failure, so a
     // failure never leaves half a file behind.
     const QString shownPath = QDir::toNativeSeparators(path);
+    keepPdfBuffersInHeap();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("No se puede crear el archivo %1: %2")
@@ -511,7 +628,7 @@ bool ReportRenderer::writePdf(const QString& path, QString* error) const
             QPageLayout(m_definition.pageSize, m_definition.orientation, QMarginsF()));
         writer.setTitle(m_definition.caption);
         writer.setCreator(QStringLiteral("DESKLAB"));
-        if (!render(&writer, 0, std::numeric_limits<int>::max(), error)) {
+        if (!renderPages(&writer, 0, std::numeric_limits<int>::max(), true, error)) {
             file.cancelWriting();
             return false;
         }

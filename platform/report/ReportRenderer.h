@@ -68,7 +68,7 @@ private:
         int row = -1;
         int group = -1;
         bool keepWithNext = false;
-        int level = -1; // the group level of a group header or footer
+        qint16 level = -1; // the group level of a group header or footer
         bool header = false;
     };
     using Page = QList<PlacedSection>;
@@ -78,9 +78,12 @@ private:
     int heightWithFollowers(int index) const;
     void startPage(const FlowSection& next) const;
     void trackGroups(const FlowSection& placed) const;
+    void restartLayout() const;
+    bool renderPages(QPagedPaintDevice* device, int fromPage, int toPage, bool release,
+                     QString* error) const;
     void paintSection(QPainter* painter, const PlacedSection& placed, int page) const;
-    void paintElement(QPainter* painter, const ReportElement& element, const PlacedSection& placed,
-                      int page) const;
+    void paintElement(QPainter* painter, const ReportElement& element, const QPoint& origin,
+                      const PlacedSection& placed, int page) const;
     QString elementText(const ReportElement& element, const PlacedSection& placed, int page) const;
     double sum(const QString& field, int group) const;
     int firstRowOn(int page) const;
@@ -101,5 +104,11 @@ private:
     // The headers of the groups open at the current position, outermost first.
     mutable QList<FlowSection> m_openHeaders;
 };
+
+// Qt's PDF writer takes two 16 MB buffers to compress each page and frees it again; left to its
+// defaults, the C library gives that memory back to the system after every page and has it
+// faulted in anew for the next. Called before a PDF is written, this keeps such blocks in the
+// heap for reuse (once per process; the memory in use does not grow by it).
+void keepPdfBuffersInHeap();
 
 } // namespace desklab
