@@ -2,6 +2,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
+#include "answers/History.h"
 #include "answers/Medidas.h"
 #include "platform/db/TextIdentity.h"
 
@@ -260,6 +261,7 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& typed, b
         return refusal(error, QStringLiteral("Error al modificar: "));
     }
     if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP, &error) ||
+        !History::move(&db, before.grupo, before.numP, fields.grupo, fields.numP, &error) ||
         (renameGroup && !renameGroupRows(session, fields, &error)) || !db.commit(&error)) {
         db.rollback();
         session.requery(nullptr);
@@ -271,7 +273,7 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& typed, b
     return {};
 }
 
-RegisterResult remove(AnswersSession& session)
+RegisterResult remove(AnswersSession& session, bool withHistory)
 {
     Recordset& rs = session.Workstations;
     session.CaptionUpdates = QStringLiteral("n");
@@ -295,7 +297,9 @@ RegisterResult remove(AnswersSession& session)
         // The measures go with their workstation, in the same transaction.
         const WorkstationFields gone = currentFields(session);
         ok = rs.deleteCurrent(&error) &&
-             Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, &error) && db.commit(&error);
+             Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, &error) &&
+             History::deleteOf(&db, gone.grupo, gone.numP, withHistory, &error) &&
+             db.commit(&error);
         if (!ok) {
             db.rollback();
         }
