@@ -1,0 +1,342 @@
+#include "CliRunner.h"
+
+#include "answers/AnswersFile.h"
+#include "answers/AnswersSession.h"
+#include "answers/CrearX.h"
+#include "answers/History.h"
+#include "answers/Medidas.h"
+#include "answers/Reevaluation.h"
+#include "register/WorkstationRegister.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace desklab;
+
+namespace {
+
+// An answers file with workstations 1/7 (answered, dated 2025-03-01) and 2/3 (user key "otro",
+// answered, dated 2025-04-01), opened in full access.
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString path;
+    AnswersSession session;
+
+    Fixture()
+    {
+        path = dir.filePath("HIST.pue");
+        QString tag;
+        CrearX("clave", path, "HIST.pue", &tag, nullptr);
+        openAs("otro");
+        WorkstationRegister::add(session, {"3", "Archivo", "2", "Almacén"});
+        openAs("clave");
+        WorkstationRegister::add(session, {"7", "Recepción", "1", "Oficina"});
+        store("1", "7", "SSNN", "2025-03-01");
+        store("2", "3", "NNNN", "2025-04-01");
+    }
+    void openAs(const QString& typed)
+    {
+        session.close();
+        session.readKey(path, typed);
+        QVERIFY(session.open(nullptr));
+    }
+    Database* db() { return &session.FileConnection; }
+    // What the questionnaire writes when it stores answers.
+    void store(const QString& grupo, const QString& numP, const QString& answers,
+               const QString& date)
+    {
+        QVERIFY(db()->exec("UPDATE RESPUESTAS SET Preguntas = ?, FEC_EVALUA = ? WHERE grupo = ? "
+                           "AND num_p = ?",
+                           {answers, date.isEmpty() ? QVariant() : QVariant(date), grupo, numP}));
+        session.requery(nullptr);
+    }
+    QString visit(const QString& grupo, const QString& numP, const QString& reason,
+                  const QString& date, const QString* user = nullptr)
+    {
+        return History::newVisit(db(), grupo, numP, user,
+                                 {reason, "Eva", QDate::fromString(date, Qt::ISODate), false},
+                                 nullptr);
+    }
+    // The evaluations as "date|reason|answers", oldest first, the current one last.
+    QStringList history(const QString& grupo, const QString& numP,
+                        const QString* user = nullptr)
+    {
+        QList<Evaluation> list;
+        [&] { QVERIFY(History::read(db(), grupo, numP, user, &list, nullptr)); }();
+        QStringList out;
+        for (const Evaluation& e : list) {
+            out << QStringList{e.fecha.toString(Qt::ISODate), e.motivo, e.preguntas}.join('|');
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class TestHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A sequence of visits and register changes, and the history of the pair named last.
+    void visits_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("pair");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("same day") << QStringList{"visit Periódica 2025-03-01",
+                                                 "store SNSN 2025-03-01"}
+                                  << "1/7"
+                                  << QStringList{"2025-03-01|Inicial|SSNN",
+                                                 "2025-03-01|Periódica|SNSN"};
+        QTest::newRow("later day, two visits")
+            << QStringList{"visit Periódica 2026-03-01", "store SNSN 2026-03-01",
+                           "visit Tras medidas correctoras 2026-05-02", "store SSSS 2026-05-02"}
+            << "1/7"
+            << QStringList{"2025-03-01|Inicial|SSNN", "2026-03-01|Periódica|SNSN",
+                           "2026-05-02|Tras medidas correctoras|SSSS"};
+        QTest::newRow("undated new visit")
+            << QStringList{"visit Molestias del trabajador -"} << "1/7"
+            << QStringList{"2025-03-01|Inicial|SSNN"};
+        QTest::newRow("moved between visits")
+            << QStringList{"visit Cambio en el puesto 2026-01-10", "store NNSS 2026-01-10",
+                           "move 4/12", "visit Periódica 2027-01-10", "store SSSS 2027-01-10"}
+            << "4/12"
+            << QStringList{"2025-03-01|Inicial|SSNN", "2026-01-10|Cambio en el puesto|NNSS",
+                           "2027-01-10|Periódica|SSSS"};
+        QTest::newRow("moved: nothing left at the old pair")
+            << QStringList{"visit Periódica 2026-01-10", "store NNSS 2026-01-10", "move 4/12",
+                           "add 1/7"}
+            << "1/7" << QStringList{};
+        QTest::newRow("deleted with its history")
+            << QStringList{"visit Periódica 2026-01-10", "store NNSS 2026-01-10", "delete all",
+                           "add 1/7"}
+            << "1/7" << QStringList{};
+        QTest::newRow("deleted keeping its history")
+            << QStringList{"visit Periódica 2026-01-10", "store NNSS 2026-01-10", "delete keep",
+                           "add 1/7", "store SSSS 2027-02-02"}
+            << "1/7"
+            << QStringList{"2025-03-01|Inicial|SSNN", "2027-02-02|Periódica|SSSS"};
+    }
+    void visits()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, pair);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        QString grupo = "1";
+        QString numP = "7";
+        for (const QString& step : steps) {
+            const QString word = step.section(' ', 0, 0);
+            const QString rest = step.section(' ', 1);
+            if (word == "visit") {
+                const QString date = rest.section(' ', -1);
+                QCOMPARE(f.visit(grupo, numP, rest.section(' ', 0, -2), date == "-" ? "" : date),
+                         QString());
+            } else if (word == "store") {
+                f.store(grupo, numP, rest.section(' ', 0, 0), rest.section(' ', 1, 1));
+            } else if (word == "move") {
+                QVERIFY(f.session.findBuscar(AnswersFile::buscarKey(grupo, numP)));
+                grupo = rest.section('/', 0, 0);
+                numP = rest.section('/', 1, 1);
+                QVERIFY(WorkstationRegister::modify(f.session, {numP, "Recepción", grupo, "Sala"})
+                            .ok());
+            } else if (word == "delete") {
+                QVERIFY(f.session.findBuscar(AnswersFile::buscarKey(grupo, numP)));
+                QVERIFY(WorkstationRegister::remove(f.session, rest == "all").ok());
+            } else if (word == "add") {
+                grupo = rest.section('/', 0, 0);
+                numP = rest.section('/', 1, 1);
+                QVERIFY(WorkstationRegister::add(f.session, {numP, "Nuevo", grupo, "Sala"}).ok());
+            }
+        }
+        QCOMPARE(f.history(pair.section('/', 0, 0), pair.section('/', 1, 1)), expected);
+        // The other workstation's evaluation is untouched by all of it.
+        QCOMPARE(f.history("2", "3"), QStringList{"2025-04-01|Inicial|NNNN"});
+        // The file still passes the schema check.
+        Database again;
+        QVERIFY(AnswersFile::open(&again, f.path, "clave", nullptr));
+    }
+
+    // A new visit is refused, and nothing written, when it cannot start.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("pair");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("earlier date") << "1/7" << "Periódica" << "2025-02-28" << ""
+                                      << "es anterior a la de la evaluación guardada";
+        QTest::newRow("unknown reason") << "1/7" << "Rutina" << "2026-01-01" << ""
+                                        << "Motivo no válido";
+        QTest::newRow("not dated") << "1/8" << "Periódica" << "2026-01-01" << ""
+                                   << "no tiene una evaluación guardada con fecha";
+        QTest::newRow("another user's") << "1/7" << "Periódica" << "2026-01-01" << "otro"
+                                         << "no es de este usuario";
+        QTest::newRow("missing") << "5/5" << "Periódica" << "2026-01-01" << ""
+                                 << "no existe";
+    }
+    void refusals()
+    {
+        QFETCH(QString, pair);
+        QFETCH(QString, reason);
+        QFETCH(QString, date);
+        QFETCH(QString, user);
+        QFETCH(QString, message);
+        Fixture f;
+        QVERIFY(WorkstationRegister::add(f.session, {"8", "Sin fecha", "1", "Oficina"}).ok());
+        f.store("1", "8", "SSSS", QString());
+        const QString g = pair.section('/', 0, 0);
+        const QString n = pair.section('/', 1, 1);
+        const QString refusal =
+            f.visit(g, n, reason, date, user.isEmpty() ? nullptr : &user);
+        QVERIFY2(refusal.contains(message), qPrintable(refusal));
+        QCOMPARE(History::pastCount(f.db(), g, n), 0);
+        QCOMPARE(f.history("1", "7"), QStringList{"2025-03-01|Inicial|SSNN"});
+    }
+
+    // A restricted user reads only its own workstations' history.
+    void restrictedUserSeesOnlyItsOwn()
+    {
+        Fixture f;
+        QCOMPARE(f.visit("1", "7", "Periódica", "2026-01-01"), QString());
+        QCOMPARE(f.visit("2", "3", "Periódica", "2026-01-01"), QString());
+        const QString user = "otro";
+        QCOMPARE(f.history("1", "7", &user), QStringList{});
+        QCOMPARE(f.history("2", "3", &user),
+                 (QStringList{"2025-04-01|Inicial|NNNN", "2026-01-01|Periódica|"}));
+        QList<Evaluation> past;
+        QVERIFY(History::readAllPast(f.db(), &user, &past, nullptr));
+        QCOMPARE(past.size(), 1);
+        QCOMPARE(past.first().grupo, QString("2"));
+        QVERIFY(History::readAllPast(f.db(), nullptr, &past, nullptr));
+        QCOMPARE(past.size(), 2);
+    }
+
+    // The schema check takes the history's tables exactly as written, and nothing like them.
+    void schemaCheck_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("as written") << "" << true;
+        QTest::newRow("without its index") << "DROP INDEX HISTORIAL_PUESTO" << false;
+        QTest::newRow("a table missing") << "DROP TABLE OPCIONES" << false;
+        QTest::newRow("another index")
+            << "CREATE INDEX OTRO ON HISTORIAL (fecha)" << false;
+        QTest::newRow("a trigger")
+            << "CREATE TRIGGER T AFTER INSERT ON HISTORIAL BEGIN DELETE FROM RESPUESTAS; END"
+            << false;
+    }
+    void schemaCheck()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, opens);
+        Fixture f;
+        QCOMPARE(f.visit("1", "7", "Periódica", "2026-01-01"), QString());
+        if (!change.isEmpty()) {
+            QVERIFY(f.db()->exec(change));
+        }
+        f.session.close();
+        Database again;
+        DbError error;
+        QCOMPARE(AnswersFile::open(&again, f.path, "clave", &error), opens);
+        if (!opens) {
+            QVERIFY(error.description.contains("no es un archivo de respuestas"));
+        }
+    }
+
+    // The due list around the interval's edges: the last day of a month, a leap day, a date
+    // set by hand, the days ahead asked.
+    void dueList_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("months");
+        QTest::addColumn<QString>("byHand");
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("expected"); // "due|estado", or empty when not listed
+        QTest::newRow("leap day, due the 28th") << "2024-02-29" << 24 << "" << "2026-02-28" << 0
+                                                << "2026-02-28|Próxima";
+        QTest::newRow("leap day, overdue the 1st")
+            << "2024-02-29" << 24 << "" << "2026-03-01" << 0 << "2026-02-28|Vencida";
+        QTest::newRow("leap day, four years on")
+            << "2024-02-29" << 48 << "" << "2028-02-28" << 0 << "";
+        QTest::newRow("31 January plus a month") << "2025-01-31" << 1 << "" << "2025-02-27" << 1
+                                                 << "2025-02-28|Próxima";
+        QTest::newRow("31 January plus a month, a day short")
+            << "2025-01-31" << 1 << "" << "2025-02-26" << 1 << "";
+        QTest::newRow("30 days ahead, the last one") << "2024-06-30" << 12 << "" << "2025-05-31"
+                                                     << 30 << "2025-06-30|Próxima";
+        QTest::newRow("31 days ahead") << "2024-06-30" << 12 << "" << "2025-05-30" << 30 << "";
+        QTest::newRow("set by hand, earlier")
+            << "2025-01-15" << 24 << "2025-06-01" << "2025-06-02" << 30 << "2025-06-01|Vencida";
+        QTest::newRow("set by hand, later")
+            << "2020-01-15" << 24 << "2030-06-01" << "2025-06-02" << 30 << "";
+    }
+    void dueList()
+    {
+        QFETCH(QString, last);
+        QFETCH(int, months);
+        QFETCH(QString, byHand);
+        QFETCH(QString, today);
+        QFETCH(int, days);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.store("1", "7", "SSNN", last);
+        f.store("2", "3", "NNNN", today); // just evaluated: never listed
+        QVERIFY(History::setIntervalMonths(f.db(), months, nullptr));
+        if (!byHand.isEmpty()) {
+            QVERIFY(History::setNextDate(f.db(), "1", "7", QDate::fromString(byHand, Qt::ISODate),
+                                         nullptr));
+        }
+        QList<DueWorkstation> list;
+        QVERIFY(Reevaluation::dueList(f.db(), nullptr, nullptr, days,
+                                      QDate::fromString(today, Qt::ISODate), &list, nullptr));
+        QStringList got;
+        for (const DueWorkstation& w : list) {
+            got << w.due.toString(Qt::ISODate) + "|" + w.estado;
+        }
+        QCOMPARE(got, expected.isEmpty() ? QStringList{} : QStringList{expected});
+    }
+
+    // Measures all done after the last evaluation ask for a check; one still open, or one done
+    // before the evaluation, does not.
+    void dueListChecksMeasures_data()
+    {
+        QTest::addColumn<QStringList>("states"); // "estado@fecha" per item
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("all done after") << QStringList{"Hecha@2025-05-01", "Hecha@2025-06-01"}
+                                        << true;
+        QTest::newRow("one still open") << QStringList{"Hecha@2025-05-01", "En curso@2025-05-01"}
+                                        << false;
+        QTest::newRow("done the day of the evaluation") << QStringList{"Hecha@2025-03-01"}
+                                                        << false;
+        QTest::newRow("no measures") << QStringList{} << false;
+    }
+    void dueListChecksMeasures()
+    {
+        QFETCH(QStringList, states);
+        QFETCH(bool, listed);
+        Fixture f;
+        QVERIFY(Medidas::ensureTable(f.db(), nullptr));
+        int item = 1;
+        for (const QString& s : states) {
+            QVERIFY(f.db()->exec("INSERT INTO MEDIDAS (grupo, num_p, numero, medida, estado, "
+                                 "fecha) VALUES ('1', '7', ?, 'Cambiar', ?, ?)",
+                                 {QString::number(item++), s.section('@', 0, 0),
+                                  s.section('@', 1, 1)}));
+        }
+        QList<DueWorkstation> list;
+        QVERIFY(Reevaluation::dueList(f.db(), nullptr, nullptr, 30, QDate(2025, 7, 1), &list,
+                                      nullptr));
+        QCOMPARE(list.size(), listed ? 1 : 0);
+        if (listed) {
+            QCOMPARE(list.first().estado, Reevaluation::CheckMeasures);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "test_history.moc"
