@@ -72,6 +72,47 @@ struct Fixture
     }
 };
 
+// The history table's rows, "grupo|num_p|fecha|motivo|evaluador|Preguntas", in key order.
+QStringList historyRows(const QString& path, const QString& password)
+{
+    Database db;
+    QStringList out;
+    if (!AnswersFile::open(&db, path, password, nullptr) || !History::exists(&db)) {
+        return out;
+    }
+    db.forEach("SELECT grupo, num_p, fecha, motivo, evaluador, Preguntas FROM HISTORIAL ORDER BY "
+               "grupo, num_p, fecha, rowid",
+               {},
+               [&](const DbRow& r) {
+                   QStringList fields;
+                   for (const QVariant& v : r) {
+                       fields << v.toString();
+                   }
+                   out << fields.join('|');
+               },
+               nullptr);
+    return out;
+}
+
+// desklab-cli with the crash shim preloaded, killed at its Nth file-system call; true when it
+// was killed, false when it ran to its end.
+bool killedAt(const QStringList& args, const QByteArray& input, int n, const QString& folder)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", DESKLAB_CRASH_SHIM);
+    env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+    env.insert("DESKLAB_CRASH_AT", QString::number(n));
+    env.insert("DESKLAB_CRASH_COUNT", folder + "/calls.txt");
+    p.setProcessEnvironment(env);
+    p.start(DESKLAB_BIN_DIR "/desklab-cli", args);
+    p.waitForStarted();
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::CrashExit;
+}
+
 } // namespace
 
 class TestHistory : public QObject
@@ -335,6 +376,163 @@ private slots:
         if (listed) {
             QCOMPARE(list.first().estado, Reevaluation::CheckMeasures);
         }
+    }
+    // desklab-cli: the history as tab-separated lines, a new visit, the due list.
+    void cliCommands()
+    {
+        Fixture f;
+        f.session.close();
+        const QStringList pair{"--grupo", "1", "--num", "7"};
+        const QStringList visit{"--reason", "Cambio en el puesto", "--date", "2026-02-01",
+                                "--evaluador"};
+        // A tab typed into the evaluator's name would split the lines of the history.
+        CliResult r = runCli(QStringList{"reevaluate", f.path} + pair + visit +
+                                 QStringList{"Eva\tLópez"},
+                             "clave\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("caracteres de control"));
+        r = runCli(QStringList{"reevaluate", f.path} + pair + visit + QStringList{"Eva López"},
+                   "clave\n");
+        QCOMPARE(r.code, 0);
+        r = runCli(QStringList{"set-answers", f.path} + pair +
+                       QStringList{"--answers", "NNSS", "--date", "2026-02-01"},
+                   "clave\n");
+        QCOMPARE(r.code, 0);
+        r = runCli(QStringList{"history", f.path} + pair, "clave\n");
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QString("2025-03-01\tInicial\t\tSSNN\n"
+                                "2026-02-01\tCambio en el puesto\tEva López\tNNSS\n"));
+        r = runCli(QStringList{"reevaluate", f.path} + pair +
+                       QStringList{"--reason", "Periódica", "--date", "2026-01-31"},
+                   "clave\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("es anterior"));
+        r = runCli({"reevaluate", f.path, "--grupo", "1", "--num", "7", "--reason", "Periódica",
+                    "--date", "2026-02-30"},
+                   "clave\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("Fecha no válida"));
+        // 2/3, evaluated 2025-04-01, is due 2027-04-01 with the default interval; whatever
+        // today is, enough days ahead list it, and a restricted user sees only its own.
+        const int days = int(QDate::currentDate().daysTo(QDate(2027, 4, 1))) + 1;
+        r = runCli({"due", f.path, "--days", QString::number(days), "--grupo", "2"}, "otro\n");
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith("2\t3\tArchivo\t2025-04-01\t2027-04-01\t"));
+        r = runCli({"due", f.path, "--days", QString::number(days), "--grupo", "1"}, "otro\n");
+        QCOMPARE(r.out, QString());
+        r = runCli({"history", f.path, "--grupo", "1", "--num", "7"}, "otro\n");
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, QString());
+    }
+
+    // Deleting from desklab-cli takes the history along unless asked to keep it.
+    void cliDeleteKeepsHistoryWhenAsked_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("with history") << false;
+        QTest::newRow("keeping it") << true;
+    }
+    void cliDeleteKeepsHistoryWhenAsked()
+    {
+        QFETCH(bool, keep);
+        Fixture f;
+        QCOMPARE(f.visit("1", "7", "Periódica", "2026-01-01"), QString());
+        f.session.close();
+        QStringList args{"delete", f.path, "--grupo", "1", "--num", "7"};
+        if (keep) {
+            args << "--keep-history";
+        }
+        QCOMPARE(runCli(args, "clave\n").code, 0);
+        QCOMPARE(historyRows(f.path, "clave").size(), keep ? 1 : 0);
+    }
+
+    // Merge and password change keep every evaluation: the merge takes the history of the
+    // workstations it copies and not one kept for a deleted workstation of the source; the
+    // password change takes all of it.
+    void mergeAndPasswordChangeKeepEveryEvaluation()
+    {
+        Fixture dest;
+        QCOMPARE(dest.visit("1", "7", "Periódica", "2026-01-01"), QString());
+        QVERIFY(History::setIntervalMonths(dest.db(), 12, nullptr));
+        dest.session.close();
+        const QString source = dest.dir.filePath("FUENTE.pue");
+        QString tag;
+        QCOMPARE(CrearX("fuente", source, "FUENTE.pue", &tag, nullptr), CreateResult::Created);
+        {
+            AnswersSession s;
+            s.readKey(source, "fuente");
+            QVERIFY(s.open(nullptr));
+            for (const char* n : {"1", "2"}) {
+                QVERIFY(WorkstationRegister::add(s, {n, "Fuente", "5", "Otra"}).ok());
+                QVERIFY(s.FileConnection.exec("UPDATE RESPUESTAS SET Preguntas = 'SS', "
+                                              "FEC_EVALUA = '2024-01-01' WHERE num_p = ?",
+                                              {n}));
+                QCOMPARE(History::newVisit(&s.FileConnection, "5", n, nullptr,
+                                           {"Molestias del trabajador", "Luis", QDate(2025, 1, 1),
+                                            false},
+                                           nullptr),
+                         QString());
+            }
+            s.requery(nullptr);
+            QVERIFY(s.findBuscar(AnswersFile::buscarKey("5", "2")));
+            QVERIFY(WorkstationRegister::remove(s, false).ok());
+        }
+        const QStringList before = historyRows(dest.path, "clave");
+        QCOMPARE(runCli({"merge", dest.path, source}, "clave\nfuente\n").code, 0);
+        const QStringList merged = historyRows(dest.path, "clave");
+        QCOMPARE(merged, before + QStringList{"5|1|2024-01-01|Inicial||SS"});
+        // The copied workstation's current visit keeps its reason and evaluator.
+        CliResult r = runCli({"history", dest.path, "--grupo", "5", "--num", "1"}, "clave\n");
+        QCOMPARE(r.out, QString("2024-01-01\tInicial\t\tSS\n"
+                                "2025-01-01\tMolestias del trabajador\tLuis\t\n"));
+        QCOMPARE(historyRows(source, "fuente").size(), 2);
+        // A kept history of a deleted workstation travels with the password change too.
+        {
+            AnswersSession s;
+            s.readKey(dest.path, "clave");
+            QVERIFY(s.open(nullptr));
+            QVERIFY(s.findBuscar(AnswersFile::buscarKey("5", "1")));
+            QVERIFY(WorkstationRegister::remove(s, false).ok());
+        }
+        QCOMPARE(runCli({"passwd", dest.path}, "clave\nnueva\nnueva\n").code, 0);
+        QCOMPARE(historyRows(dest.path, "nueva"), merged);
+        Database db;
+        QVERIFY(AnswersFile::open(&db, dest.path, "nueva", nullptr));
+        QCOMPARE(History::intervalMonths(&db), 12);
+    }
+
+    // A new visit killed at any file-system call leaves the old evaluation where it was, or
+    // the new state whole: never the evaluation in both places or in neither.
+    void newVisitKilledAtEveryStep()
+    {
+        for (int n = 1; n < 200; ++n) {
+            Fixture f;
+            f.session.close();
+            const bool killed = killedAt({"reevaluate", f.path, "--grupo", "1", "--num", "7",
+                                          "--reason", "Periódica", "--date", "2026-01-01"},
+                                         "clave\n", n, f.dir.path());
+            Database db;
+            QVERIFY2(AnswersFile::open(&db, f.path, "clave", nullptr),
+                     qPrintable(QString("kill at call %1").arg(n)));
+            QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+            const QStringList past = historyRows(f.path, "clave");
+            const QString current =
+                db.scalar("SELECT coalesce(Preguntas, '-') || '|' || coalesce(FEC_EVALUA, '-') "
+                          "FROM RESPUESTAS WHERE num_p = '7'")
+                    .toString();
+            if (past.isEmpty()) {
+                QCOMPARE(current, QString("SSNN|2025-03-01"));
+            } else {
+                QCOMPARE(past, QStringList{"1|7|2025-03-01|Inicial||SSNN"});
+                QCOMPARE(current, QString("-|2026-01-01"));
+            }
+            if (!killed) {
+                QVERIFY(!past.isEmpty());
+                QVERIFY(n > 1);
+                return;
+            }
+        }
+        QFAIL("the new visit never completed");
     }
 };
 
