@@ -1,4 +1,5 @@
 #include "app/FormAbout.h"
+#include "answers/FormNuevaEvaluacion.h"
 #include "app/FormDesklab.h"
 #include "charts/FormGraficos.h"
 #include "platform/ui/CommandBar.h"
@@ -56,6 +57,11 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Anyadir"), [this] { showFormAnyadir(this); });
     setCommand(QStringLiteral("Modificar"), [this] { showFormModificar(this); });
     setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
+    setCommand(QStringLiteral("NuevaEval"), [this] {
+        if (startNewVisit(this)) {
+            showFormCuestionario(this, Catalogue::sections().first().number);
+        }
+    });
     setCommand(QStringLiteral("Access"), [this] { showFormExport(this); });
     setCommand(QStringLiteral("Texto"), [this] { showFormTexto(this); });
     setCommand(QStringLiteral("Importar"), [this] { showFormImp(this); });

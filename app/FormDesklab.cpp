@@ -90,6 +90,7 @@ void addFileAndDataMenus(CommandBar* bar)
          T{"Salir", "&Salir", {}, true}});
     bar->addPopup(QStringLiteral("mnuDatos"),
                   {T{"Anyadir", "&Añadir"}, T{"Borrar", "&Borrar"}, T{"Modificar", "&Modificar"},
+                   T{"NuevaEval", "&Nueva evaluación"},
                    T{"Cuestionario", "&Cuestionario", "mnuCues"},
                    T{"Resultados", "&Resultados", "mnuLista"}});
 }
@@ -142,6 +143,8 @@ void addMainToolBar(CommandBar* bar)
                      T{"Anyadir", "Añad&ir", {}, false, "TB_ANYADIR"},
                      T{"Borrar", "&Borrar", {}, false, "TB_BORRAR"},
                      T{"Modificar", "&Modificar", {}, false, "TB_MODIFICAR"},
+                     T{"NuevaEval", "&Nueva \nevaluación", {}, false, "TB_CUESTIONARIO",
+                       "Nueva evaluación"},
                      T{"Cuestionario", "&Cuestionario", "mnuCues", false, "TB_CUESTIONARIO"},
                      T{"Resultados", "&Resultados", "mnuLista", false, "TB_RESULTADOS"},
                      T{"Utili", "U&tilidades", "mnuUtil", false, "TB_UTILI"}});
@@ -265,7 +268,8 @@ void FormDesklab::setMenuState(MenuState state)
     m_bar->setEnabled(QStringLiteral("Combinar"), r.combinar);
     m_bar->setEnabled(QString::fromUtf8("seña"), r.sena);
     // The toolbar's data tools follow the data menu.
-    for (const char* key : {"Anyadir", "Borrar", "Modificar", "Cuestionario", "Resultados"}) {
+    for (const char* key :
+         {"Anyadir", "Borrar", "Modificar", "NuevaEval", "Cuestionario", "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos);
     }
 }
