@@ -40,10 +40,13 @@ bool askDeleteHistory(AnswersSession& session)
     if (past == 0) {
         return true;
     }
-    return ModMsg::AskYesNo(QStringLiteral("El puesto tiene %1 evaluaciones anteriores en el "
-                                           "historial. ¿Desea borrarlas también?")
-                                .arg(past),
-                            MsgAnswer::No);
+    const QString text =
+        past == 1 ? QStringLiteral("El puesto tiene una evaluación anterior en el historial. "
+                                   "¿Desea borrarla también?")
+                  : QStringLiteral("El puesto tiene %1 evaluaciones anteriores en el historial. "
+                                   "¿Desea borrarlas también?")
+                        .arg(past);
+    return ModMsg::AskYesNo(text, MsgAnswer::No);
 }
 
 } // namespace
