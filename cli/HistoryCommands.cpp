@@ -1,9 +1,14 @@
+#include "cli/HistoryCommands.h"
+
 #include "answers/AnswersSession.h"
 #include "answers/History.h"
 #include "answers/Reevaluation.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
 #include "platform/Clock.h"
+#include "platform/report/ReportRenderer.h"
+#include "questionnaire/Catalogue.h"
+#include "results/Evolution.h"
 
 #include <QRegularExpression>
 
@@ -120,7 +125,107 @@ int due(Context& c)
     return Ok;
 }
 
+QString currentPair(const AnswersSession& s, QString* numP)
+{
+    *numP = s.Workstations.text(QStringLiteral("num_p"));
+    return s.Workstations.text(QStringLiteral("grupo"));
+}
+
+int writeReport(Context& c, const ReportDefinition& definition, const ReportData& data)
+{
+    ReportRenderer renderer(definition, data);
+    QString writeError;
+    return renderer.writePdf(c.option("--pdf"), &writeError) ? Ok : c.refuse(writeError);
+}
+
+int reportWorkstationEvolution(Context& c, const QVector<CatalogueItem>& catalogue,
+                               AnswersSession& s)
+{
+    QDate since;
+    if (!dateOption(c, QStringLiteral("--desde"), &since) ||
+        !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    QString numP;
+    const QString grupo = currentPair(s, &numP);
+    QList<Evaluation> evaluations;
+    DbError error;
+    if (!History::read(&s.FileConnection, grupo, numP, restrictedUser(s), &evaluations, &error)) {
+        return c.refuse(error.description);
+    }
+    Evolution::WorkstationEvolution evolution;
+    evolution.puesto = s.Workstations.text(QStringLiteral("puesto"));
+    const QString refusal =
+        Evolution::compare(&s.FileConnection, catalogue, evaluations, since, &evolution);
+    if (!refusal.isEmpty()) {
+        return c.refuse(refusal);
+    }
+    return writeReport(c, Evolution::workstationDefinition(s.CurrentFile, evolution),
+                       Evolution::workstationData(evolution));
+}
+
+int reportCollectiveEvolution(Context& c, const QVector<CatalogueItem>& catalogue,
+                              AnswersSession& s)
+{
+    const QString grupo = c.option("--grupo");
+    const bool oneGroup = c.hasOption("--grupo");
+    QList<Evolution::YearRow> years;
+    DbError error;
+    if (!Evolution::collective(&s.FileConnection, catalogue, oneGroup ? &grupo : nullptr,
+                               restrictedUser(s), &years, &error)) {
+        return c.refuse(error.description);
+    }
+    const QString scope = oneGroup ? QStringLiteral("Grupo %1").arg(grupo.trimmed())
+                                   : QStringLiteral("Todos los puestos");
+    return writeReport(c, Evolution::collectiveDefinition(s.CurrentFile, scope),
+                       Evolution::collectiveData(years));
+}
+
 } // namespace
+
+int reportEvolution(Context& c, const QString& kind)
+{
+    const bool one = kind == QLatin1String("evolucion");
+    if (!c.hasOption("--pdf") || c.hasOption("--all") || c.hasOption("--pdf-dir") ||
+        (one && (!c.hasOption("--grupo") || !c.hasOption("--num"))) ||
+        (!one && c.hasOption("--num"))) {
+        c.err << "uso: desklab-cli report evolucion FILE.pue --grupo G --num N "
+                 "[--desde AAAA-MM-DD] --pdf OUT.pdf\n"
+                 "     desklab-cli report evolucion-colectiva FILE.pue [--grupo G] --pdf OUT.pdf"
+              << Qt::endl;
+        return BadUsage;
+    }
+    QVector<CatalogueItem> catalogue;
+    AnswersSession s;
+    if (!readCatalogue(c, &catalogue) || !openSession(c, &s, one)) {
+        return Refused;
+    }
+    return one ? reportWorkstationEvolution(c, catalogue, s)
+               : reportCollectiveEvolution(c, catalogue, s);
+}
+
+bool showPastEvaluation(Context& c, AnswersSession& s)
+{
+    QDate fecha;
+    if (!c.hasOption("--fecha") || !dateOption(c, QStringLiteral("--fecha"), &fecha)) {
+        return !c.hasOption("--fecha");
+    }
+    QString numP;
+    const QString grupo = currentPair(s, &numP);
+    QList<Evaluation> evaluations;
+    History::read(&s.FileConnection, grupo, numP, restrictedUser(s), &evaluations, nullptr);
+    // The last evaluation of that day, the current one excepted.
+    for (auto e = evaluations.crbegin(); e != evaluations.crend(); ++e) {
+        if (!e->current && e->fecha == fecha) {
+            s.Workstations.setValue(QStringLiteral("Preguntas"), e->preguntas);
+            s.Workstations.setValue(QStringLiteral("FEC_EVALUA"), e->fecha);
+            return true;
+        }
+    }
+    c.refuse(QStringLiteral("El puesto no tiene una evaluación anterior del %1")
+                 .arg(fecha.toString(QStringLiteral("dd/MM/yyyy"))));
+    return false;
+}
 
 QList<Command> historyCommands()
 {
