@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "PdfText.h"
 
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
@@ -6,6 +7,8 @@
 #include "answers/History.h"
 #include "answers/Medidas.h"
 #include "answers/Reevaluation.h"
+#include "questionnaire/Catalogue.h"
+#include "results/Evolution.h"
 #include "register/WorkstationRegister.h"
 
 #include <QTemporaryDir>
@@ -111,6 +114,19 @@ bool killedAt(const QStringList& args, const QByteArray& input, int n, const QSt
     p.closeWriteChannel();
     p.waitForFinished(60000);
     return p.exitStatus() == QProcess::CrashExit;
+}
+
+// An answer string compliant everywhere but at the given items, which get the other answer.
+// Only items that decide no other item and depend on none are used, so each counts alone.
+QString answersFailing(const QVector<CatalogueItem>& catalogue, const QStringList& numbers)
+{
+    QString answers(81, ' ');
+    for (const CatalogueItem& item : catalogue) {
+        const bool compliantYes = item.rideal.value_or("S") == "S";
+        const bool fail = numbers.contains(item.numero);
+        answers[item.cuenta - 1] = (compliantYes != fail) ? 'S' : 'N';
+    }
+    return answers;
 }
 
 } // namespace
@@ -533,6 +549,112 @@ private slots:
             }
         }
         QFAIL("the new visit never completed");
+    }
+    // The evolution of a workstation for a known pair of evaluations: item 1 corrected, item 2
+    // newly failed, item 4 still failing with its measure; the counts of both dates; and the
+    // same read back from the PDF desklab-cli writes.
+    void workstationEvolution()
+    {
+        QVector<CatalogueItem> catalogue;
+        QVERIFY(Catalogue::readAll(&catalogue, nullptr));
+        Fixture f;
+        f.store("1", "7", answersFailing(catalogue, {"1", "4"}), "2024-02-29");
+        QCOMPARE(f.visit("1", "7", "Tras medidas correctoras", "2025-06-01"), QString());
+        f.store("1", "7", answersFailing(catalogue, {"2", "4"}), "2025-06-01");
+        QVERIFY(Medidas::ensureTable(f.db(), nullptr));
+        QVERIFY(f.db()->exec("INSERT INTO MEDIDAS (grupo, num_p, numero, medida, estado, fecha) "
+                             "VALUES ('1', '7', '4', 'Bajar el brillo', 'En curso', "
+                             "'2025-01-01')"));
+        QList<Evaluation> list;
+        QVERIFY(History::read(f.db(), "1", "7", nullptr, &list, nullptr));
+        Evolution::WorkstationEvolution e;
+        QCOMPARE(Evolution::compare(f.db(), catalogue, list, {}, &e), QString());
+        auto numbers = [](const QList<Evolution::ItemChange>& items) {
+            QStringList n;
+            for (const auto& i : items) {
+                n << i.numero;
+            }
+            return n;
+        };
+        QCOMPARE(numbers(e.corrected), QStringList{"1"});
+        QCOMPARE(numbers(e.appeared), QStringList{"2"});
+        QCOMPARE(numbers(e.still), QStringList{"4"});
+        QCOMPARE(e.still.first().measure.medida, QString("Bajar el brillo"));
+        QCOMPARE(e.earlierCounts.rd + e.earlierCounts.on, 2);
+        QCOMPARE(e.latestCounts.rd + e.latestCounts.on, 2);
+        f.session.close();
+        const QString pdf = f.dir.filePath("evolucion.pdf");
+        CliResult r = runCli({"report", "evolucion", f.path, "--grupo", "1", "--num", "7",
+                              "--desde", "2024-02-29", "--pdf", pdf},
+                             "clave\n");
+        QCOMPARE(r.code, 0);
+        const QString text = pdfToText(pdf).simplified();
+        const int corrected = text.indexOf("ÍTEMS CORREGIDOS");
+        const int appeared = text.indexOf("NUEVOS INCUMPLIMIENTOS");
+        const int still = text.indexOf("SIGUEN INCUMPLIENDO");
+        QVERIFY2(corrected > 0 && corrected < appeared && appeared < still, qPrintable(text));
+        // Each item under its heading, by the start of its printed text ("1. Los ...").
+        auto printed = [&](const QString& numero) -> qsizetype {
+            for (const CatalogueItem& item : catalogue) {
+                if (item.numero == numero) {
+                    return text.indexOf(item.timpre.simplified().left(25));
+                }
+            }
+            return -1;
+        };
+        QVERIFY(printed("1") > corrected && printed("1") < appeared);
+        QVERIFY(printed("2") > appeared && printed("2") < still);
+        QVERIFY(printed("4") > still);
+        QVERIFY(text.indexOf("Bajar el brillo") > still);
+        QVERIFY(text.contains("29/02/2024 (Inicial)"));
+        r = runCli({"report", "evolucion", f.path, "--grupo", "1", "--num", "7", "--desde",
+                    "2023-01-01", "--pdf", pdf},
+                   "clave\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("no tiene una evaluación anterior del 01/01/2023"));
+        // A past evaluation printed as its summary report, with its own date.
+        const QString past = f.dir.filePath("anterior.pdf");
+        r = runCli({"report", "puesto-resumen", f.path, "--grupo", "1", "--num", "7", "--fecha",
+                    "2024-02-29", "--pdf", past},
+                   "clave\n");
+        QCOMPARE(r.code, 0);
+        const QString pastText = pdfToText(past);
+        QVERIFY(pastText.contains("29/02/2024"));
+        QVERIFY(pastText.contains("EVALUACIÓN ANTERIOR"));
+    }
+
+    // The collective evolution counts each workstation once a year, by its last evaluation of
+    // the year, and a section as failed when any of its items is.
+    void collectiveEvolution()
+    {
+        QVector<CatalogueItem> catalogue;
+        QVERIFY(Catalogue::readAll(&catalogue, nullptr));
+        Fixture f;
+        // 1/7: in 2024 fails the first section, then (same year) nothing; in 2025 fails it again.
+        f.store("1", "7", answersFailing(catalogue, {"1"}), "2024-02-01");
+        QCOMPARE(f.visit("1", "7", "Periódica", "2024-09-01"), QString());
+        f.store("1", "7", answersFailing(catalogue, {}), "2024-09-01");
+        QCOMPARE(f.visit("1", "7", "Periódica", "2025-03-01"), QString());
+        f.store("1", "7", answersFailing(catalogue, {"1"}), "2025-03-01");
+        // 2/3: in 2024 fails the first section.
+        f.store("2", "3", answersFailing(catalogue, {"2"}), "2024-05-01");
+        QList<Evolution::YearRow> years;
+        QVERIFY(Evolution::collective(f.db(), catalogue, nullptr, nullptr, &years, nullptr));
+        QCOMPARE(years.size(), 2);
+        QCOMPARE(years[0].year, 2024);
+        QCOMPARE(years[0].workstations, 2);
+        QCOMPARE(years[0].percent[1], 50.0);
+        QCOMPARE(years[1].year, 2025);
+        QCOMPARE(years[1].workstations, 1);
+        QCOMPARE(years[1].percent[1], 100.0);
+        const QString user = "otro";
+        QVERIFY(Evolution::collective(f.db(), catalogue, nullptr, &user, &years, nullptr));
+        QCOMPARE(years.size(), 1);
+        QCOMPARE(years[0].workstations, 1);
+        const QString grupo = "1";
+        QVERIFY(Evolution::collective(f.db(), catalogue, &grupo, nullptr, &years, nullptr));
+        QCOMPARE(years[0].workstations, 1);
+        QCOMPARE(years[0].percent[1], 0.0);
     }
 };
 
