@@ -461,6 +461,29 @@ bool copy(Database* source, Database* dest, bool heldOnly, DbError* error)
     return work.begin(error) && copyWithin(source, dest, heldOnly, error) && work.commit(error);
 }
 
+bool writeExportTable(Database* source, const QString* user, Database* dest, DbError* error)
+{
+    QList<Evaluation> past;
+    if (!exists(source)) {
+        return true;
+    }
+    if (!readAllPast(source, user, &past, error) ||
+        !dest->exec(QStringLiteral("CREATE TABLE HISTORIAL (grupo TEXT, num_p TEXT, fecha TEXT, "
+                                   "Preguntas TEXT, motivo TEXT, evaluador TEXT)"),
+                    {}, error)) {
+        return false;
+    }
+    for (const Evaluation& e : past) {
+        if (!dest->exec(QStringLiteral("INSERT INTO HISTORIAL VALUES (?, ?, ?, ?, ?, ?)"),
+                        {e.grupo, e.numP, dateOrNull(e.fecha), e.preguntas, e.motivo,
+                         textOrNull(e.evaluador)},
+                        error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int intervalMonths(Database* db)
 {
     if (!exists(db)) {

@@ -656,6 +656,36 @@ private slots:
         QCOMPARE(years[0].workstations, 1);
         QCOMPARE(years[0].percent[1], 0.0);
     }
+    // The export database carries the history in a table, the user's own only.
+    void exportCarriesTheHistory_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("full access") << "clave" << QStringList{"1|7|Inicial", "2|3|Inicial"};
+        QTest::newRow("restricted") << "otro" << QStringList{"2|3|Inicial"};
+    }
+    void exportCarriesTheHistory()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        QCOMPARE(f.visit("1", "7", "Periódica", "2026-01-01"), QString());
+        QCOMPARE(f.visit("2", "3", "Periódica", "2026-01-01"), QString());
+        f.session.close();
+        const QString out = f.dir.filePath("export.db");
+        QCOMPARE(runCli({"export", f.path, out}, (typed + "\n\n").toUtf8()).code, 0);
+        Database db;
+        QVERIFY(db.open(out, QString(), Database::Access::ReadOnly, nullptr));
+        QStringList rows;
+        db.forEach("SELECT grupo, num_p, motivo FROM HISTORIAL ORDER BY grupo", {},
+                   [&](const DbRow& r) {
+                       rows << QStringList{r.value(0).toString(), r.value(1).toString(),
+                                           r.value(2).toString()}
+                                   .join('|');
+                   },
+                   nullptr);
+        QCOMPARE(rows, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHistory)

@@ -1,5 +1,7 @@
 #include "utilities/Export.h"
 
+#include "answers/History.h"
+
 #include "platform/db/Database.h"
 #include "utilities/ExportRows.h"
 #include "utilities/StagedFile.h"
@@ -132,7 +134,7 @@ QString createTableSql(const QStringList& answerFields, const QString& fileTitle
 
 Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                        const QString& path, const QString& fileTitle, const QString& password,
-                       const Progress& progress)
+                       const Progress& progress, Database* history, const QString* user)
 {
     StagedFile staged(path);
     QString reason;
@@ -180,6 +182,9 @@ Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueIte
             }
             return true;
         });
+        if (outcome.ok() && history && !History::writeExportTable(history, user, &db, &error)) {
+            outcome = Outcome::failed(error.description);
+        }
         if (outcome.ok() && !db.commit(&error)) {
             outcome = Outcome::failed(error.description);
         }
