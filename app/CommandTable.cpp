@@ -10,6 +10,7 @@
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
 #include "results/FormPlanAccion.h"
+#include "results/HistoryWindows.h"
 #include "results/ListCommands.h"
 #include "results/ManyReportCommands.h"
 #include "results/ReportCommands.h"
@@ -77,6 +78,10 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Todos"), [this] { listingTodos(this); });
     setCommand(QStringLiteral("Grupos"), [this] { listingGrupos(this); });
     setCommand(QStringLiteral("PlanAccion"), [this] { showFormPlanAccion(this); });
+    setCommand(QStringLiteral("Evolucion"), [this] { reportEvolucion(this); });
+    setCommand(QStringLiteral("EvolucionCole"), [this] { reportEvolucionColectiva(this); });
+    setCommand(QStringLiteral("Pendientes"), [this] { showFormPendientes(this); });
+    setCommand(QStringLiteral("OpcionesArchivo"), [this] { showFormOpcionesArchivo(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });

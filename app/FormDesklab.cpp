@@ -106,15 +106,18 @@ void addQuestionnaireAndResultsMenus(CommandBar* bar)
     bar->addPopup(QStringLiteral("mnuLista"),
                   {T{"InfPuesto", "&Informe del Puesto", "mnuInfPue"},
                    T{"InfColectivo", "I&nforme del Colectivo", "mnuInfCole"},
-                   T{"Listados", "&Listados", "mnuListados"}, T{"PlanAccion", "&Plan de acción"}});
+                   T{"Listados", "&Listados", "mnuListados"}, T{"PlanAccion", "&Plan de acción"},
+                   T{"Pendientes", "Puestos pendientes de r&eevaluación"}});
     bar->addPopup(QStringLiteral("mnuInfPue"),
                   {T{"Resumen", "&Resumen"}, T{"Completo", "&Completo"},
                    T{"ResumenVarios", "Resumen de &varios puestos…", {}, true},
-                   T{"CompletoVarios", "C&ompleto de varios puestos…"}});
+                   T{"CompletoVarios", "C&ompleto de varios puestos…"},
+                   T{"Evolucion", "&Evolución del puesto…", {}, true}});
     bar->addPopup(QStringLiteral("mnuInfCole"),
                   {T{"ResuCole", "&Resumen"}, T{"ComCole", "&Completo"}, T{"Graficos", "&Gráficos"},
                    T{"IncuUnItem", "&Puestos que incumplen un ítem"},
-                   T{"IncuItems", "P&uestos que incumplen ítems"}});
+                   T{"IncuItems", "P&uestos que incumplen ítems"},
+                   T{"EvolucionCole", "&Evolución colectiva", {}, true}});
     bar->addPopup(QStringLiteral("mnuListados"),
                   {T{"Todos", "&Todos"}, T{"Grupos", "&Por Grupos"}});
 }
@@ -126,6 +129,7 @@ void addUtilityAndHelpMenus(CommandBar* bar)
                   {T{"Importar", "&Importar Archivos v. 1.0"},
                    T{"Exportar", "&Exportar", "mnuExport"}, T{"Combinar", "C&ombinar Archivos"},
                    T{"seña", "Cambiar contra&seña", {}, true},
+                   T{"OpcionesArchivo", "Opciones del arc&hivo…"},
                    T{"confimp", "Configurar Im&presora", {}, true}});
     bar->addPopup(
         QStringLiteral("mnuExport"),
@@ -267,6 +271,8 @@ void FormDesklab::setMenuState(MenuState state)
     m_bar->setEnabled(QStringLiteral("Exportar"), r.exportar);
     m_bar->setEnabled(QStringLiteral("Combinar"), r.combinar);
     m_bar->setEnabled(QString::fromUtf8("seña"), r.sena);
+    // The file's own settings are the full-access user's.
+    m_bar->setEnabled(QStringLiteral("OpcionesArchivo"), r.combinar);
     // The toolbar's data tools follow the data menu.
     for (const char* key :
          {"Anyadir", "Borrar", "Modificar", "NuevaEval", "Cuestionario", "Resultados"}) {

@@ -5,6 +5,7 @@
 
 #include "answers/History.h"
 #include "answers/Medidas.h"
+#include "answers/Reevaluation.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportModel.h"
 #include "questionnaire/CatalogueItem.h"
@@ -75,5 +76,9 @@ bool collective(Database* db, const QVector<CatalogueItem>& catalogue, const QSt
 
 ReportDefinition collectiveDefinition(const QString& currentFile, const QString& scope);
 ReportData collectiveData(const QList<YearRow>& years);
+
+// The due list as a report: one line a workstation, by due date.
+ReportDefinition dueDefinition(const QString& currentFile, const QString& scope, int days);
+ReportData dueData(const QList<DueWorkstation>& list);
 
 } // namespace desklab::Evolution

@@ -222,4 +222,52 @@ ReportData collectiveData(const QList<YearRow>& years)
     return data;
 }
 
+namespace {
+
+const Column DueColumns[] = {
+    {"GRUPO", "GRUPO", 900, Centre},
+    {"PUESTO", "NUM_P", 1100, Centre},
+    {"DENOMINACIÓN DEL PUESTO", "PUESTO", 3606, Left},
+    {"ÚLTIMA EVALUACIÓN", "ULTIMA", 1500, Centre},
+    {"FECHA PREVISTA", "PREVISTA", 1500, Centre},
+    {"SITUACIÓN", "ESTADO", 1600, Centre},
+};
+
+} // namespace
+
+ReportDefinition dueDefinition(const QString& currentFile, const QString& scope, int days)
+{
+    ReportDefinition report;
+    report.name = QStringLiteral("DRPendientes");
+    report.caption = QStringLiteral("PUESTOS PENDIENTES DE REEVALUACIÓN");
+    LayoutKit::nameSections(report);
+    ReportSection& p = report.pageHeader;
+    p.height = 1500;
+    p.addLabel({}, report.caption, QRect(0, 0, Width, 420), arial(14, true), Centre);
+    p.addLabel({}, QStringLiteral("ENTIDAD:"), QRect(0, 500, 1300, 300), arial(9.75, true));
+    p.addLabel(QStringLiteral("rlblc1"), AnswersFileTitle(currentFile), QRect(1300, 500, 5000, 300),
+               arial(9.75));
+    p.addLabel(QStringLiteral("rlblScope"), scope, QRect(6300, 500, Width - 6300, 300),
+               arial(9.75), Qt::AlignRight | Qt::AlignVCenter);
+    p.addLabel(QStringLiteral("rlblDias"),
+               QStringLiteral("Vencidas y las que vencen en los próximos %1 días").arg(days),
+               QRect(0, 800, Width, 300), arial(9), Left);
+    addColumnHeads(p, 1080, DueColumns, 6);
+    addDetail(report.detail, DueColumns, 6, 360);
+    LayoutKit::addPageNumberFooter(report.pageFooter);
+    return report;
+}
+
+ReportData dueData(const QList<DueWorkstation>& list)
+{
+    ReportData data({QStringLiteral("GRUPO"), QStringLiteral("NUM_P"), QStringLiteral("PUESTO"),
+                     QStringLiteral("ULTIMA"), QStringLiteral("PREVISTA"),
+                     QStringLiteral("ESTADO")});
+    for (const DueWorkstation& w : list) {
+        data.addRow({w.grupo, w.numP, w.puesto, w.last.toString(QStringLiteral("dd/MM/yyyy")),
+                     w.due.toString(QStringLiteral("dd/MM/yyyy")), w.estado});
+    }
+    return data;
+}
+
 } // namespace desklab::Evolution
