@@ -9,6 +9,9 @@
 
 #include <QComboBox>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -186,6 +189,95 @@ private slots:
         QCOMPARE(MessageSeam::pendingAnswers(), 0);
         QVERIFY(MessageSeam::shownTexts().join('\n').contains("tiene una evaluación anterior"));
         QCOMPARE(History::pastCount(&f.s().FileConnection, "1", "7"), deleteHistory ? 0 : 1);
+    }
+    // "Opciones del archivo" sets the interval; "Puestos pendientes de reevaluación" lists the
+    // workstations due by it, filters by group and prints through the preview.
+    void dueWindowFollowsTheFileInterval()
+    {
+        Fixture f;
+        onDialog("FormOpcionesArchivo", [](QDialog* d) {
+            auto* months = d->findChild<QSpinBox*>("Intervalo");
+            QCOMPARE(months->value(), 24);
+            months->setValue(12);
+            click(d, "CmdOk");
+        });
+        f.window.dispatch("OpcionesArchivo");
+        QCOMPARE(History::intervalMonths(&f.s().FileConnection), 12);
+        bool ran = false;
+        onDialog("FormPendientes", [&](QDialog* d) {
+            // A failed check leaves the window: it is closed all the same.
+            auto closing = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            auto* list = d->findChild<QTableWidget*>("Lista");
+            QCOMPARE(list->rowCount(), 1);
+            QCOMPARE(list->item(0, 1)->text(), QString("7"));
+            QCOMPARE(list->item(0, 4)->text(), QString("01/03/2026"));
+            QCOMPARE(list->item(0, 5)->text(), QString("Vencida"));
+            type(d, "Grupo", "2");
+            click(d, "CmdActualizar");
+            QCOMPARE(list->rowCount(), 0);
+            d->findChild<QLineEdit*>("Grupo")->clear();
+            click(d, "CmdActualizar");
+            QCOMPARE(list->rowCount(), 1);
+            bool previewed = false;
+            onDialog("DRPendientes", [&](QDialog* p) {
+                previewed = true;
+                p->reject();
+            });
+            click(d, "CmdVistaPrevia");
+            QVERIFY(previewed);
+            click(d, "CmdCerrar");
+            ran = true;
+        });
+        f.window.dispatch("Pendientes");
+        QVERIFY(ran);
+    }
+
+    // "Evolución del puesto" asks which earlier evaluation when there are several, and shows
+    // the report; "Evolución colectiva" shows its own.
+    void evolutionReportsOpenInThePreview()
+    {
+        Fixture f;
+        Database* db = &f.s().FileConnection;
+        QCOMPARE(History::newVisit(db, "1", "7", nullptr, {"Periódica", "", QDate(2025, 9, 1), false},
+                                   nullptr),
+                 QString());
+        db->exec("UPDATE RESPUESTAS SET Preguntas = 'NNNN' WHERE num_p = '7'");
+        QCOMPARE(History::newVisit(db, "1", "7", nullptr, {"Periódica", "", QDate(2026, 4, 1), false},
+                                   nullptr),
+                 QString());
+        db->exec("UPDATE RESPUESTAS SET Preguntas = 'SSSS' WHERE num_p = '7'");
+        f.s().requery(nullptr);
+        f.s().findBuscar(AnswersFile::buscarKey("1", "7"));
+        QString chosen;
+        onDialog("FormEvolucion", [&](QDialog* d) {
+            auto closing = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            auto* box = d->findChild<QComboBox*>("Anterior");
+            QCOMPARE(box->count(), 2);
+            box->setCurrentIndex(1);
+            chosen = box->currentText();
+            click(d, "CmdOk");
+        });
+        bool previewed = false;
+        onDialog("DREvolucion", [&](QDialog* p) {
+            previewed = true;
+            p->reject();
+        });
+        f.window.dispatch("Evolucion");
+        QCOMPARE(chosen, QString("01/03/2025 · Inicial"));
+        QVERIFY(previewed);
+        previewed = false;
+        onDialog("DREvolucionColectiva", [&](QDialog* p) {
+            previewed = true;
+            p->reject();
+        });
+        f.window.dispatch("EvolucionCole");
+        QVERIFY(previewed);
     }
 };
 
