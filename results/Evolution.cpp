@@ -147,11 +147,11 @@ QString collectiveQuery(const QString* grupo, const QString* user, bool history,
 
 // Which sections (bits 1..5) an answer string fails at least one item of, as the collective
 // reports count a section failed.
-quint8 failedSections(const QVector<CatalogueItem>& catalogue, const QVariant& preguntas)
+quint8 failedSections(const ModLista::WorkstationEvaluator& evaluator, const QVariant& preguntas)
 {
     CategoryCounters rd{};
     CategoryCounters on{};
-    ModLista::EvaluateWorkstation(catalogue, preguntas, rd, on);
+    evaluator.evaluate(preguntas, rd, on);
     quint8 mask = 0;
     for (int s = 1; s <= 5; ++s) {
         if (rd[SectionSlots[s]] + on[SectionSlots[s]] > 0) {
@@ -177,6 +177,7 @@ bool collective(Database* db, const QVector<CatalogueItem>& catalogue, const QSt
     const QString sql = collectiveQuery(grupo, user, History::exists(db), &params);
     // Each workstation counts once a year, by its last evaluation of that year.
     QHash<QString, LastOfYear> last;
+    const ModLista::WorkstationEvaluator evaluator(catalogue);
     const bool ok = db->forEach(
         sql, params,
         [&](const DbRow& r) {
@@ -186,7 +187,7 @@ bool collective(Database* db, const QVector<CatalogueItem>& catalogue, const QSt
                                 r.value(1).toString().toLower();
             LastOfYear& entry = last[key];
             if (!entry.date.isValid() || entry.date <= date) {
-                entry = {date, failedSections(catalogue, r.value(3))};
+                entry = {date, failedSections(evaluator, r.value(3))};
             }
         },
         error);
