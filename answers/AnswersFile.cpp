@@ -1,5 +1,6 @@
 #include "answers/AnswersFile.h"
 
+#include "answers/History.h"
 #include "answers/KeyFile.h"
 #include "answers/Medidas.h"
 #include "platform/db/SafeFile.h"
@@ -216,6 +217,7 @@ struct SchemaObjects
     int tables = 0;
     int indexes = 0;
     int measures = 0;
+    int history = 0;
     QString indexName;
     QString indexSql;
 };
@@ -246,6 +248,9 @@ bool countSchemaObjects(const QList<DbRow>& objects, SchemaObjects* found, DbErr
                    o.value(1).toString() == QLatin1String("sqlite_autoindex_MEDIDAS_1") &&
                    o.value(2).toString() == QLatin1String("MEDIDAS") && o.value(3).isNull()) {
             ++found->measures;
+        } else if (History::isHistoryObject(type, o.value(1).toString(), o.value(2).toString(),
+                                            o.value(3), &found->history)) {
+            // The evaluation history's tables and index, created with the first new visit.
         } else {
             return foreign(error,
                            QStringLiteral("contiene %1 %2").arg(type, o.value(1).toString()));
@@ -293,6 +298,9 @@ bool verifySchema(Database* db, DbError* error)
     }
     if (found.measures != 0 && found.measures != 2) {
         return foreign(error, QStringLiteral("la tabla MEDIDAS no es la esperada"));
+    }
+    if (found.history != 0 && found.history != History::historyObjectCount()) {
+        return foreign(error, QStringLiteral("las tablas del historial no son las esperadas"));
     }
     if (!keyIndexAsWritten(db, found.indexName, found.indexSql)) {
         return foreign(error, QStringLiteral("el índice principal no es el esperado"));

@@ -1,4 +1,5 @@
 #include "app/FormAbout.h"
+#include "answers/FormNuevaEvaluacion.h"
 #include "app/FormDesklab.h"
 #include "charts/FormGraficos.h"
 #include "platform/ui/CommandBar.h"
@@ -9,6 +10,7 @@
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
 #include "results/FormPlanAccion.h"
+#include "results/HistoryWindows.h"
 #include "results/ListCommands.h"
 #include "results/ManyReportCommands.h"
 #include "results/ReportCommands.h"
@@ -43,6 +45,11 @@ void installRegisterCommands(FormDesklab* w)
     w->setCommand(QStringLiteral("Anyadir"), [w] { showFormAnyadir(w); });
     w->setCommand(QStringLiteral("Modificar"), [w] { showFormModificar(w); });
     w->setCommand(QStringLiteral("Borrar"), [w] { showFormBorrar(w); });
+    w->setCommand(QStringLiteral("NuevaEval"), [w] {
+        if (startNewVisit(w)) {
+            showFormCuestionario(w, Catalogue::sections().first().number);
+        }
+    });
     w->setCommand(QStringLiteral("Access"), [w] { showFormExport(w); });
     w->setCommand(QStringLiteral("Texto"), [w] { showFormTexto(w); });
     w->setCommand(QStringLiteral("Importar"), [w] { showFormImp(w); });
@@ -63,6 +70,10 @@ void installResultsCommands(FormDesklab* w)
     w->setCommand(QStringLiteral("Todos"), [w] { listingTodos(w); });
     w->setCommand(QStringLiteral("Grupos"), [w] { listingGrupos(w); });
     w->setCommand(QStringLiteral("PlanAccion"), [w] { showFormPlanAccion(w); });
+    w->setCommand(QStringLiteral("Evolucion"), [w] { reportEvolucion(w); });
+    w->setCommand(QStringLiteral("EvolucionCole"), [w] { reportEvolucionColectiva(w); });
+    w->setCommand(QStringLiteral("Pendientes"), [w] { showFormPendientes(w); });
+    w->setCommand(QStringLiteral("OpcionesArchivo"), [w] { showFormOpcionesArchivo(w); });
 }
 
 } // namespace

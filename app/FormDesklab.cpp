@@ -90,6 +90,7 @@ void addFileAndDataMenus(CommandBar* bar)
          T{"Salir", "&Salir", {}, true}});
     bar->addPopup(QStringLiteral("mnuDatos"),
                   {T{"Anyadir", "&Añadir"}, T{"Borrar", "&Borrar"}, T{"Modificar", "&Modificar"},
+                   T{"NuevaEval", "&Nueva evaluación"},
                    T{"Cuestionario", "&Cuestionario", "mnuCues"},
                    T{"Resultados", "&Resultados", "mnuLista"}});
 }
@@ -105,15 +106,18 @@ void addQuestionnaireAndResultsMenus(CommandBar* bar)
     bar->addPopup(QStringLiteral("mnuLista"),
                   {T{"InfPuesto", "&Informe del Puesto", "mnuInfPue"},
                    T{"InfColectivo", "I&nforme del Colectivo", "mnuInfCole"},
-                   T{"Listados", "&Listados", "mnuListados"}, T{"PlanAccion", "&Plan de acción"}});
+                   T{"Listados", "&Listados", "mnuListados"}, T{"PlanAccion", "&Plan de acción"},
+                   T{"Pendientes", "Puestos pendientes de r&eevaluación"}});
     bar->addPopup(QStringLiteral("mnuInfPue"),
                   {T{"Resumen", "&Resumen"}, T{"Completo", "&Completo"},
                    T{"ResumenVarios", "Resumen de &varios puestos…", {}, true},
-                   T{"CompletoVarios", "C&ompleto de varios puestos…"}});
+                   T{"CompletoVarios", "C&ompleto de varios puestos…"},
+                   T{"Evolucion", "&Evolución del puesto…", {}, true}});
     bar->addPopup(QStringLiteral("mnuInfCole"),
                   {T{"ResuCole", "&Resumen"}, T{"ComCole", "&Completo"}, T{"Graficos", "&Gráficos"},
                    T{"IncuUnItem", "&Puestos que incumplen un ítem"},
-                   T{"IncuItems", "P&uestos que incumplen ítems"}});
+                   T{"IncuItems", "P&uestos que incumplen ítems"},
+                   T{"EvolucionCole", "&Evolución colectiva", {}, true}});
     bar->addPopup(QStringLiteral("mnuListados"),
                   {T{"Todos", "&Todos"}, T{"Grupos", "&Por Grupos"}});
 }
@@ -125,6 +129,7 @@ void addUtilityAndHelpMenus(CommandBar* bar)
                   {T{"Importar", "&Importar Archivos v. 1.0"},
                    T{"Exportar", "&Exportar", "mnuExport"}, T{"Combinar", "C&ombinar Archivos"},
                    T{"seña", "Cambiar contra&seña", {}, true},
+                   T{"OpcionesArchivo", "Opciones del arc&hivo…"},
                    T{"confimp", "Configurar Im&presora", {}, true}});
     bar->addPopup(
         QStringLiteral("mnuExport"),
@@ -142,6 +147,8 @@ void addMainToolBar(CommandBar* bar)
                      T{"Anyadir", "Añad&ir", {}, false, "TB_ANYADIR"},
                      T{"Borrar", "&Borrar", {}, false, "TB_BORRAR"},
                      T{"Modificar", "&Modificar", {}, false, "TB_MODIFICAR"},
+                     T{"NuevaEval", "&Nueva \nevaluación", {}, false, "TB_CUESTIONARIO",
+                       "Nueva evaluación"},
                      T{"Cuestionario", "&Cuestionario", "mnuCues", false, "TB_CUESTIONARIO"},
                      T{"Resultados", "&Resultados", "mnuLista", false, "TB_RESULTADOS"},
                      T{"Utili", "U&tilidades", "mnuUtil", false, "TB_UTILI"}});
@@ -264,8 +271,11 @@ void FormDesklab::setMenuState(MenuState state)
     m_bar->setEnabled(QStringLiteral("Exportar"), r.exportar);
     m_bar->setEnabled(QStringLiteral("Combinar"), r.combinar);
     m_bar->setEnabled(QString::fromUtf8("seña"), r.sena);
+    // The file's own settings are the full-access user's.
+    m_bar->setEnabled(QStringLiteral("OpcionesArchivo"), r.combinar);
     // The toolbar's data tools follow the data menu.
-    for (const char* key : {"Anyadir", "Borrar", "Modificar", "Cuestionario", "Resultados"}) {
+    for (const char* key :
+         {"Anyadir", "Borrar", "Modificar", "NuevaEval", "Cuestionario", "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos);
     }
 }

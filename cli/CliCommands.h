@@ -32,5 +32,6 @@ QList<Command> chartCommands();
 QList<Command> utilitiesMergeCommands();
 QList<Command> utilitiesCommands();
 QList<Command> planCommands();
+QList<Command> historyCommands();
 
 } // namespace desklab::cli

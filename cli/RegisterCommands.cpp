@@ -46,7 +46,7 @@ int remove(Context& c)
     if (!openSession(c, &s) || !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
         return Refused;
     }
-    return report(c, WorkstationRegister::remove(s));
+    return report(c, WorkstationRegister::remove(s, !c.hasOption("--keep-history")));
 }
 
 int setAnswers(Context& c)
@@ -100,8 +100,8 @@ QList<Command> registerCommands()
          {"--grupo", "--num", "--new-grupo", "--new-num", "--puesto", "--entidad"},
          {},
          {"--grupo", "--num"}},
-        {{"delete"}, 1, "delete FILE.pue --grupo G --num N" + stdinNote, remove,
-         {"--grupo", "--num"}, {}, {"--grupo", "--num"}},
+        {{"delete"}, 1, "delete FILE.pue --grupo G --num N [--keep-history]" + stdinNote, remove,
+         {"--grupo", "--num"}, {"--keep-history"}, {"--grupo", "--num"}},
         {{"set-answers"}, 1,
          "set-answers FILE.pue --grupo G --num N --answers TEXT [--date YYYY-MM-DD]" + stdinNote,
          setAnswers,

@@ -2,12 +2,14 @@
 #include "cli/BatchReportCommands.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/HistoryCommands.h"
 #include "cli/ListReports.h"
 #include "cli/PlanCommands.h"
 #include "platform/report/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
 #include "results/CollectiveData.h"
 #include "results/Evaluation.h"
+#include "results/Evolution.h"
 #include "results/WorkDatabase.h"
 #include "results/WorkstationReport.h"
 
@@ -106,7 +108,8 @@ int reportWorkstation(Context& c, bool complete)
     if (!readCatalogue(c, &catalogue) || !openSession(c, &s)) {
         return Refused;
     }
-    if (!findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+    if (!findWorkstation(c, s, c.option("--grupo"), c.option("--num")) ||
+        !showPastEvaluation(c, s)) {
         return Refused;
     }
     ReportDefinition definition;
@@ -118,6 +121,9 @@ int reportWorkstation(Context& c, bool complete)
     WorkDatabase::DeleteWorkDatabase(&deleteError);
     if (!ok) {
         return c.refuse(error.description);
+    }
+    if (c.hasOption("--fecha")) {
+        Evolution::markPastEvaluation(&definition);
     }
     ReportRenderer renderer(definition, data);
     QString writeError;
@@ -144,6 +150,10 @@ int report(Context& c)
     if (kind == QLatin1String("plan")) {
         c.args.removeOne(kind);
         return reportPlan(c);
+    }
+    if (kind == QLatin1String("evolucion") || kind == QLatin1String("evolucion-colectiva")) {
+        c.args.removeOne(kind);
+        return reportEvolution(c, kind);
     }
     if (kind != QLatin1String("puesto-resumen") && kind != QLatin1String("puesto-completo")) {
         c.err << WorkstationReportUsage << Qt::endl;
@@ -182,9 +192,13 @@ QList<Command> resultsCommands()
              "\n  report incumplen-item FILE.pue --item N [--grupo G] --pdf OUT.pdf"
              "\n  report incumplen-items FILE.pue [--grupo G] --pdf OUT.pdf [--general OUT2.pdf]"
              "\n  report listado-todos FILE.pue --pdf OUT.pdf"
-             "\n  report plan FILE.pue [--grupo G] [--num N] --pdf OUT.pdf",
+             "\n  report plan FILE.pue [--grupo G] [--num N] --pdf OUT.pdf"
+             "\n  report puesto-resumen|puesto-completo FILE.pue --grupo G --num N "
+             "--fecha AAAA-MM-DD --pdf OUT.pdf"
+             "\n  report evolucion FILE.pue --grupo G --num N [--desde AAAA-MM-DD] --pdf OUT.pdf"
+             "\n  report evolucion-colectiva FILE.pue [--grupo G] --pdf OUT.pdf",
          report,
-         {"--grupo", "--num", "--pdf", "--pdf-dir", "--item", "--general"},
+         {"--grupo", "--num", "--pdf", "--pdf-dir", "--item", "--general", "--desde", "--fecha"},
          {"--all", "--replace"}},
     };
 }

@@ -1,6 +1,7 @@
 #include "questionnaire/FormCuestionario.h"
 
 #include "answers/AnswersSession.h"
+#include "answers/FormNuevaEvaluacion.h"
 #include "answers/MainWindowAccess.h"
 #include "platform/ui/CommandError.h"
 #include "platform/ui/DialogKit.h"
@@ -428,6 +429,10 @@ void showFormCuestionario(MainWindowAccess* main, int section)
     variables.selectSection(section);
     if (main->session().Workstations.recordCount() == 0) {
         ModMsg::ShowError(Questionnaire::NoWorkstationMessage);
+        return;
+    }
+    // Answers given today over an evaluation of another day may be a new visit.
+    if (!offerNewVisit(main)) {
         return;
     }
     FormCuestionario window(main, variables);

@@ -1,6 +1,7 @@
 #include "register/FormBorrar.h"
 
 #include "answers/AnswersSession.h"
+#include "answers/History.h"
 #include "answers/MainWindowAccess.h"
 #include "platform/ui/DialogKit.h"
 #include "platform/ui/ModMsg.h"
@@ -28,6 +29,24 @@ QLabel* addValue(QGridLayout* grid, const QString& caption, const QString& name,
     label->setMinimumHeight(22);
     grid->addWidget(label, row * 2 + 1, column);
     return label;
+}
+
+// A workstation with past evaluations: are they deleted too? Kept, they come back with a
+// workstation added again under the same group and number.
+bool askDeleteHistory(AnswersSession& session)
+{
+    const WorkstationFields f = WorkstationRegister::currentFields(session);
+    const int past = History::pastCount(&session.FileConnection, f.grupo, f.numP);
+    if (past == 0) {
+        return true;
+    }
+    const QString text =
+        past == 1 ? QStringLiteral("El puesto tiene una evaluación anterior en el historial. "
+                                   "¿Desea borrarla también?")
+                  : QStringLiteral("El puesto tiene %1 evaluaciones anteriores en el historial. "
+                                   "¿Desea borrarlas también?")
+                        .arg(past);
+    return ModMsg::AskYesNo(text, MsgAnswer::No);
 }
 
 } // namespace
@@ -70,7 +89,7 @@ void FormBorrar::accept()
         return;
     }
     AnswersSession& session = m_main->session();
-    const RegisterResult result = WorkstationRegister::remove(session);
+    const RegisterResult result = WorkstationRegister::remove(session, askDeleteHistory(session));
     m_main->refreshData();
     if (!result.ok()) {
         ModMsg::ShowError(result.message);

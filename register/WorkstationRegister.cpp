@@ -2,6 +2,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
+#include "answers/History.h"
 #include "answers/Medidas.h"
 #include "platform/db/TextIdentity.h"
 #include "platform/db/Transaction.h"
@@ -225,14 +226,16 @@ Written writeChangedRow(AnswersSession& session, const WorkstationFields& fields
         return Written::RowRefused;
     }
     if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP, error) ||
+        !History::move(&db, before.grupo, before.numP, fields.grupo, fields.numP, error) ||
         (renameGroup && !renameGroupRows(session, fields, error)) || !work.commit(error)) {
         return Written::Failed;
     }
     return Written::Done;
 }
 
-// Deletes the current row; the measures go with their workstation, in the same transaction.
-bool deleteCurrentRow(AnswersSession& session, DbError* error)
+// Deletes the current row; the measures (and, when asked, the history) go with their
+// workstation, in the same transaction.
+bool deleteCurrentRow(AnswersSession& session, bool withHistory, DbError* error)
 {
     Database& db = session.FileConnection;
     Transaction work(&db);
@@ -241,7 +244,8 @@ bool deleteCurrentRow(AnswersSession& session, DbError* error)
     }
     const WorkstationFields gone = currentFields(session);
     return session.Workstations.deleteCurrent(error) &&
-           Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, error) && work.commit(error);
+           Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, error) &&
+           History::deleteOf(&db, gone.grupo, gone.numP, withHistory, error) && work.commit(error);
 }
 
 } // namespace
@@ -322,7 +326,7 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& typed, b
     return {};
 }
 
-RegisterResult remove(AnswersSession& session)
+RegisterResult remove(AnswersSession& session, bool withHistory)
 {
     Recordset& rs = session.Workstations;
     session.CaptionUpdates = QStringLiteral("n");
@@ -340,7 +344,7 @@ RegisterResult remove(AnswersSession& session)
         chosen = rs.bookmark();
     }
     DbError error;
-    const bool ok = rs.setBookmark(doomed) && deleteCurrentRow(session, &error);
+    const bool ok = rs.setBookmark(doomed) && deleteCurrentRow(session, withHistory, &error);
     if (!ok) {
         session.requery(nullptr);
         if (chosen) {

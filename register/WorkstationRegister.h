@@ -73,8 +73,9 @@ RegisterResult add(AnswersSession& session, const WorkstationFields& fields,
 // Changes the current row; its answers, date and user stay with it.
 RegisterResult modify(AnswersSession& session, const WorkstationFields& fields,
                       bool renameGroup = false);
-// Deletes the current row; the next row (the previous one after the last) becomes current.
-RegisterResult remove(AnswersSession& session);
+// Deletes the current row with its measures and, unless `withHistory` is false, its past
+// evaluations; the next row (the previous one after the last) becomes current.
+RegisterResult remove(AnswersSession& session, bool withHistory = true);
 
 WorkstationFields currentFields(const AnswersSession& session);
 

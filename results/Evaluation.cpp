@@ -227,6 +227,18 @@ void AccumulateWorkstation(CategoryCounters& rd, CategoryCounters& on, Collectiv
     ClearCounters(items);
 }
 
+WorkstationEvaluator::WorkstationEvaluator(const QVector<CatalogueItem>& catalogue)
+    : m_compiled(std::make_shared<CompiledCatalogue>(compile(catalogue)))
+{
+}
+
+void WorkstationEvaluator::evaluate(const QVariant& preguntas, CategoryCounters& rd,
+                                    CategoryCounters& on) const
+{
+    ItemCounters items{};
+    ModLista::evaluate(m_compiled->rows, Answers(preguntas), rd, on, items);
+}
+
 CollectivePass::CollectivePass(const QVector<CatalogueItem>& catalogue)
     : m_compiled(std::make_shared<CompiledCatalogue>(compile(catalogue)))
 {

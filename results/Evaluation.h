@@ -66,6 +66,17 @@ struct WorkstationAnswers
 
 struct CompiledCatalogue;
 
+// EvaluateWorkstation over many answer strings with the catalogue prepared once.
+class WorkstationEvaluator
+{
+public:
+    explicit WorkstationEvaluator(const QVector<CatalogueItem>& catalogue);
+    void evaluate(const QVariant& preguntas, CategoryCounters& rd, CategoryCounters& on) const;
+
+private:
+    std::shared_ptr<const CompiledCatalogue> m_compiled;
+};
+
 class CollectivePass
 {
 public:

@@ -1,5 +1,7 @@
 #include "utilities/Export.h"
 
+#include "answers/History.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 #include "utilities/ExportRows.h"
@@ -168,10 +170,10 @@ bool insertRow(InsertStatement& statement, const ExportRow& row, int answerCount
     return true;
 }
 
-// Every row into the open database in one transaction: the file is either complete or
-// thrown away.
+// Every row (and, when asked, the past evaluations) into the open database in one
+// transaction: the file is either complete or thrown away.
 Outcome insertRows(Database& db, const Recordset& workstations, const QStringList& answers,
-                   const Progress& progress)
+                   const Progress& progress, Database* history, const QString* user)
 {
     DbError error;
     Transaction work(&db);
@@ -188,6 +190,9 @@ Outcome insertRows(Database& db, const Recordset& workstations, const QStringLis
                                            return insertRow(statement, row, answerCount, &error,
                                                             why);
                                        });
+    if (outcome.ok() && history && !History::writeExportTable(history, user, &db, &error)) {
+        outcome = Outcome::failed(error.description);
+    }
     if (outcome.ok() && !work.commit(&error)) {
         outcome = Outcome::failed(error.description);
     }
@@ -198,7 +203,7 @@ Outcome insertRows(Database& db, const Recordset& workstations, const QStringLis
 
 Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                        const QString& path, const QString& fileTitle, const QString& password,
-                       const Progress& progress)
+                       const Progress& progress, Database* history, const QString* user)
 {
     StagedFile staged(path);
     QString reason;
@@ -214,7 +219,7 @@ Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueIte
             !db.exec(createTableSql(answers, fileTitle), {}, &error)) {
             return Outcome::failed(error.description);
         }
-        outcome = insertRows(db, workstations, answers, progress);
+        outcome = insertRows(db, workstations, answers, progress, history, user);
     }
     if (outcome.ok() && !staged.commit(&reason)) {
         return Outcome::failed(reason);

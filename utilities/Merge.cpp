@@ -1,5 +1,6 @@
 #include "utilities/Merge.h"
 
+#include "answers/History.h"
 #include "answers/Medidas.h"
 
 #include "answers/AnswersFile.h"
@@ -243,7 +244,8 @@ Copied copyAll(Database& source, Database& destination, const Passwords& passwor
     Transaction work(&destination);
     if (!work.begin(error) ||
         !copyRows(source, destination, passwords, total, progress, cancelled, added, error) ||
-        !Medidas::copyMeasuresWithin(&source, &destination, error)) {
+        !Medidas::copyMeasuresWithin(&source, &destination, error) ||
+        !History::copyWithin(&source, &destination, true, error)) {
         return Copied::Refused;
     }
     return work.commit() ? Copied::Done : Copied::NotCommitted;

@@ -1,5 +1,6 @@
 #include "utilities/PasswordChange.h"
 
+#include "answers/History.h"
 #include "answers/Medidas.h"
 
 #include "answers/AnswersFile.h"
@@ -231,8 +232,9 @@ bool Change::copyRows()
     if (m_new.scalar(count).toLongLong() != total) {
         return false;
     }
-    // The action plan travels with its workstations.
-    return Medidas::copyMeasures(&m_old, &m_new, nullptr);
+    // The action plan and the evaluation history travel with their workstations.
+    return Medidas::copyMeasures(&m_old, &m_new, nullptr) &&
+           History::copy(&m_old, &m_new, false, nullptr);
 }
 
 // The rows go into the new file in one transaction, rolled back unless all of them arrive.

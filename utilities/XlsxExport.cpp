@@ -1,5 +1,6 @@
 #include "utilities/Export.h"
 
+#include "answers/History.h"
 #include "answers/Medidas.h"
 #include "utilities/ExportRows.h"
 #include "utilities/StagedFile.h"
@@ -153,6 +154,45 @@ bool writeMeasures(lxw_workbook* book, Sheet& formats, Database* plan, const QSt
     return ok;
 }
 
+// The history's sheet: one row a past evaluation, with the workstation's pair.
+bool writeHistory(lxw_workbook* book, Sheet& formats, Database* file, const QString* user,
+                  QString* error)
+{
+    QList<Evaluation> past;
+    DbError dbError;
+    if (!History::exists(file)) {
+        return true;
+    }
+    if (!History::readAllPast(file, user, &past, &dbError)) {
+        *error = dbError.description;
+        return false;
+    }
+    Sheet s{workbook_add_worksheet(book, "HISTORIAL"), formats.header, formats.date, {}};
+    const QStringList header = {QStringLiteral("grupo"),     QStringLiteral("num_p"),
+                                QStringLiteral("fecha"),     QStringLiteral("motivo"),
+                                QStringLiteral("evaluador"), QStringLiteral("Preguntas")};
+    bool ok = true;
+    for (int c = 0; ok && c < header.size(); ++c) {
+        ok = s.text(0, lxw_col_t(c), header[c], s.header);
+    }
+    worksheet_set_column(s.sheet, 3, 4, 25, nullptr);
+    lxw_row_t row = 0;
+    for (const Evaluation& e : past) {
+        if (!ok) {
+            break;
+        }
+        ++row;
+        ok = s.text(row, 0, e.grupo) && s.text(row, 1, e.numP) &&
+             s.day(row, 2, e.fecha.toString(Qt::ISODate)) && s.text(row, 3, e.motivo) &&
+             s.text(row, 4, e.evaluador) && s.text(row, 5, e.preguntas);
+    }
+    if (ok) {
+        worksheet_freeze_panes(s.sheet, 1, 0);
+    }
+    *error = s.error;
+    return ok;
+}
+
 namespace {
 
 // The answers' sheet, with a bold header and dates shown day first.
@@ -243,6 +283,9 @@ Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueI
     }
     QString planError;
     if (plan && !writeMeasures(book.get(), s, plan, user, &planError)) {
+        return Outcome::failed(planError);
+    }
+    if (plan && !writeHistory(book.get(), s, plan, user, &planError)) {
         return Outcome::failed(planError);
     }
     if (const lxw_error e = book.close(); e != LXW_NO_ERROR) {

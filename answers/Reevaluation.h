@@ -1,0 +1,45 @@
+#pragma once
+
+// Layer: answers/ — core. Which workstations are due to be evaluated again.
+
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace desklab {
+
+// A workstation due for re-evaluation: its last evaluation, the date the next one is due and
+// why it is listed ("Vencida", "Próxima" or "Comprobar medidas").
+struct DueWorkstation
+{
+    QString grupo;
+    QString numP;
+    QString puesto;
+    QDate last;
+    QDate due;
+    QString estado;
+};
+
+namespace Reevaluation {
+
+extern const QString Overdue;       // "Vencida": the due date has passed
+extern const QString Soon;          // "Próxima": due today or within the days asked
+extern const QString CheckMeasures; // "Comprobar medidas": every measure done since
+constexpr int DefaultDays = 30;
+
+// The date the next evaluation is due: the one set by hand, else the last evaluation plus the
+// file's interval (a month without the day gives its last day: 29 February plus 12 months is
+// 28 February).
+QDate dueDate(const QDate& last, const QDate& setByHand, int intervalMonths);
+
+// The workstations with a dated evaluation that are overdue or due within `days` of `today`,
+// and those whose action-plan measures were all marked "Hecha" after their last evaluation;
+// by due date, then group and number. Only one group when `grupo` is non-null, only the
+// workstations whose USUARIO is exactly *user when `user` is non-null.
+bool dueList(Database* db, const QString* grupo, const QString* user, int days,
+             const QDate& today, QList<DueWorkstation>* list, DbError* error);
+
+} // namespace Reevaluation
+} // namespace desklab

@@ -1,0 +1,260 @@
+#include "cli/HistoryCommands.h"
+
+#include "answers/AnswersSession.h"
+#include "answers/History.h"
+#include "answers/Reevaluation.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSession.h"
+#include "platform/Clock.h"
+#include "platform/report/ReportRenderer.h"
+#include "questionnaire/Catalogue.h"
+#include "results/Evolution.h"
+
+#include <QRegularExpression>
+
+namespace desklab::cli {
+
+namespace {
+
+// A field of a tab-separated line: every control character is printed as a blank, so that a
+// stored text cannot break the line or reach the terminal as an escape sequence.
+QString field(const QString& text)
+{
+    QString out = text;
+    for (QChar& ch : out) {
+        if (ch.category() == QChar::Other_Control) {
+            ch = QLatin1Char(' ');
+        }
+    }
+    return out;
+}
+
+QString isoOrEmpty(const QDate& d)
+{
+    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+}
+
+// The date of an option written YYYY-MM-DD; false (reported) when it is not one.
+bool dateOption(Context& c, const QString& name, QDate* date)
+{
+    if (!c.hasOption(name)) {
+        return true;
+    }
+    static const QRegularExpression isoDate(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    const QString text = c.option(name);
+    *date = isoDate.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
+    if (!date->isValid()) {
+        c.refuse(QStringLiteral("Fecha no válida (AAAA-MM-DD): %1").arg(text));
+        return false;
+    }
+    return true;
+}
+
+// The view's user key in restricted mode, for reads that go past the view.
+const QString* restrictedUser(const AnswersSession& s)
+{
+    return s.fullAccess() ? nullptr : &s.UserKey;
+}
+
+int history(Context& c)
+{
+    AnswersSession s;
+    if (!openSession(c, &s) || !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    QList<Evaluation> evaluations;
+    DbError error;
+    if (!History::read(&s.FileConnection, s.Workstations.text(QStringLiteral("grupo")),
+                       s.Workstations.text(QStringLiteral("num_p")), restrictedUser(s),
+                       &evaluations, &error)) {
+        return c.refuse(error.description);
+    }
+    for (const Evaluation& e : evaluations) {
+        c.out << QStringList{isoOrEmpty(e.fecha), e.motivo, field(e.evaluador), e.preguntas}.join(
+                     QLatin1Char('\t'))
+              << '\n';
+    }
+    return Ok;
+}
+
+int reevaluate(Context& c)
+{
+    History::Visit visit{c.option("--reason"), c.option("--evaluador"), {}, false};
+    const QString invalid = History::validate(visit);
+    if (!invalid.isEmpty()) {
+        return c.refuse(invalid);
+    }
+    if (!dateOption(c, QStringLiteral("--date"), &visit.fecha)) {
+        return Refused;
+    }
+    AnswersSession s;
+    if (!openSession(c, &s) || !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    DbError error;
+    const QString refusal = History::newVisit(
+        &s.FileConnection, s.Workstations.text(QStringLiteral("grupo")),
+        s.Workstations.text(QStringLiteral("num_p")), restrictedUser(s), visit, &error);
+    return refusal.isEmpty() ? Ok : c.refuse(refusal);
+}
+
+int due(Context& c)
+{
+    bool ok = true;
+    const int days = c.option("--days", QString::number(Reevaluation::DefaultDays)).toInt(&ok);
+    if (!ok || days < 0) {
+        return c.refuse(QStringLiteral("Número de días no válido: %1").arg(c.option("--days")));
+    }
+    AnswersSession s;
+    if (!openSession(c, &s, false)) {
+        return Refused;
+    }
+    const QString grupo = c.option("--grupo");
+    QList<DueWorkstation> list;
+    DbError error;
+    if (!Reevaluation::dueList(&s.FileConnection, c.hasOption("--grupo") ? &grupo : nullptr,
+                               restrictedUser(s), days, Clock::today(), &list, &error)) {
+        return c.refuse(error.description);
+    }
+    for (const DueWorkstation& w : list) {
+        c.out << QStringList{field(w.grupo), field(w.numP), field(w.puesto), isoOrEmpty(w.last),
+                             isoOrEmpty(w.due), w.estado}
+                     .join(QLatin1Char('\t'))
+              << '\n';
+    }
+    return Ok;
+}
+
+QString currentPair(const AnswersSession& s, QString* numP)
+{
+    *numP = s.Workstations.text(QStringLiteral("num_p"));
+    return s.Workstations.text(QStringLiteral("grupo"));
+}
+
+int writeReport(Context& c, const ReportDefinition& definition, const ReportData& data)
+{
+    ReportRenderer renderer(definition, data);
+    QString writeError;
+    return renderer.writePdf(c.option("--pdf"), &writeError) ? Ok : c.refuse(writeError);
+}
+
+int reportWorkstationEvolution(Context& c, const QVector<CatalogueItem>& catalogue,
+                               AnswersSession& s)
+{
+    QDate since;
+    if (!dateOption(c, QStringLiteral("--desde"), &since) ||
+        !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    QString numP;
+    const QString grupo = currentPair(s, &numP);
+    QList<Evaluation> evaluations;
+    DbError error;
+    if (!History::read(&s.FileConnection, grupo, numP, restrictedUser(s), &evaluations, &error)) {
+        return c.refuse(error.description);
+    }
+    Evolution::WorkstationEvolution evolution;
+    evolution.puesto = s.Workstations.text(QStringLiteral("puesto"));
+    const QString refusal =
+        Evolution::compare(&s.FileConnection, catalogue, evaluations, since, &evolution);
+    if (!refusal.isEmpty()) {
+        return c.refuse(refusal);
+    }
+    return writeReport(c, Evolution::workstationDefinition(s.CurrentFile, evolution),
+                       Evolution::workstationData(evolution));
+}
+
+int reportCollectiveEvolution(Context& c, const QVector<CatalogueItem>& catalogue,
+                              AnswersSession& s)
+{
+    const QString grupo = c.option("--grupo");
+    const bool oneGroup = c.hasOption("--grupo");
+    QList<Evolution::YearRow> years;
+    DbError error;
+    if (!Evolution::collective(&s.FileConnection, catalogue, oneGroup ? &grupo : nullptr,
+                               restrictedUser(s), &years, &error)) {
+        return c.refuse(error.description);
+    }
+    const QString scope = oneGroup ? QStringLiteral("Grupo %1").arg(grupo.trimmed())
+                                   : QStringLiteral("Todos los puestos");
+    return writeReport(c, Evolution::collectiveDefinition(s.CurrentFile, scope),
+                       Evolution::collectiveData(years));
+}
+
+} // namespace
+
+int reportEvolution(Context& c, const QString& kind)
+{
+    const bool one = kind == QLatin1String("evolucion");
+    if (!c.hasOption("--pdf") || c.hasOption("--all") || c.hasOption("--pdf-dir") ||
+        (one && (!c.hasOption("--grupo") || !c.hasOption("--num"))) ||
+        (!one && c.hasOption("--num"))) {
+        c.err << "uso: desklab-cli report evolucion FILE.pue --grupo G --num N "
+                 "[--desde AAAA-MM-DD] --pdf OUT.pdf\n"
+                 "     desklab-cli report evolucion-colectiva FILE.pue [--grupo G] --pdf OUT.pdf"
+              << Qt::endl;
+        return BadUsage;
+    }
+    QVector<CatalogueItem> catalogue;
+    AnswersSession s;
+    if (!readCatalogue(c, &catalogue) || !openSession(c, &s, one)) {
+        return Refused;
+    }
+    return one ? reportWorkstationEvolution(c, catalogue, s)
+               : reportCollectiveEvolution(c, catalogue, s);
+}
+
+bool showPastEvaluation(Context& c, AnswersSession& s)
+{
+    QDate fecha;
+    if (!c.hasOption("--fecha") || !dateOption(c, QStringLiteral("--fecha"), &fecha)) {
+        return !c.hasOption("--fecha");
+    }
+    QString numP;
+    const QString grupo = currentPair(s, &numP);
+    QList<Evaluation> evaluations;
+    History::read(&s.FileConnection, grupo, numP, restrictedUser(s), &evaluations, nullptr);
+    // The last evaluation of that day, the current one excepted.
+    for (auto e = evaluations.crbegin(); e != evaluations.crend(); ++e) {
+        if (!e->current && e->fecha == fecha) {
+            s.Workstations.setValue(QStringLiteral("Preguntas"), e->preguntas);
+            s.Workstations.setValue(QStringLiteral("FEC_EVALUA"), e->fecha);
+            return true;
+        }
+    }
+    c.refuse(QStringLiteral("El puesto no tiene una evaluación anterior del %1")
+                 .arg(fecha.toString(QStringLiteral("dd/MM/yyyy"))));
+    return false;
+}
+
+QList<Command> historyCommands()
+{
+    const QString note = QStringLiteral("   (contraseña o clave de usuario por la entrada)");
+    return {
+        {{"history"},
+         1,
+         "history FILE.pue --grupo G --num N" + note,
+         history,
+         {"--grupo", "--num"},
+         {},
+         {"--grupo", "--num"}},
+        {{"reevaluate"},
+         1,
+         "reevaluate FILE.pue --grupo G --num N --reason R [--date YYYY-MM-DD] "
+         "[--evaluador NOMBRE]" +
+             note,
+         reevaluate,
+         {"--grupo", "--num", "--reason", "--date", "--evaluador"},
+         {},
+         {"--grupo", "--num", "--reason"}},
+        {{"due"},
+         1,
+         "due FILE.pue [--days N] [--grupo G]" + note,
+         due,
+         {"--days", "--grupo"},
+         {},
+         {}},
+    };
+}
+
+} // namespace desklab::cli
