@@ -1,6 +1,7 @@
 #include "answers/AnswersFile.h"
 
 #include "answers/KeyFile.h"
+#include "answers/Evidence.h"
 #include "answers/Medidas.h"
 #include "platform/db/SafeFile.h"
 #include "platform/db/TextIdentity.h"
@@ -223,6 +224,7 @@ struct SchemaObjects
     int measures = 0;
     QString indexName;
     QString indexSql;
+    QStringList evidence; // the observation and photograph tables and their indexes
 };
 
 // Counts the objects this program writes; any other object makes the file foreign.
@@ -251,6 +253,9 @@ bool countSchemaObjects(const QList<DbRow>& objects, SchemaObjects* found, DbErr
                    o.value(1).toString() == QLatin1String("sqlite_autoindex_MEDIDAS_1") &&
                    o.value(2).toString() == QLatin1String("MEDIDAS") && o.value(3).isNull()) {
             ++found->measures;
+        } else if (Evidence::recognise(type, o.value(1).toString(), o.value(2).toString(),
+                                       o.value(3), &found->evidence)) {
+            // The evidence tables, created with the first observation or photograph.
         } else {
             return foreign(error,
                            QStringLiteral("contiene %1 %2").arg(type, o.value(1).toString()));
@@ -298,6 +303,9 @@ bool verifySchema(Database* db, DbError* error)
     }
     if (found.measures != 0 && found.measures != 2) {
         return foreign(error, QStringLiteral("la tabla MEDIDAS no es la esperada"));
+    }
+    if (const QString table = Evidence::incomplete(found.evidence); !table.isEmpty()) {
+        return foreign(error, QStringLiteral("la tabla %1 no es la esperada").arg(table));
     }
     if (!keyIndexAsWritten(db, found.indexName, found.indexSql)) {
         return foreign(error, QStringLiteral("el índice principal no es el esperado"));

@@ -1,5 +1,6 @@
 #include "utilities/Merge.h"
 
+#include "answers/Evidence.h"
 #include "answers/Medidas.h"
 
 #include "answers/AnswersFile.h"
@@ -244,7 +245,8 @@ Result run(AnswersSession& session, const QString& sourcePath, const QString& pa
     if (!destination.begin(&error) ||
         !copyRows(source, destination, {password, session.DatabasePassword}, total, progress,
                   cancelled, &result.added, &error) ||
-        !Medidas::copyMeasuresWithin(&source, &destination, &error)) {
+        !Medidas::copyMeasuresWithin(&source, &destination, &error) ||
+        !Evidence::copyWithin(&source, &destination, &error)) {
         destination.rollback();
         result = copyFailed(source, destination, sourcePath, error, cancelled);
     } else if (!destination.commit()) {

@@ -1,6 +1,8 @@
 #include "utilities/PasswordChange.h"
 
+#include "answers/Evidence.h"
 #include "answers/Medidas.h"
+#include "platform/db/Transaction.h"
 
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
@@ -236,8 +238,12 @@ bool Change::copyRows()
     if (m_new.scalar(count).toLongLong() != total) {
         return false;
     }
-    // The action plan travels with its workstations.
-    return Medidas::copyMeasures(&m_old, &m_new, nullptr);
+    // The action plan, the observations and the photographs travel with their workstations.
+    if (!Medidas::copyMeasures(&m_old, &m_new, nullptr)) {
+        return false;
+    }
+    Transaction evidence(&m_new);
+    return evidence.begin() && Evidence::copyWithin(&m_old, &m_new, nullptr) && evidence.commit();
 }
 
 bool Change::copyAll(sqlite3_stmt* insert, int total)

@@ -1,0 +1,412 @@
+#include "CliRunner.h"
+#include "PairFixture.h"
+
+#include "answers/AnswersFile.h"
+#include "answers/AnswersSession.h"
+#include "answers/Observations.h"
+#include "answers/Photos.h"
+#include "register/WorkstationRegister.h"
+#include "utilities/Merge.h"
+#include "utilities/PasswordChange.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+using namespace desklab;
+using namespace pairfixture;
+
+namespace {
+
+void put16(QByteArray& b, int v)
+{
+    b.append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
+}
+void put32(QByteArray& b, quint32 v)
+{
+    put16(b, int(v >> 16));
+    put16(b, int(v & 0xFFFF));
+}
+void entry(QByteArray& b, int tag, int type, quint32 count, quint32 value)
+{
+    put16(b, tag);
+    put16(b, type);
+    put32(b, count);
+    put32(b, value);
+}
+
+// A big-endian EXIF block: orientation 6 (the picture must be turned a quarter clockwise to
+// stand upright), a camera make "CamaraDePrueba" and a GPS latitude of 40° 25' N.
+QByteArray exifBlock()
+{
+    QByteArray t("MM");
+    put16(t, 42);
+    put32(t, 8);
+    const quint32 make = 8 + 2 + 3 * 12 + 4; // after IFD0
+    const quint32 gps = make + 16;
+    put16(t, 3);
+    entry(t, 0x010F, 2, 15, make);
+    put16(t, 0x0112), put16(t, 3), put32(t, 1), put16(t, 6), put16(t, 0);
+    entry(t, 0x8825, 4, 1, gps);
+    put32(t, 0);
+    t.append("CamaraDePrueba", 15).append('\0');
+    const quint32 rationals = gps + 2 + 2 * 12 + 4;
+    put16(t, 2);
+    entry(t, 0x0001, 2, 2, quint32('N') << 24);
+    entry(t, 0x0002, 5, 3, rationals);
+    put32(t, 0);
+    for (quint32 v : {40u, 1u, 25u, 1u, 0u, 1u}) {
+        put32(t, v);
+    }
+    return QByteArray("Exif\0\0", 6) + t;
+}
+
+// A JPEG of width x height, its left half red and right half blue, with the EXIF block in an
+// APP1 segment right after the start marker, as a phone writes it.
+QByteArray jpegWithExif(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, width / 2, height, Qt::red);
+    QByteArray plain;
+    QBuffer buffer(&plain);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(image);
+    const QByteArray exif = exifBlock();
+    QByteArray app1("\xFF\xE1", 2);
+    put16(app1, int(exif.size()) + 2);
+    return plain.left(2) + app1 + exif + plain.mid(2);
+}
+
+QByteArray pngOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool near(QRgb a, QColor b)
+{
+    return qAbs(qRed(a) - b.red()) < 40 && qAbs(qGreen(a) - b.green()) < 40 &&
+           qAbs(qBlue(a) - b.blue()) < 40;
+}
+
+// An answers file with workstations 1/1 and 1/2 (password "clave") opened in a session.
+struct File
+{
+    QTemporaryDir dir;
+    QString path;
+    AnswersSession session;
+
+    File()
+    {
+        path = dir.filePath("EVID.pue");
+        makeFile(path, "clave", numbered("1", 2, ""));
+        session.readKey(path, "clave");
+        session.open(nullptr);
+    }
+    Database* db() { return &session.FileConnection; }
+    PreparedPhoto photo(const QString& numero = {}, const QString& pie = {})
+    {
+        PreparedPhoto p;
+        Photos::prepare(jpegWithExif(64, 32), &p, nullptr);
+        p.numero = numero;
+        p.pie = pie;
+        return p;
+    }
+    void observe(const QString& numP, const QString& numero, const QString& text)
+    {
+        QString message;
+        QVERIFY2(Observations::store(db(), {{"1", numP, numero, text}}, nullptr, &message, nullptr),
+                 qPrintable(message));
+    }
+    // "item=text;..." and "numero:pie;..." of one workstation, read through a new connection.
+    static QString evidenceIn(const QString& path, const QString& password, const QString& grupo,
+                              const QString& numP)
+    {
+        Database db;
+        if (!AnswersFile::open(&db, path, password, nullptr)) {
+            return "not opened";
+        }
+        QMap<QString, QString> obs;
+        QList<PhotoInfo> photos;
+        Observations::readWorkstation(&db, grupo, numP, &obs, nullptr);
+        Photos::list(&db, grupo, numP, &photos, nullptr);
+        QStringList parts;
+        for (auto it = obs.cbegin(); it != obs.cend(); ++it) {
+            parts << it.key() + "=" + it.value();
+        }
+        for (const PhotoInfo& p : photos) {
+            QByteArray jpeg;
+            parts << p.numero + ":" + p.pie +
+                         (Photos::readImage(&db, p.id, &jpeg, nullptr) ? "" : "(no image)");
+        }
+        return parts.join(';');
+    }
+};
+
+} // namespace
+
+class TestEvidence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(QImageWriter::supportedImageFormats().contains("jpeg")); }
+
+    // The phone's picture arrives upright, scaled to the long side allowed, with nothing of
+    // its EXIF block left: no location, no camera.
+    void photoRoundTrip()
+    {
+        File f;
+        const QString image = f.dir.filePath("movil.jpg");
+        QVERIFY(writeFile(image, jpegWithExif(2400, 1200)));
+        PreparedPhoto p;
+        QString message;
+        QVERIFY2(Photos::prepareFile(image, &p, &message), qPrintable(message));
+        p.numero = "5";
+        p.pie = "Ventana sin persiana";
+        QVERIFY2(Photos::add(f.db(), "1", "1", {p}, nullptr, &message, nullptr),
+                 qPrintable(message));
+        QStringList written;
+        const QString out = f.dir.filePath("fuera");
+        QDir().mkdir(out);
+        QVERIFY2(Photos::extract(f.db(), "1", "1", out, &written, &message), qPrintable(message));
+        QCOMPARE(written, QStringList{"Grupo 1 puesto 1 - item 5 - 1.jpg"});
+        QFile file(out + "/" + written.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.contains("Exif"));
+        QVERIFY(!bytes.contains("CamaraDePrueba"));
+        QVERIFY(!bytes.contains(QByteArray("\xFF\xE1", 2)));
+        QImage back;
+        QVERIFY(back.loadFromData(bytes, "jpeg"));
+        QCOMPARE(back.size(), QSize(800, 1600)); // upright, long side 1600
+        QVERIFY(near(back.pixel(400, 100), Qt::red));
+        QVERIFY(near(back.pixel(400, 1500), Qt::blue));
+        QList<PhotoInfo> list;
+        QVERIFY(Photos::list(f.db(), "1", "1", &list, nullptr));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().size, QSize(800, 1600));
+        QCOMPARE(list.first().pie, QStringLiteral("Ventana sin persiana"));
+        // A second extraction keeps the file already there and says so.
+        QVERIFY(!Photos::extract(f.db(), "1", "1", out, &written, &message));
+        QVERIFY(message.contains("Ya existen"));
+    }
+
+    void badImagesRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("words");
+        const QByteArray jpeg = jpegWithExif(300, 200);
+        QTest::addRow("text") << QByteArray("no soy una imagen\n") << "no es una imagen";
+        QTest::addRow("empty") << QByteArray() << "no es una imagen";
+        QTest::addRow("cut jpeg") << jpeg.left(jpeg.size() * 2 / 3) << "incompleto";
+        QByteArray gif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+        QTest::addRow("gif") << gif << "no es una imagen";
+        // A JPEG whose frame header claims 60000 x 60000 pixels: refused before anything is
+        // decoded.
+        QByteArray huge = jpeg;
+        const qsizetype frame = huge.indexOf(QByteArray("\xFF\xC0", 2));
+        QVERIFY(frame > 0);
+        qToBigEndian<quint16>(60000, huge.data() + frame + 5);
+        qToBigEndian<quint16>(60000, huge.data() + frame + 7);
+        QTest::addRow("huge header") << huge << "excesivo";
+    }
+
+    void badImagesRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, words);
+        File f;
+        const QString image = f.dir.filePath("foto.jpg");
+        QVERIFY(writeFile(image, bytes));
+        PreparedPhoto p;
+        QString message;
+        QVERIFY(!Photos::prepareFile(image, &p, &message));
+        QVERIFY2(message.contains(words) && message.contains("foto.jpg"), qPrintable(message));
+        QVERIFY(!Photos::exists(f.db())); // nothing stored, not even the table
+    }
+
+    void transparentPngBecomesJpeg()
+    {
+        PreparedPhoto p;
+        QVERIFY(Photos::prepare(pngOf(40, 20), &p, nullptr));
+        QImage back;
+        QVERIFY(back.loadFromData(p.jpeg, "jpeg"));
+        QCOMPARE(back.size(), QSize(40, 20));
+        QVERIFY(near(back.pixel(5, 5), Qt::white));
+    }
+
+    // At most 30 per workstation: a batch that would pass it stores none of its photos.
+    void limitPerWorkstation()
+    {
+        File f;
+        QList<PreparedPhoto> batch(Photos::MaxPerWorkstation - 1, f.photo());
+        QString message;
+        QVERIFY(Photos::add(f.db(), "1", "1", batch, nullptr, &message, nullptr));
+        QVERIFY(!Photos::add(f.db(), "1", "1", {f.photo(), f.photo()}, nullptr, &message, nullptr));
+        QVERIFY(message.contains("30"));
+        QCOMPARE(Photos::count(f.db(), "1", "1"), Photos::MaxPerWorkstation - 1);
+        QVERIFY(Photos::add(f.db(), "1", "1", {f.photo()}, nullptr, &message, nullptr));
+        QCOMPARE(Photos::count(f.db(), "1", "1"), Photos::MaxPerWorkstation);
+        QCOMPARE(Photos::count(f.db(), "1", "2"), 0);
+    }
+
+    void textsChecked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("plain") << "pantalla a 40 cm de los ojos" << true;
+        QTest::addRow("250 characters") << QString(250, 'x') << true;
+        QTest::addRow("251 characters") << QString(251, 'x') << false;
+        QTest::addRow("tab") << "ventana\tdetrás" << false;
+        QTest::addRow("line end") << "ventana\ndetrás" << false;
+        QTest::addRow("escape") << "a\x1b[2Jb" << false;
+    }
+
+    void textsChecked()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        File f;
+        QString message;
+        QCOMPARE(Observations::store(f.db(), {{"1", "1", "5", text}}, nullptr, &message, nullptr),
+                 accepted);
+        QCOMPARE(File::evidenceIn(f.path, "clave", "1", "1"), accepted ? "5=" + text : "");
+        if (text.size() <= Photos::CaptionLength || !accepted) {
+            QCOMPARE(Photos::validateCaption(text).isEmpty(), accepted);
+        }
+    }
+
+    void emptyObservationRemovesIt()
+    {
+        File f;
+        f.observe("1", "31a", "  silla sin ruedas ");
+        QCOMPARE(File::evidenceIn(f.path, "clave", "1", "1"), QStringLiteral("31a=silla sin ruedas"));
+        f.observe("1", "31A", "   ");
+        QCOMPARE(File::evidenceIn(f.path, "clave", "1", "1"), QString());
+    }
+
+    // A file holding the tables opens; one whose tables are not as written is foreign.
+    void schemaCheck_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("as written") << "" << true;
+        QTest::addRow("index dropped") << "DROP INDEX FOTOS_PUESTO" << false;
+        QTest::addRow("another index") << "CREATE INDEX otro ON OBSERVACIONES (texto)" << false;
+        QTest::addRow("wider caption")
+            << "DROP TABLE FOTOS; CREATE TABLE FOTOS (id INTEGER PRIMARY KEY, grupo, num_p, "
+               "numero, pie, ancho, alto, imagen); CREATE INDEX FOTOS_PUESTO ON FOTOS (grupo, num_p)"
+            << false;
+    }
+
+    void schemaCheck()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, opens);
+        File f;
+        f.observe("1", "5", "nota");
+        QVERIFY(Photos::add(f.db(), "1", "1", {f.photo()}, nullptr, nullptr, nullptr));
+        for (const QString& sql : change.split("; ", Qt::SkipEmptyParts)) {
+            QVERIFY(f.db()->exec(sql));
+        }
+        Database db;
+        QCOMPARE(AnswersFile::open(&db, f.path, "clave", nullptr), opens);
+    }
+
+    // The evidence follows its workstation through modify and delete.
+    void modifyAndDelete()
+    {
+        File f;
+        f.observe("1", "5", "nota uno");
+        f.observe("2", "7", "nota dos");
+        QVERIFY(Photos::add(f.db(), "1", "1", {f.photo("5", "uno")}, nullptr, nullptr, nullptr));
+        QVERIFY(Photos::add(f.db(), "1", "2", {f.photo("", "dos")}, nullptr, nullptr, nullptr));
+        QVERIFY(f.session.findBuscar(AnswersFile::buscarKey("1", "1")));
+        QVERIFY(WorkstationRegister::modify(f.session, {"9", "P1", "4", "G1"}).message.isEmpty());
+        QCOMPARE(File::evidenceIn(f.path, "clave", "1", "1"), QString());
+        QCOMPARE(File::evidenceIn(f.path, "clave", "4", "9"), QStringLiteral("5=nota uno;5:uno"));
+        QVERIFY(f.session.findBuscar(AnswersFile::buscarKey("1", "2")));
+        WorkstationRegister::remove(f.session);
+        QCOMPARE(File::evidenceIn(f.path, "clave", "1", "2"), QString());
+        QCOMPARE(File::evidenceIn(f.path, "clave", "4", "9"), QStringLiteral("5=nota uno;5:uno"));
+    }
+
+    void mergeAndPasswordChange()
+    {
+        File f;
+        const QString src = f.dir.filePath("FUENTE.pue");
+        QVERIFY(makeFile(src, "fuente", numbered("3", 2, "")));
+        {
+            Database db;
+            QVERIFY(AnswersFile::open(&db, src, "fuente", nullptr));
+            QVERIFY(Observations::store(&db, {{"3", "2", "12", "reflejos"}}, nullptr, nullptr,
+                                        nullptr));
+            QVERIFY(Photos::add(&db, "3", "2", {f.photo("12", "reflejo")}, nullptr, nullptr,
+                                nullptr));
+        }
+        f.observe("1", "1", "propia");
+        const Merge::Result merged = Merge::run(f.session, src, "fuente");
+        QVERIFY2(merged.ok, qPrintable(merged.message));
+        QCOMPARE(File::evidenceIn(f.path, "clave", "3", "2"), QStringLiteral("12=reflejos;12:reflejo"));
+        QCOMPARE(File::evidenceIn(f.path, "clave", "1", "1"), QStringLiteral("1=propia"));
+        f.session.close();
+        const PasswordChange::Result changed = PasswordChange::run({f.path, "clave", "nueva", "nueva"});
+        QVERIFY(changed.changed);
+        QCOMPARE(File::evidenceIn(f.path, "nueva", "3", "2"), QStringLiteral("12=reflejos;12:reflejo"));
+        QCOMPARE(File::evidenceIn(f.path, "nueva", "1", "1"), QStringLiteral("1=propia"));
+    }
+
+    void cliCommands()
+    {
+        File f;
+        f.session.close();
+        const QByteArray pw = "clave\n";
+        const QStringList pair{"--grupo", "1", "--num", "2"};
+        QCOMPARE(runCli(QStringList{"observe", f.path, "--item", "31A", "--text", "silla"} + pair, pw).code, 0);
+        QCOMPARE(runCli(QStringList{"observe", f.path, "--item", "99", "--text", "x"} + pair, pw).code, 1);
+        QCOMPARE(runCli(QStringList{"observations", f.path} + pair, pw).out, QStringLiteral("31a\tsilla\n"));
+        QCOMPARE(runCli(QStringList{"observe", f.path, "--item", "31a", "--text", ""} + pair, pw).code, 0);
+        QCOMPARE(runCli(QStringList{"observations", f.path} + pair, pw).out, QString());
+        const QString a = f.dir.filePath("a.jpg");
+        const QString bad = f.dir.filePath("b.jpg");
+        QVERIFY(writeFile(a, jpegWithExif(100, 50)));
+        QVERIFY(writeFile(bad, "roto"));
+        // One bad image among good ones: nothing is stored.
+        const CliResult refused =
+            runCli(QStringList{"photo", "add", f.path, a, bad} + pair, pw);
+        QCOMPARE(refused.code, 1);
+        QVERIFY(refused.err.contains("b.jpg"));
+        QCOMPARE(runCli(QStringList{"photo", "list", f.path} + pair, pw).out, QString());
+        QCOMPARE(runCli(QStringList{"photo", "add", f.path} + pair, pw).code, 2);
+        QCOMPARE(runCli(QStringList{"photo", "add", f.path, "--item", "5", "--caption", "pie", a, a} + pair, pw).code, 0);
+        const QStringList lines = runCli(QStringList{"photo", "list", f.path} + pair, pw).out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first().section('\t', 1), QStringLiteral("5\t50x100\tpie"));
+        const QString out = f.dir.filePath("out");
+        QDir().mkdir(out);
+        const CliResult extracted = runCli(QStringList{"photo", "extract", f.path, "--dir", out} + pair, pw);
+        QCOMPARE(extracted.out, QStringLiteral("Grupo 1 puesto 2 - item 5 - 1.jpg\nGrupo 1 puesto 2 - item 5 - 2.jpg\n"));
+        const QString id = lines.first().section('\t', 0, 0);
+        QCOMPARE(runCli(QStringList{"photo", "delete", f.path, "--id", id} + pair, pw).code, 0);
+        QCOMPARE(runCli(QStringList{"photo", "delete", f.path, "--id", id} + pair, pw).code, 1);
+        QCOMPARE(runCli(QStringList{"photo", "list", f.path} + pair, pw).out.count('\n'), 1);
+    }
+};
+
+QTEST_MAIN(TestEvidence)
+#include "test_evidence.moc"
