@@ -2,6 +2,7 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
+#include "answers/Observations.h"
 #include "platform/ui/CommandError.h"
 #include "platform/ui/DialogKit.h"
 #include "platform/ui/DialogService.h"
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShortcut>
 
@@ -33,6 +36,9 @@ constexpr QSize SiTwips(2535, 735);
 constexpr QSize PatternTwips(1215, 855);
 constexpr QSize PatternTopRightTwips(1215, 735);
 constexpr int RowHeightTwips = 735;
+// The observation line under the answer buttons and the gap around it.
+constexpr int ObservationTwips = 360;
+constexpr int ObservationGapTwips = 60;
 // Widths of the row buttons from left to right: help, first, previous, next, last, go to,
 // Salir.
 constexpr int RowWidthsTwips[] = {735, 735, 735, 1455, 735, 735, 855};
@@ -127,7 +133,23 @@ void FormCuestionario::buildControls()
     buildQuestionTexts();
     buildTestPattern();
     buildAnswerButtons();
+    buildObservationBox();
     buildNavigationRow();
+}
+
+// One line of text for the item shown; a text with a control character (a pasted tab or line
+// end) is refused as the workstation register refuses it.
+void FormCuestionario::buildObservationBox()
+{
+    m_observationLabel = new QLabel(QStringLiteral("&Observaciones:"), this);
+    m_observation = new QLineEdit(this);
+    m_observation->setObjectName(QStringLiteral("Observaciones"));
+    m_observation->setMaxLength(Observations::TextLength);
+    m_observation->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^\\p{Cc}]*")), m_observation));
+    m_observation->setToolTip(
+        QStringLiteral("Observación sobre esta pregunta (se guarda con la respuesta)"));
+    m_observationLabel->setBuddy(m_observation);
 }
 
 // The picture, the question's number and text, and the red note shown over grey.
@@ -256,7 +278,8 @@ void FormCuestionario::placeControls()
     const QSize screenTwips = (s ? s->geometry().size() : QSize(800, 600)) * TwipsPerPixel;
     const int width = screenTwips.width();
 
-    const int columnHeight = PictureTwips.height() + NoTwips.height() + RowHeightTwips + 200;
+    const int columnHeight = PictureTwips.height() + NoTwips.height() + RowHeightTwips + 200 +
+                             ObservationTwips + 2 * ObservationGapTwips;
     const int pictureTop = (screenTwips.height() - columnHeight) / 2;
     const int pictureLeft = (width - (PictureTwips.width() + QuestionTwips.width() + 270)) / 2;
     m_picture->setGeometry(pixelRect(pictureLeft, pictureTop, PictureTwips));
@@ -280,13 +303,24 @@ void FormCuestionario::placeControls()
     for (int w : RowWidthsTwips) {
         rowWidth += w;
     }
-    const int rowTop = noTop + NoTwips.height() + 30;
+    const int observationTop = noTop + NoTwips.height() + ObservationGapTwips;
+    placeObservationBox(pictureLeft, observationTop,
+                        PictureTwips.width() + QuestionTwips.width() + 270);
+    const int rowTop = observationTop + ObservationTwips + ObservationGapTwips;
     int left = (width - rowWidth + 120) / 2;
     for (int i = 0; i < m_row.size(); ++i) {
         m_row[i]->setGeometry(pixelRect(left, rowTop, {RowWidthsTwips[i], RowHeightTwips}));
         // A small gap after the help button only; the navigation buttons touch.
         left += RowWidthsTwips[i] + (i == 0 ? 40 : 0);
     }
+}
+
+void FormCuestionario::placeObservationBox(int left, int top, int width)
+{
+    const int labelWidth = 1500;
+    m_observationLabel->setGeometry(pixelRect(left, top, {labelWidth, ObservationTwips}));
+    m_observation->setGeometry(
+        pixelRect(left + labelWidth, top, {width - labelWidth, ObservationTwips}));
 }
 
 // The character test pattern: one sample in the middle of the picture's place and, for the
@@ -321,6 +355,7 @@ void FormCuestionario::resizeEvent(QResizeEvent* event)
 
 void FormCuestionario::run(void (Questionnaire::*operation)())
 {
+    m_questionnaire.setObservation(m_observation->text());
     (m_questionnaire.*operation)();
     showView();
 }
@@ -342,6 +377,9 @@ void FormCuestionario::showView()
     m_picture->setVisible(v.pictureShown);
     m_si->setIcon(picturePixmap(v.siFace));
     m_no->setIcon(picturePixmap(v.noFace));
+    if (m_observation->text() != m_questionnaire.observation()) {
+        m_observation->setText(m_questionnaire.observation());
+    }
     placeTestPattern();
     m_centre->setVisible(v.centreShown);
     for (QLabel* corner : m_corners) {
@@ -356,6 +394,7 @@ void FormCuestionario::showHelp(int context)
 
 void FormCuestionario::salir()
 {
+    m_questionnaire.setObservation(m_observation->text());
     m_questionnaire.salir();
     done(Accepted);
 }
@@ -374,6 +413,13 @@ void FormCuestionario::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        return;
+    }
+    // Enter ends the typing of an observation and gives the keys back to the questionnaire.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_observation->hasFocus()) {
+        event->accept();
+        m_si->setFocus();
         return;
     }
     QDialog::keyPressEvent(event);
