@@ -97,6 +97,46 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+struct ShimRun
+{
+    bool killed = false;
+    int code = 0;
+    QString err;
+    int calls = -1; // the calls the shim saw, when the process ended by itself
+};
+
+// desklab-cli with the crash shim preloaded: killed at the Nth file-changing call, or with
+// the Nth write failing as on a full disk.
+ShimRun runShim(const QStringList& args, int n, bool enospc, const QString& folder)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString countFile = folder + "/calls.txt";
+    QFile::remove(countFile);
+    env.insert("LD_PRELOAD", DESKLAB_CRASH_SHIM);
+    env.insert("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0");
+    env.insert("DESKLAB_CRASH_AT", QString::number(n));
+    env.insert("DESKLAB_CRASH_COUNT", countFile);
+    if (enospc) {
+        env.insert("DESKLAB_CRASH_MODE", "enospc");
+    }
+    p.setProcessEnvironment(env);
+    p.start(DESKLAB_BIN_DIR "/desklab-cli", args);
+    p.waitForStarted();
+    p.write("clave\n");
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    ShimRun r;
+    r.killed = p.exitStatus() == QProcess::CrashExit;
+    r.code = p.exitCode();
+    r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    QFile count(countFile);
+    if (count.open(QIODevice::ReadOnly)) {
+        r.calls = count.readAll().trimmed().toInt();
+    }
+    return r;
+}
+
 bool near(QRgb a, QColor b)
 {
     return qAbs(qRed(a) - b.red()) < 40 && qAbs(qGreen(a) - b.green()) < 40 &&
@@ -369,6 +409,55 @@ private slots:
         QVERIFY(changed.changed);
         QCOMPARE(File::evidenceIn(f.path, "nueva", "3", "2"), QStringLiteral("12=reflejos;12:reflejo"));
         QCOMPARE(File::evidenceIn(f.path, "nueva", "1", "1"), QStringLiteral("1=propia"));
+    }
+
+    // Adding three photographs killed at every step, or with every write failing as on a full
+    // disk: the file opens, is sound, and holds all three or none.
+    void addingKilledOrOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("enospc");
+        QTest::addRow("killed") << false;
+        QTest::addRow("full disk") << true;
+    }
+
+    void addingKilledOrOnAFullDisk()
+    {
+        QFETCH(bool, enospc);
+        QTemporaryDir master;
+        const QString original = master.filePath("EVID.pue");
+        QVERIFY(makeFile(original, "clave", numbered("1", 2, "")));
+        const QString image = master.filePath("foto.jpg");
+        QVERIFY(writeFile(image, jpegWithExif(400, 300)));
+        int refused = 0;
+        for (int n = 1; n < 2000; ++n) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("EVID.pue");
+            QVERIFY(QFile::copy(original, path) && QFile::copy(master.filePath("EVID.key"),
+                                                               dir.filePath("EVID.key")));
+            const ShimRun run = runShim({"photo", "add", path, "--grupo", "1", "--num", "1", image,
+                                         image, image},
+                                        n, enospc, dir.path());
+            QCOMPARE(run.killed, !enospc && run.calls < 0);
+            Database db;
+            DbError error;
+            QVERIFY2(AnswersFile::open(&db, path, "clave", &error),
+                     qPrintable(QString("step %1: %2").arg(n).arg(error.description)));
+            QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+            const int stored = Photos::count(&db, "1", "1");
+            QVERIFY2(stored == 0 || stored == 3, qPrintable(QString("step %1: %2").arg(n).arg(stored)));
+            if (!run.killed && run.code != 0) {
+                ++refused;
+                QCOMPARE(stored, 0);
+                QVERIFY(!run.err.isEmpty());
+            }
+            if (run.calls >= 0 && n > run.calls) {
+                QCOMPARE(run.code, 0);
+                QCOMPARE(stored, 3);
+                QVERIFY(!enospc || refused > 0);
+                return;
+            }
+        }
+        QFAIL("the command never completed");
     }
 
     void cliCommands()
