@@ -6,6 +6,7 @@
 #include "platform/ui/ModMsg.h"
 #include "questionnaire/Catalogue.h"
 #include "questionnaire/FormCuestionario.h"
+#include "questionnaire/FormFotografias.h"
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
 #include "results/FormPlanAccion.h"
@@ -56,6 +57,8 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Anyadir"), [this] { showFormAnyadir(this); });
     setCommand(QStringLiteral("Modificar"), [this] { showFormModificar(this); });
     setCommand(QStringLiteral("Borrar"), [this] { showFormBorrar(this); });
+    setCommand(QStringLiteral("Fotografias"),
+               [this] { showFormFotografias(session(), QString(), this); });
     setCommand(QStringLiteral("Access"), [this] { showFormExport(this); });
     setCommand(QStringLiteral("Texto"), [this] { showFormTexto(this); });
     setCommand(QStringLiteral("Importar"), [this] { showFormImp(this); });

@@ -90,6 +90,7 @@ void addFileAndDataMenus(CommandBar* bar)
          T{"Salir", "&Salir", {}, true}});
     bar->addPopup(QStringLiteral("mnuDatos"),
                   {T{"Anyadir", "&Añadir"}, T{"Borrar", "&Borrar"}, T{"Modificar", "&Modificar"},
+                   T{"Fotografias", "&Fotografías..."},
                    T{"Cuestionario", "&Cuestionario", "mnuCues"},
                    T{"Resultados", "&Resultados", "mnuLista"}});
 }
@@ -265,7 +266,8 @@ void FormDesklab::setMenuState(MenuState state)
     m_bar->setEnabled(QStringLiteral("Combinar"), r.combinar);
     m_bar->setEnabled(QString::fromUtf8("seña"), r.sena);
     // The toolbar's data tools follow the data menu.
-    for (const char* key : {"Anyadir", "Borrar", "Modificar", "Cuestionario", "Resultados"}) {
+    for (const char* key : {"Anyadir", "Borrar", "Modificar", "Fotografias", "Cuestionario",
+                            "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos);
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ModMsg.h"
 #include "platform/Pictures.h"
+#include "questionnaire/FormFotografias.h"
 #include "questionnaire/FormIra.h"
 #include "questionnaire/VariablesCuestionario.h"
 
@@ -150,6 +151,19 @@ void FormCuestionario::buildObservationBox()
     m_observation->setToolTip(
         QStringLiteral("Observación sobre esta pregunta (se guarda con la respuesta)"));
     m_observationLabel->setBuddy(m_observation);
+    m_photos = new QPushButton(QStringLiteral("&Fotografías..."), this);
+    m_photos->setObjectName(QStringLiteral("Fotografias"));
+    m_photos->setAutoDefault(false);
+    m_photos->setToolTip(QStringLiteral("Fotografías del puesto, las de esta pregunta primero"));
+    connect(m_photos, &QPushButton::clicked, this, &FormCuestionario::showPhotos);
+}
+
+// The answers stay in the row's edit buffer: the photographs window writes its own table only.
+void FormCuestionario::showPhotos()
+{
+    const CatalogueItem* item = m_questionnaire.item();
+    showFormFotografias(m_main->session(), item ? item->numero : QString(), this);
+    activateWindow();
 }
 
 // The picture, the question's number and text, and the red note shown over grey.
@@ -318,9 +332,12 @@ void FormCuestionario::placeControls()
 void FormCuestionario::placeObservationBox(int left, int top, int width)
 {
     const int labelWidth = 1500;
+    const int buttonWidth = 1700;
     m_observationLabel->setGeometry(pixelRect(left, top, {labelWidth, ObservationTwips}));
-    m_observation->setGeometry(
-        pixelRect(left + labelWidth, top, {width - labelWidth, ObservationTwips}));
+    m_observation->setGeometry(pixelRect(left + labelWidth, top,
+                                         {width - labelWidth - buttonWidth - 90, ObservationTwips}));
+    m_photos->setGeometry(
+        pixelRect(left + width - buttonWidth, top, {buttonWidth, ObservationTwips}));
 }
 
 // The character test pattern: one sample in the middle of the picture's place and, for the

@@ -61,6 +61,7 @@ private:
     void run(void (Questionnaire::*operation)());
     void showView();
     void showHelp(int context);
+    void showPhotos();
     void salir();
 
     MainWindowAccess* m_main;
@@ -80,6 +81,7 @@ private:
     QList<QPushButton*> m_row;    // help, first, previous, next, last, go to, Salir
     QLabel* m_observationLabel = nullptr;
     QLineEdit* m_observation = nullptr; // "Observaciones" of the item shown
+    QPushButton* m_photos = nullptr;    // the workstation's photographs, this item's first
 };
 
 // The section commands of the main window: section 1 to 5 for the current workstation.
