@@ -1,9 +1,13 @@
+#include "cli/EvidenceCommands.h"
+
 #include "answers/AnswersSession.h"
 #include "answers/Observations.h"
 #include "answers/Photos.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "platform/report/ReportRenderer.h"
 #include "questionnaire/Catalogue.h"
+#include "results/PhotoAnnex.h"
 
 namespace desklab::cli {
 
@@ -174,6 +178,29 @@ int photoDelete(Context& c)
 }
 
 } // namespace
+
+int writeWorkstationReport(Context& c, AnswersSession& s, bool complete,
+                           const QVector<CatalogueItem>& catalogue, ReportDefinition definition,
+                           const ReportData& data)
+{
+    const QString grupo = s.Workstations.text(QStringLiteral("grupo"));
+    const QString numP = s.Workstations.text(QStringLiteral("num_p"));
+    QString writeError;
+    if (!complete) {
+        if (const int photos = Photos::count(&s.FileConnection, grupo, numP); photos > 0) {
+            PhotoAnnex::setPhotoCount(definition, photos);
+        }
+        ReportRenderer renderer(definition, data);
+        return renderer.writePdf(c.option("--pdf"), &writeError) ? Ok : c.refuse(writeError);
+    }
+    DbError error;
+    const auto document = PhotoAnnex::completeReport(&s.FileConnection, grupo, numP, catalogue,
+                                                     definition, data, &error);
+    if (!document) {
+        return c.refuse(error.description);
+    }
+    return document->writePdf(c.option("--pdf"), &writeError) ? Ok : c.refuse(writeError);
+}
 
 QList<Command> evidenceCommands()
 {

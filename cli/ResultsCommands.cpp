@@ -2,6 +2,7 @@
 #include "cli/BatchReportCommands.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/EvidenceCommands.h"
 #include "cli/ListReports.h"
 #include "cli/PlanCommands.h"
 #include "platform/report/ReportRenderer.h"
@@ -147,12 +148,8 @@ int report(Context& c)
     if (!ok) {
         return c.refuse(error.description);
     }
-    ReportRenderer renderer(definition, data);
-    QString writeError;
-    if (!renderer.writePdf(c.option("--pdf"), &writeError)) {
-        return c.refuse(writeError);
-    }
-    return Ok;
+    return writeWorkstationReport(c, s, kind == QLatin1String("puesto-completo"), catalogue,
+                                  definition, data);
 }
 
 } // namespace
