@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "PairFixture.h"
+#include "PdfText.h"
 
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
@@ -458,6 +459,63 @@ private slots:
             }
         }
         QFAIL("the command never completed");
+    }
+
+    // The complete report read back: the observation of a failed item under its line (not
+    // that of an item that passes), and the annex pages with the photographs seen on them.
+    void reportsCarryTheEvidence()
+    {
+        File f; // answers "SN…": item 1 passes, item 2 fails
+        f.observe("1", "1", "no se imprime");
+        f.observe("1", "2", "letra pequeña en la pantalla");
+        PreparedPhoto p = f.photo("2", "Pantalla vista de lado");
+        QVERIFY(Photos::prepare(jpegWithExif(1200, 600), &p, nullptr));
+        QVERIFY(Photos::add(f.db(), "1", "1", {p, p, p}, nullptr, nullptr, nullptr));
+        f.session.close();
+        const QString pdf = f.dir.filePath("completo.pdf");
+        const QStringList pair{"--grupo", "1", "--num", "1"};
+        QCOMPARE(runCli(QStringList{"report", "puesto-completo", f.path, "--pdf", pdf} + pair,
+                        "clave\n").code, 0);
+        const QString text = pdfToText(pdf);
+        QVERIFY(!text.contains("no se imprime"));
+        const QStringList lines = text.split('\n');
+        int item2 = -1;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].trimmed().startsWith("2. ")) {
+                item2 = i;
+            }
+        }
+        QVERIFY(item2 >= 0);
+        const QString below = lines.mid(item2 + 1, 3).join(' ');
+        QVERIFY2(below.contains("Observación: letra pequeña en la pantalla"), qPrintable(below));
+        const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
+        const int last = int(pages.size());
+        QVERIFY(pdfToText(pdf, last - 1).contains("ANEXO FOTOGRÁFICO"));
+        QVERIFY(!pdfToText(pdf, last - 2).contains("ANEXO FOTOGRÁFICO"));
+        QVERIFY(pdfToText(pdf, last - 1).contains("Fotografía 2 - Pregunta 2: Pantalla vista de lado"));
+        QVERIFY(pdfToText(pdf, last).contains("Fotografía 3 - Pregunta 2: Pantalla vista de lado"));
+        // The annex page as an image: the upright photographs show red above blue.
+        QProcess render;
+        render.start("pdftoppm", {"-png", "-r", "30", "-f", QString::number(last - 1), "-l",
+                                  QString::number(last - 1), pdf, f.dir.filePath("anexo")});
+        QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+        const QStringList shots = QDir(f.dir.path()).entryList({"anexo*.png"});
+        QCOMPARE(shots.size(), 1);
+        const QImage page(f.dir.filePath(shots.first()));
+        int red = 0;
+        int blue = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                red += near(page.pixel(x, y), Qt::red) ? 1 : 0;
+                blue += near(page.pixel(x, y), Qt::blue) ? 1 : 0;
+            }
+        }
+        QVERIFY2(red > page.width() * page.height() / 20 && blue > page.width() * page.height() / 20,
+                 qPrintable(QString("%1 %2").arg(red).arg(blue)));
+        const QString summary = f.dir.filePath("resumen.pdf");
+        QCOMPARE(runCli(QStringList{"report", "puesto-resumen", f.path, "--pdf", summary} + pair,
+                        "clave\n").code, 0);
+        QVERIFY(pdfToText(summary).contains("Fotografías del puesto: 3"));
     }
 
     void cliCommands()
