@@ -49,7 +49,9 @@ int exportFile(Context& c)
     switch (format) {
     case Export::Format::Database:
         outcome = Export::ExportToAccess(session.Workstations, catalogue, out,
-                                         QFileInfo(out).fileName(), c.readSecret().trimmed());
+                                         QFileInfo(out).fileName(), c.readSecret().trimmed(), {},
+                                         &session.FileConnection,
+                                         session.fullAccess() ? nullptr : &session.UserKey);
         break;
     case Export::Format::Workbook:
         outcome = Export::ExportToWorkbook(session.Workstations, catalogue, out, {},

@@ -518,6 +518,40 @@ private slots:
         QVERIFY(pdfToText(summary).contains("Fotografías del puesto: 3"));
     }
 
+    // The workbook's sheet and the export database's table of observations, for the
+    // workstations the user sees.
+    void exportsCarryObservations()
+    {
+        File f;
+        f.observe("1", "31a", "silla sin ruedas");
+        f.observe("2", "5", "ventana sin persiana");
+        f.session.close();
+        const QString db = f.dir.filePath("salida.db");
+        const QString book = f.dir.filePath("salida.xlsx");
+        QCOMPARE(runCli({"export", f.path, db}, "clave\n\n").code, 0);
+        QCOMPARE(runCli({"export", f.path, book}, "clave\n").code, 0);
+        Database out;
+        QVERIFY(out.open(db, {}, Database::Access::ReadOnly, nullptr));
+        QList<DbRow> rows;
+        QVERIFY(out.query("SELECT grupo || '|' || num_p || '|' || numero || '|' || texto FROM "
+                          "OBSERVACIONES ORDER BY num_p",
+                          {}, &rows, nullptr, nullptr));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].value(0).toString(), QStringLiteral("1|1|31a|silla sin ruedas"));
+        QCOMPARE(rows[1].value(0).toString(), QStringLiteral("1|2|5|ventana sin persiana"));
+        QProcess read;
+        read.start("/usr/bin/python3",
+                   {"-c",
+                    "import openpyxl, sys\n"
+                    "for r in openpyxl.load_workbook(sys.argv[1])['OBSERVACIONES'].iter_rows():\n"
+                    "    print('|'.join(str(c.value) for c in r))",
+                    book});
+        QVERIFY(read.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(read.readAllStandardOutput()),
+                 QStringLiteral("grupo|num_p|numero|texto\n1|1|31a|silla sin ruedas\n"
+                                "1|2|5|ventana sin persiana\n"));
+    }
+
     void cliCommands()
     {
         File f;

@@ -1,4 +1,5 @@
 #include "utilities/Export.h"
+#include "answers/Observations.h"
 
 #include "platform/db/Database.h"
 #include "utilities/ExportRows.h"
@@ -130,16 +131,11 @@ QString createTableSql(const QStringList& answerFields, const QString& fileTitle
            QLatin1Char(')');
 }
 
-Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
-                       const QString& path, const QString& fileTitle, const QString& password,
-                       const Progress& progress)
+namespace {
+
+// The statement that writes one row of the export table.
+QString insertRowSql(const QStringList& answers)
 {
-    StagedFile staged(path);
-    QString reason;
-    if (!staged.create(&reason)) {
-        return Outcome::failed(reason);
-    }
-    const QStringList answers = answerFields(catalogue);
     QStringList names = {QStringLiteral("num_p"), QStringLiteral("puesto"), QStringLiteral("grupo"),
                          QStringLiteral("entidad"), QStringLiteral("FEC_EVALUA")};
     names << answers;
@@ -147,10 +143,41 @@ Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueIte
     for (const QString& n : names) {
         quotedNames << quoted(n);
     }
-    const QString insert =
-        QStringLiteral("INSERT INTO RESPUESTAS (%1) VALUES (%2)")
-            .arg(quotedNames.join(QLatin1Char(',')),
-                 QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    return QStringLiteral("INSERT INTO RESPUESTAS (%1) VALUES (%2)")
+        .arg(quotedNames.join(QLatin1Char(',')),
+             QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+}
+
+// The observations of the workstations the user sees, in a table of their own.
+bool copyObservations(Database* source, const QString* user, Database* dest, DbError* error)
+{
+    QList<Observation> list;
+    if (!source || !Observations::readAll(source, user, &list, error)) {
+        return !source;
+    }
+    bool ok = dest->exec(QStringLiteral("CREATE TABLE OBSERVACIONES (grupo TEXT, num_p TEXT, "
+                                        "numero TEXT, texto TEXT)"),
+                         {}, error);
+    for (const Observation& o : list) {
+        ok = ok && dest->exec(QStringLiteral("INSERT INTO OBSERVACIONES VALUES (?, ?, ?, ?)"),
+                              {o.grupo, o.numP, o.numero, o.texto}, error);
+    }
+    return ok;
+}
+
+} // namespace
+
+Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
+                       const QString& path, const QString& fileTitle, const QString& password,
+                       const Progress& progress, Database* evidence, const QString* user)
+{
+    StagedFile staged(path);
+    QString reason;
+    if (!staged.create(&reason)) {
+        return Outcome::failed(reason);
+    }
+    const QStringList answers = answerFields(catalogue);
+    const QString insert = insertRowSql(answers);
     Outcome outcome;
     {
         Database db;
@@ -180,7 +207,8 @@ Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueIte
             }
             return true;
         });
-        if (outcome.ok() && !db.commit(&error)) {
+        if (outcome.ok() &&
+            (!copyObservations(evidence, user, &db, &error) || !db.commit(&error))) {
             outcome = Outcome::failed(error.description);
         }
         if (!outcome.ok()) {

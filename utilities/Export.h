@@ -34,11 +34,15 @@ QString createTableSql(const QStringList& answerFields, const QString& fileTitle
 
 // The export database at path: encrypted with the password as an answers file is when the
 // password is not blank, a plain SQLite file otherwise.
+// With `evidence` (the answers file), a table OBSERVACIONES (grupo, num_p, numero, texto)
+// holds the observations of the workstations the user sees, as the workbook's sheet does.
 Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                        const QString& path, const QString& fileTitle, const QString& password,
-                       const Progress& progress = {});
+                       const Progress& progress = {}, Database* evidence = nullptr,
+                       const QString* user = nullptr);
 // The same rows as an Excel workbook with a sheet "RESPUESTAS" and, when `plan` is given, a
-// sheet "MEDIDAS" with the action plan's measures of the workstations the user sees (all of
+// sheet "MEDIDAS" with the action plan's measures and a sheet "OBSERVACIONES" with the
+// observations, both of the workstations the user sees (all of
 // them when `user` is null, else those whose USUARIO is exactly *user).
 Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                          const QString& path, const Progress& progress = {},

@@ -70,7 +70,8 @@ void FormExport::onAccept()
                                                    &session.FileConnection,
                                                    session.fullAccess() ? nullptr : &user)
                         : Export::ExportToAccess(rows, catalogue, chosenPath(), fileTitle(),
-                                                 password, progress);
+                                                 password, progress, &session.FileConnection,
+                                                 session.fullAccess() ? nullptr : &user);
     });
     if (done) {
         accept();

@@ -1,6 +1,7 @@
 #include "utilities/Export.h"
 
 #include "answers/Medidas.h"
+#include "answers/Observations.h"
 #include "utilities/ExportRows.h"
 #include "utilities/StagedFile.h"
 
@@ -153,6 +154,37 @@ bool writeMeasures(lxw_workbook* book, Sheet& formats, Database* plan, const QSt
     return ok;
 }
 
+// The evaluator's observations: one row an observation, with the workstation's pair and item.
+bool writeObservations(lxw_workbook* book, Sheet& formats, Database* source, const QString* user,
+                       QString* error)
+{
+    QList<Observation> list;
+    DbError dbError;
+    if (!Observations::readAll(source, user, &list, &dbError)) {
+        *error = dbError.description;
+        return false;
+    }
+    Sheet s{workbook_add_worksheet(book, "OBSERVACIONES"), formats.header, formats.date, {}};
+    const QStringList header = {QStringLiteral("grupo"), QStringLiteral("num_p"),
+                                QStringLiteral("numero"), QStringLiteral("texto")};
+    bool ok = true;
+    for (int c = 0; ok && c < header.size(); ++c) {
+        ok = s.text(0, lxw_col_t(c), header[c], s.header);
+    }
+    worksheet_set_column(s.sheet, 3, 3, 80, nullptr);
+    lxw_row_t row = 0;
+    for (const Observation& o : list) {
+        ++row;
+        ok = ok && s.text(row, 0, o.grupo) && s.text(row, 1, o.numP) && s.text(row, 2, o.numero) &&
+             s.text(row, 3, o.texto);
+    }
+    if (ok) {
+        worksheet_freeze_panes(s.sheet, 1, 0);
+    }
+    *error = s.error;
+    return ok;
+}
+
 namespace {
 
 // The answers' sheet, with a bold header and dates shown day first.
@@ -242,7 +274,8 @@ Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueI
         return Outcome::failed(s.error);
     }
     QString planError;
-    if (plan && !writeMeasures(book.get(), s, plan, user, &planError)) {
+    if (plan && (!writeMeasures(book.get(), s, plan, user, &planError) ||
+                 !writeObservations(book.get(), s, plan, user, &planError))) {
         return Outcome::failed(planError);
     }
     if (const lxw_error e = book.close(); e != LXW_NO_ERROR) {
