@@ -95,6 +95,27 @@ QPushButton* FormFotografias::addButton(const QString& text, const QString& name
     return button;
 }
 
+// The caption of the selected photograph, kept with "Guardar pie" or Enter.
+QHBoxLayout* FormFotografias::buildCaptionRow()
+{
+    auto* captionLabel = new QLabel(QStringLiteral("P&ie de la fotografía:"), this);
+    m_caption = new QLineEdit(this);
+    m_caption->setObjectName(QStringLiteral("Pie"));
+    m_caption->setMaxLength(Photos::CaptionLength);
+    m_caption->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^\\p{Cc}]*")), m_caption));
+    captionLabel->setBuddy(m_caption);
+    QPushButton* keep = addButton(QStringLiteral("&Guardar pie"), QStringLiteral("GuardarPie"));
+    connect(keep, &QPushButton::clicked, this, &FormFotografias::saveCaption);
+    connect(m_caption, &QLineEdit::returnPressed, this, &FormFotografias::saveCaption);
+    auto* row = new QHBoxLayout;
+    row->addWidget(captionLabel);
+    row->addWidget(m_caption, 1);
+    row->addWidget(keep);
+    m_needSelection << keep;
+    return row;
+}
+
 void FormFotografias::buildControls()
 {
     m_header = new QLabel(this);
@@ -108,20 +129,7 @@ void FormFotografias::buildControls()
     m_list->setWordWrap(true);
     connect(m_list, &QListWidget::itemActivated, this, [this] { openSelected(); });
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
-    auto* captionLabel = new QLabel(QStringLiteral("P&ie de la fotografía:"), this);
-    m_caption = new QLineEdit(this);
-    m_caption->setObjectName(QStringLiteral("Pie"));
-    m_caption->setMaxLength(Photos::CaptionLength);
-    m_caption->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[^\\p{Cc}]*")), m_caption));
-    captionLabel->setBuddy(m_caption);
-    QPushButton* keep = addButton(QStringLiteral("&Guardar pie"), QStringLiteral("GuardarPie"));
-    connect(keep, &QPushButton::clicked, this, &FormFotografias::saveCaption);
-    connect(m_caption, &QLineEdit::returnPressed, this, &FormFotografias::saveCaption);
-    auto* captionRow = new QHBoxLayout;
-    captionRow->addWidget(captionLabel);
-    captionRow->addWidget(m_caption, 1);
-    captionRow->addWidget(keep);
+    QHBoxLayout* captionRow = buildCaptionRow();
 
     QPushButton* add = addButton(QStringLiteral("&Añadir..."), QStringLiteral("Anyadir"));
     QPushButton* paste = addButton(QStringLiteral("&Pegar"), QStringLiteral("Pegar"));
@@ -144,7 +152,7 @@ void FormFotografias::buildControls()
     connect(remove, &QPushButton::clicked, this, &FormFotografias::removeSelected);
     connect(extract, &QPushButton::clicked, this, &FormFotografias::extractAll);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    m_needSelection = {open, remove, keep};
+    m_needSelection << open << remove;
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {add, paste, open, remove, extract}) {
         buttons->addWidget(b);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -46,6 +47,7 @@ protected:
 
 private:
     void buildControls();
+    QHBoxLayout* buildCaptionRow();
     QPushButton* addButton(const QString& text, const QString& name);
     void store(const QList<PreparedPhoto>& photos);
     void selectionChanged();
