@@ -2,6 +2,7 @@
 
 #include "answers/History.h"
 #include "answers/KeyFile.h"
+#include "answers/Evidence.h"
 #include "answers/Medidas.h"
 #include "platform/db/SafeFile.h"
 #include "platform/db/TextIdentity.h"
@@ -220,6 +221,7 @@ struct SchemaObjects
     int history = 0;
     QString indexName;
     QString indexSql;
+    QStringList evidence; // the observation and photograph tables and their indexes
 };
 
 // Counts the objects this program writes; any other object makes the file foreign.
@@ -251,6 +253,9 @@ bool countSchemaObjects(const QList<DbRow>& objects, SchemaObjects* found, DbErr
         } else if (History::isHistoryObject(type, o.value(1).toString(), o.value(2).toString(),
                                             o.value(3), &found->history)) {
             // The evaluation history's tables and index, created with the first new visit.
+        } else if (Evidence::recognise(type, o.value(1).toString(), o.value(2).toString(),
+                                       o.value(3), &found->evidence)) {
+            // The evidence tables, created with the first observation or photograph.
         } else {
             return foreign(error,
                            QStringLiteral("contiene %1 %2").arg(type, o.value(1).toString()));
@@ -301,6 +306,9 @@ bool verifySchema(Database* db, DbError* error)
     }
     if (found.history != 0 && found.history != History::historyObjectCount()) {
         return foreign(error, QStringLiteral("las tablas del historial no son las esperadas"));
+    }
+    if (const QString table = Evidence::incomplete(found.evidence); !table.isEmpty()) {
+        return foreign(error, QStringLiteral("la tabla %1 no es la esperada").arg(table));
     }
     if (!keyIndexAsWritten(db, found.indexName, found.indexSql)) {
         return foreign(error, QStringLiteral("el índice principal no es el esperado"));

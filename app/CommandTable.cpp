@@ -7,6 +7,7 @@
 #include "platform/ui/ModMsg.h"
 #include "questionnaire/Catalogue.h"
 #include "questionnaire/FormCuestionario.h"
+#include "questionnaire/FormFotografias.h"
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
 #include "results/FormPlanAccion.h"
@@ -45,6 +46,8 @@ void installRegisterCommands(FormDesklab* w)
     w->setCommand(QStringLiteral("Anyadir"), [w] { showFormAnyadir(w); });
     w->setCommand(QStringLiteral("Modificar"), [w] { showFormModificar(w); });
     w->setCommand(QStringLiteral("Borrar"), [w] { showFormBorrar(w); });
+    w->setCommand(QStringLiteral("Fotografias"),
+                  [w] { showFormFotografias(w->session(), QString(), w); });
     w->setCommand(QStringLiteral("NuevaEval"), [w] {
         if (startNewVisit(w)) {
             showFormCuestionario(w, Catalogue::sections().first().number);

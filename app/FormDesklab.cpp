@@ -91,6 +91,7 @@ void addFileAndDataMenus(CommandBar* bar)
     bar->addPopup(QStringLiteral("mnuDatos"),
                   {T{"Anyadir", "&Añadir"}, T{"Borrar", "&Borrar"}, T{"Modificar", "&Modificar"},
                    T{"NuevaEval", "&Nueva evaluación"},
+                   T{"Fotografias", "&Fotografías..."},
                    T{"Cuestionario", "&Cuestionario", "mnuCues"},
                    T{"Resultados", "&Resultados", "mnuLista"}});
 }
@@ -274,8 +275,8 @@ void FormDesklab::setMenuState(MenuState state)
     // The file's own settings are the full-access user's.
     m_bar->setEnabled(QStringLiteral("OpcionesArchivo"), r.combinar);
     // The toolbar's data tools follow the data menu.
-    for (const char* key :
-         {"Anyadir", "Borrar", "Modificar", "NuevaEval", "Cuestionario", "Resultados"}) {
+    for (const char* key : {"Anyadir", "Borrar", "Modificar", "NuevaEval", "Fotografias",
+                            "Cuestionario", "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos);
     }
 }

@@ -109,6 +109,12 @@ bool optionsValid(const Command& command, const QStringList& args)
     return true;
 }
 
+// A negative count asks for at least that many (the files a command takes in a list).
+bool positionalCountFits(const Command& command, int given)
+{
+    return command.files >= 0 ? given == command.files : given >= -command.files;
+}
+
 } // namespace
 
 int run(const QStringList& arguments, QTextStream& in, QTextStream& out, QTextStream& err)
@@ -119,7 +125,7 @@ int run(const QStringList& arguments, QTextStream& in, QTextStream& out, QTextSt
         if (arguments.size() >= words && arguments.mid(0, words) == command.words) {
             Context context{arguments.mid(words), in, out, err, command.flags};
             if (!optionsValid(command, context.args) ||
-                context.positional().size() != command.files) {
+                !positionalCountFits(command, int(context.positional().size()))) {
                 err << "uso: desklab-cli " << command.usage << Qt::endl;
                 return BadUsage;
             }

@@ -12,6 +12,7 @@ QList<Command> allCommands()
     all << utilitiesCommands();
     all << planCommands();
     all << historyCommands();
+    all << evidenceCommands();
     return all;
 }
 

@@ -2,6 +2,7 @@
 #include "cli/BatchReportCommands.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/EvidenceCommands.h"
 #include "cli/HistoryCommands.h"
 #include "cli/ListReports.h"
 #include "cli/PlanCommands.h"
@@ -122,9 +123,12 @@ int reportWorkstation(Context& c, bool complete)
     if (!ok) {
         return c.refuse(error.description);
     }
-    if (c.hasOption("--fecha")) {
-        Evolution::markPastEvaluation(&definition);
+    if (!c.hasOption("--fecha")) {
+        // The current evaluation, with its observations and photographs.
+        return writeWorkstationReport(c, s, complete, catalogue, definition, data);
     }
+    // A past evaluation: the photographs show the workstation as it is now, so none are added.
+    Evolution::markPastEvaluation(&definition);
     ReportRenderer renderer(definition, data);
     QString writeError;
     if (!renderer.writePdf(c.option("--pdf"), &writeError)) {

@@ -3,18 +3,22 @@
 #include "answers/AnswersSession.h"
 #include "answers/FormNuevaEvaluacion.h"
 #include "answers/MainWindowAccess.h"
+#include "answers/Observations.h"
 #include "platform/ui/CommandError.h"
 #include "platform/ui/DialogKit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ModMsg.h"
 #include "platform/Pictures.h"
+#include "questionnaire/FormFotografias.h"
 #include "questionnaire/FormIra.h"
 #include "questionnaire/VariablesCuestionario.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShortcut>
 
@@ -34,6 +38,9 @@ constexpr QSize SiTwips(2535, 735);
 constexpr QSize PatternTwips(1215, 855);
 constexpr QSize PatternTopRightTwips(1215, 735);
 constexpr int RowHeightTwips = 735;
+// The observation line under the answer buttons and the gap around it.
+constexpr int ObservationTwips = 360;
+constexpr int ObservationGapTwips = 60;
 // Widths of the row buttons from left to right: help, first, previous, next, last, go to,
 // Salir.
 constexpr int RowWidthsTwips[] = {735, 735, 735, 1455, 735, 735, 855};
@@ -128,7 +135,36 @@ void FormCuestionario::buildControls()
     buildQuestionTexts();
     buildTestPattern();
     buildAnswerButtons();
+    buildObservationBox();
     buildNavigationRow();
+}
+
+// One line of text for the item shown; a text with a control character (a pasted tab or line
+// end) is refused as the workstation register refuses it.
+void FormCuestionario::buildObservationBox()
+{
+    m_observationLabel = new QLabel(QStringLiteral("&Observaciones:"), this);
+    m_observation = new QLineEdit(this);
+    m_observation->setObjectName(QStringLiteral("Observaciones"));
+    m_observation->setMaxLength(Observations::TextLength);
+    m_observation->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^\\p{Cc}]*")), m_observation));
+    m_observation->setToolTip(
+        QStringLiteral("Observación sobre esta pregunta (se guarda con la respuesta)"));
+    m_observationLabel->setBuddy(m_observation);
+    m_photos = new QPushButton(QStringLiteral("&Fotografías..."), this);
+    m_photos->setObjectName(QStringLiteral("Fotografias"));
+    m_photos->setAutoDefault(false);
+    m_photos->setToolTip(QStringLiteral("Fotografías del puesto, las de esta pregunta primero"));
+    connect(m_photos, &QPushButton::clicked, this, &FormCuestionario::showPhotos);
+}
+
+// The answers stay in the row's edit buffer: the photographs window writes its own table only.
+void FormCuestionario::showPhotos()
+{
+    const CatalogueItem* item = m_questionnaire.item();
+    showFormFotografias(m_main->session(), item ? item->numero : QString(), this);
+    activateWindow();
 }
 
 // The picture, the question's number and text, and the red note shown over grey.
@@ -257,7 +293,8 @@ void FormCuestionario::placeControls()
     const QSize screenTwips = (s ? s->geometry().size() : QSize(800, 600)) * TwipsPerPixel;
     const int width = screenTwips.width();
 
-    const int columnHeight = PictureTwips.height() + NoTwips.height() + RowHeightTwips + 200;
+    const int columnHeight = PictureTwips.height() + NoTwips.height() + RowHeightTwips + 200 +
+                             ObservationTwips + 2 * ObservationGapTwips;
     const int pictureTop = (screenTwips.height() - columnHeight) / 2;
     const int pictureLeft = (width - (PictureTwips.width() + QuestionTwips.width() + 270)) / 2;
     m_picture->setGeometry(pixelRect(pictureLeft, pictureTop, PictureTwips));
@@ -281,13 +318,27 @@ void FormCuestionario::placeControls()
     for (int w : RowWidthsTwips) {
         rowWidth += w;
     }
-    const int rowTop = noTop + NoTwips.height() + 30;
+    const int observationTop = noTop + NoTwips.height() + ObservationGapTwips;
+    placeObservationBox(pictureLeft, observationTop,
+                        PictureTwips.width() + QuestionTwips.width() + 270);
+    const int rowTop = observationTop + ObservationTwips + ObservationGapTwips;
     int left = (width - rowWidth + 120) / 2;
     for (int i = 0; i < m_row.size(); ++i) {
         m_row[i]->setGeometry(pixelRect(left, rowTop, {RowWidthsTwips[i], RowHeightTwips}));
         // A small gap after the help button only; the navigation buttons touch.
         left += RowWidthsTwips[i] + (i == 0 ? 40 : 0);
     }
+}
+
+void FormCuestionario::placeObservationBox(int left, int top, int width)
+{
+    const int labelWidth = 1500;
+    const int buttonWidth = 1700;
+    m_observationLabel->setGeometry(pixelRect(left, top, {labelWidth, ObservationTwips}));
+    m_observation->setGeometry(pixelRect(left + labelWidth, top,
+                                         {width - labelWidth - buttonWidth - 90, ObservationTwips}));
+    m_photos->setGeometry(
+        pixelRect(left + width - buttonWidth, top, {buttonWidth, ObservationTwips}));
 }
 
 // The character test pattern: one sample in the middle of the picture's place and, for the
@@ -322,6 +373,7 @@ void FormCuestionario::resizeEvent(QResizeEvent* event)
 
 void FormCuestionario::run(void (Questionnaire::*operation)())
 {
+    m_questionnaire.setObservation(m_observation->text());
     (m_questionnaire.*operation)();
     showView();
 }
@@ -343,6 +395,9 @@ void FormCuestionario::showView()
     m_picture->setVisible(v.pictureShown);
     m_si->setIcon(picturePixmap(v.siFace));
     m_no->setIcon(picturePixmap(v.noFace));
+    if (m_observation->text() != m_questionnaire.observation()) {
+        m_observation->setText(m_questionnaire.observation());
+    }
     placeTestPattern();
     m_centre->setVisible(v.centreShown);
     for (QLabel* corner : m_corners) {
@@ -357,6 +412,7 @@ void FormCuestionario::showHelp(int context)
 
 void FormCuestionario::salir()
 {
+    m_questionnaire.setObservation(m_observation->text());
     m_questionnaire.salir();
     done(Accepted);
 }
@@ -375,6 +431,13 @@ void FormCuestionario::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        return;
+    }
+    // Enter ends the typing of an observation and gives the keys back to the questionnaire.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_observation->hasFocus()) {
+        event->accept();
+        m_si->setFocus();
         return;
     }
     QDialog::keyPressEvent(event);

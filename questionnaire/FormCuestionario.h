@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace desklab {
@@ -48,6 +49,7 @@ private:
     void buildQuestionTexts();
     void buildTestPattern();
     void buildAnswerButtons();
+    void buildObservationBox();
     void buildNavigationRow();
     QLabel* addLabel(const QString& name, double pointSize, bool bold);
     QPushButton* addButton(const QString& name, const QString& picture, const QString& toolTip);
@@ -55,9 +57,11 @@ private:
     void addShortcuts();
     void placeControls();
     void placeTestPattern();
+    void placeObservationBox(int left, int top, int width);
     void run(void (Questionnaire::*operation)());
     void showView();
     void showHelp(int context);
+    void showPhotos();
     void salir();
 
     MainWindowAccess* m_main;
@@ -75,6 +79,9 @@ private:
     QPushButton* m_no = nullptr;  // Command6
     QPushButton* m_si = nullptr;  // Command7
     QList<QPushButton*> m_row;    // help, first, previous, next, last, go to, Salir
+    QLabel* m_observationLabel = nullptr;
+    QLineEdit* m_observation = nullptr; // "Observaciones" of the item shown
+    QPushButton* m_photos = nullptr;    // the workstation's photographs, this item's first
 };
 
 // The section commands of the main window: section 1 to 5 for the current workstation.

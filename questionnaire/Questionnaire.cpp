@@ -1,6 +1,7 @@
 #include "questionnaire/Questionnaire.h"
 
 #include "answers/AnswersSession.h"
+#include "answers/Observations.h"
 #include "platform/Clock.h"
 #include "questionnaire/Catalogue.h"
 #include "questionnaire/VariablesCuestionario.h"
@@ -75,8 +76,50 @@ bool Questionnaire::load(DbError* error)
     m_itemNumber = QStringLiteral("1");
     m_answer = QLatin1Char(' ');
     m_entry = Entry::None;
-    m_open = openSection(error);
+    m_open = readObservations(error) && openSection(error);
     return m_open;
+}
+
+// The observations already kept for the workstation, read once when the window opens.
+bool Questionnaire::readObservations(DbError* error)
+{
+    m_grupo = m_session.Workstations.text(QStringLiteral("grupo"));
+    m_numP = m_session.Workstations.text(QStringLiteral("num_p"));
+    m_givenObservations.clear();
+    return Observations::readWorkstation(&m_session.FileConnection, m_grupo, m_numP,
+                                         &m_storedObservations, error);
+}
+
+// The text of the item the row set stands on: the one given during the visit, else the kept one.
+void Questionnaire::showObservation()
+{
+    const CatalogueItem* row = item();
+    const QString key = row ? row->numero.toLower() : QString();
+    m_observation = m_givenObservations.contains(key) ? m_givenObservations.value(key)
+                                                      : m_storedObservations.value(key);
+}
+
+// Writes the observations that differ from the kept ones, all in one transaction; an error
+// is shown and nothing of them is written.
+bool Questionnaire::storeObservations()
+{
+    QList<Observation> changed;
+    for (auto it = m_givenObservations.cbegin(); it != m_givenObservations.cend(); ++it) {
+        if (it.value().trimmed() != m_storedObservations.value(it.key())) {
+            changed << Observation{m_grupo, m_numP, it.key(), it.value()};
+        }
+    }
+    if (changed.isEmpty()) {
+        return true;
+    }
+    const QString user = m_session.UserKey;
+    QString message;
+    if (!Observations::store(&m_session.FileConnection, changed,
+                             m_session.fullAccess() ? nullptr : &user, &message, nullptr)) {
+        m_host.error(message);
+        return false;
+    }
+    return true;
 }
 
 // Opening a section: its rows, the row it is entered at, and the item of that row.
@@ -93,6 +136,7 @@ bool Questionnaire::openSection(DbError* error)
     m_view.question = row.pregunta;
     m_view.caption = row.titulo;
     m_view.picture = row.dibujo;
+    showObservation();
     m_answer = QLatin1Char(' ');
     if (answerStringIsNull()) {
         return createAnswerString(error);
@@ -200,6 +244,11 @@ void Questionnaire::store()
     if (!row) {
         return;
     }
+    const QString key = row->numero.toLower();
+    if (m_observation != (m_givenObservations.contains(key) ? m_givenObservations.value(key)
+                                                            : m_storedObservations.value(key))) {
+        m_givenObservations.insert(key, m_observation);
+    }
     const int p = row->cuenta;
     QString s = m_session.Workstations.text(AnswersField);
     if (s.size() < p - 1) {
@@ -252,6 +301,7 @@ void Questionnaire::showItem(Form form)
         showNote(*row);
     }
     m_view.caption = row->titulo;
+    showObservation();
     if (answerStringIsNull()) {
         return;
     }
@@ -456,6 +506,8 @@ bool Questionnaire::salir()
     if (!committed) {
         m_host.error(ChangedMessage);
         reReadWorkstations(ws.hasCurrent() ? ws.bookmark() : bookmark);
+    } else {
+        committed = storeObservations();
     }
     m_rows.clear();
     m_pos = -1;
@@ -475,6 +527,7 @@ void Questionnaire::reReadWorkstations(qint64 bookmark)
 void Questionnaire::closeFromTitleBar()
 {
     m_session.Workstations.cancelUpdate();
+    m_givenObservations.clear();
     m_host.workstationsChanged();
     m_rows.clear();
     m_pos = -1;

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "questionnaire/CatalogueItem.h"
 
+#include <QMap>
 #include <QVariant>
 #include <QVector>
 
@@ -101,6 +102,11 @@ public:
     void clickSi();
     void clickNo();
 
+    // The observation shown for the item: kept with the answer by every way of leaving the
+    // item and stored in the file when the answers are.
+    QString observation() const { return m_observation; }
+    void setObservation(const QString& text) { m_observation = text; }
+
     void next();
     void previous();
     void first();
@@ -145,6 +151,9 @@ private:
     void showFaces();
     void store();
     bool answerStringIsNull() const;
+    bool readObservations(DbError* error);
+    void showObservation();
+    bool storeObservations();
     QChar storedAnswer(int position) const;
 
     void forwardSkip();
@@ -171,6 +180,13 @@ private:
     Entry m_entry = Entry::None;
     QuestionnaireView m_view;
     bool m_open = false;
+    // The observations of the workstation by item number in lower case, as kept in the file
+    // and as given during the visit (an empty text removes one).
+    QString m_grupo;
+    QString m_numP;
+    QMap<QString, QString> m_storedObservations;
+    QMap<QString, QString> m_givenObservations;
+    QString m_observation;
 };
 
 } // namespace desklab

@@ -2,6 +2,7 @@
 
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
+#include "answers/Evidence.h"
 #include "answers/History.h"
 #include "answers/Medidas.h"
 #include "platform/db/TextIdentity.h"
@@ -227,6 +228,7 @@ Written writeChangedRow(AnswersSession& session, const WorkstationFields& fields
     }
     if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP, error) ||
         !History::move(&db, before.grupo, before.numP, fields.grupo, fields.numP, error) ||
+        !Evidence::move(&db, before.grupo, before.numP, fields.grupo, fields.numP, error) ||
         (renameGroup && !renameGroupRows(session, fields, error)) || !work.commit(error)) {
         return Written::Failed;
     }
@@ -245,7 +247,8 @@ bool deleteCurrentRow(AnswersSession& session, bool withHistory, DbError* error)
     const WorkstationFields gone = currentFields(session);
     return session.Workstations.deleteCurrent(error) &&
            Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, error) &&
-           History::deleteOf(&db, gone.grupo, gone.numP, withHistory, error) && work.commit(error);
+           History::deleteOf(&db, gone.grupo, gone.numP, withHistory, error) &&
+           Evidence::deleteOf(&db, gone.grupo, gone.numP, error) && work.commit(error);
 }
 
 } // namespace

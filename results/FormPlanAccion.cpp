@@ -2,6 +2,7 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
+#include "answers/Observations.h"
 #include "platform/ui/CommandError.h"
 #include "platform/ui/ModMsg.h"
 #include "platform/ui/WaitCursor.h"
@@ -198,12 +199,12 @@ FormPlanAccion::FormPlanAccion(MainWindowAccess* main, const QVector<CatalogueIt
 
 void FormPlanAccion::buildPlanTable()
 {
-    m_plan = new QTableWidget(0, 7, m_pages);
+    m_plan = new QTableWidget(0, 8, m_pages);
     m_plan->setObjectName(QStringLiteral("TblPlan"));
     m_plan->setHorizontalHeaderLabels(
         {QStringLiteral("Nº"), QStringLiteral("RD/ON"), QStringLiteral("Aspecto evaluado"),
          QStringLiteral("Medida correctora"), QStringLiteral("Responsable"),
-         QStringLiteral("Plazo"), QStringLiteral("Estado")});
+         QStringLiteral("Plazo"), QStringLiteral("Estado"), QStringLiteral("Observación")});
     m_plan->setItemDelegate(new PlanDelegate(m_plan));
     m_plan->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
@@ -211,6 +212,7 @@ void FormPlanAccion::buildPlanTable()
     m_plan->verticalHeader()->hide();
     m_plan->horizontalHeader()->setSectionResizeMode(ColTexto, QHeaderView::Stretch);
     m_plan->horizontalHeader()->setSectionResizeMode(ColMedida, QHeaderView::Stretch);
+    m_plan->horizontalHeader()->setSectionResizeMode(ColObservacion, QHeaderView::Stretch);
     m_plan->setWordWrap(true);
     m_plan->setColumnWidth(ColNumero, 48);
     m_plan->setColumnWidth(ColTipo, 110);
@@ -292,7 +294,12 @@ void FormPlanAccion::loadWorkstation()
 {
     WaitCursor wait;
     DbError error;
-    if (!ActionPlan::currentPlan(m_main->session(), m_catalogue, &m_lines, &error)) {
+    AnswersSession& session = m_main->session();
+    if (!ActionPlan::currentPlan(session, m_catalogue, &m_lines, &error) ||
+        !Observations::readWorkstation(&session.FileConnection,
+                                       session.Workstations.text(QStringLiteral("grupo")),
+                                       session.Workstations.text(QStringLiteral("num_p")),
+                                       &m_observations, &error)) {
         m_lines.clear();
         ModMsg::ShowError(error.description);
     }
@@ -326,6 +333,11 @@ void FormPlanAccion::fillRow(int row)
                             l.timpre,      m.medida,
                             m.responsable, dateText(m.plazo),
                             m.estado};
+    const QString observation = m_observations.value(l.numero.toLower());
+    if (!m_plan->item(row, ColObservacion)) {
+        m_plan->setItem(row, ColObservacion, readOnly(observation));
+    }
+    m_plan->item(row, ColObservacion)->setText(observation);
     for (int c = 0; c < texts.size(); ++c) {
         QTableWidgetItem* item = m_plan->item(row, c);
         if (!item) {

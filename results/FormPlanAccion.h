@@ -4,6 +4,7 @@
 #include "results/ActionPlan.h"
 
 #include <QDialog>
+#include <QMap>
 
 class QHBoxLayout;
 class QLabel;
@@ -32,7 +33,8 @@ public:
         ColMedida,
         ColResponsable,
         ColPlazo,
-        ColEstado
+        ColEstado,
+        ColObservacion // the evaluator's observation on the item, read only
     };
 
     FormPlanAccion(MainWindowAccess* main, const QVector<CatalogueItem>& catalogue);
@@ -58,6 +60,7 @@ private:
     MainWindowAccess* m_main;
     QVector<CatalogueItem> m_catalogue;
     QList<ActionPlan::Line> m_lines;
+    QMap<QString, QString> m_observations; // of the workstation shown, by item in lower case
     bool m_hasGroup = false;
     QString m_grupo;
     bool m_filling = false;

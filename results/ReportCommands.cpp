@@ -2,11 +2,13 @@
 
 #include "answers/AnswersSession.h"
 #include "answers/MainWindowAccess.h"
+#include "answers/Photos.h"
 #include "platform/ui/CommandError.h"
 #include "platform/ui/ModMsg.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/WaitCursor.h"
 #include "questionnaire/Catalogue.h"
+#include "results/PhotoAnnex.h"
 #include "results/WorkDatabase.h"
 #include "results/WorkstationReport.h"
 
@@ -50,6 +52,23 @@ QVector<CatalogueItem> readCatalogue()
     return catalogue;
 }
 
+namespace {
+
+// A workstation's complete report with its annex, in the preview as any report.
+void showDocument(std::unique_ptr<PagedDocument> document, const ReportDefinition& report,
+                  MainWindowAccess* main, const QString& pdfName)
+{
+    ReportPreview preview(std::move(document), report.name, report.caption, main->workArea(),
+                          main->ownerWidget());
+    preview.setErrorHook(&ReportPreview::standardErrorHook);
+    const QString& file = main->session().CurrentFile;
+    preview.setPdfSuggestion(file.isEmpty() ? QString() : QFileInfo(file).absolutePath(), pdfName,
+                             file);
+    preview.exec();
+}
+
+} // namespace
+
 void showReport(const ReportDefinition& report, const ReportData& data, MainWindowAccess* main,
                 const QString& pdfName)
 {
@@ -72,6 +91,12 @@ void reportResumen(MainWindowAccess* main)
         WaitCursor wait;
         report =
             WorkstationReport::summary(readCatalogue(), session.Workstations, session.CurrentFile);
+        if (const int photos = Photos::count(&session.FileConnection,
+                                             session.Workstations.text(QStringLiteral("grupo")),
+                                             session.Workstations.text(QStringLiteral("num_p")));
+            photos > 0) {
+            PhotoAnnex::setPhotoCount(report, photos);
+        }
     }
     showReport(report, ReportData(), main, workstationPdfName(QStringLiteral("Resumen"), session));
 }
@@ -86,17 +111,24 @@ void reportCompleto(MainWindowAccess* main)
         return;
     }
     AnswersSession& session = main->session();
+    std::unique_ptr<PhotoAnnex::Document> document;
     ReportDefinition report;
-    ReportData data;
     {
         WaitCursor wait;
+        ReportData data;
         DbError error;
-        if (!WorkstationReport::build(true, readCatalogue(), session.Workstations,
-                                      session.CurrentFile, &report, &data, &error)) {
+        const QVector<CatalogueItem> catalogue = readCatalogue();
+        if (!WorkstationReport::build(true, catalogue, session.Workstations, session.CurrentFile,
+                                      &report, &data, &error) ||
+            !(document = PhotoAnnex::completeReport(
+                  &session.FileConnection, session.Workstations.text(QStringLiteral("grupo")),
+                  session.Workstations.text(QStringLiteral("num_p")), catalogue, report, data,
+                  &error))) {
             throw CommandError{error.number, error.description};
         }
     }
-    showReport(report, data, main, workstationPdfName(QStringLiteral("Completo"), session));
+    showDocument(std::move(document), report, main,
+                 workstationPdfName(QStringLiteral("Completo"), session));
 }
 
 } // namespace desklab

@@ -1,6 +1,7 @@
 #include "GuiTestKit.h"
 
 #include "answers/CrearX.h"
+#include "answers/Observations.h"
 #include "app/FormDesklab.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -10,6 +11,7 @@
 #include "register/WorkstationRegister.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 using namespace desklab;
@@ -221,6 +223,38 @@ private slots:
         QCOMPARE(f.inFile("Preguntas").toString(), "NS" + QString(88, ' '));
         QCOMPARE(f.inFile("FEC_EVALUA").toString(), QStringLiteral("2026-07-01"));
         QCOMPARE(f.window.session().Workstations.editMode(), Recordset::EditMode::None);
+    }
+
+    // The observation box takes every key typed in it (S and N are letters there, not
+    // answers), refuses a pasted tab, gives the keys back on Enter, follows the item shown and
+    // is stored when the window closes from its title bar.
+    void observationBox()
+    {
+        Fixture f;
+        QStringList seen;
+        QVERIFY(f.run("Equipo", [&](QDialog* d) {
+            auto* box = d->findChild<QLineEdit*>("Observaciones");
+            QTest::keyClick(d, Qt::Key_O, Qt::AltModifier);
+            seen << (box->hasFocus() ? "focus" : "no focus");
+            QTest::keyClicks(box, "Sin reposapies N");
+            box->insert("\tpegado");
+            QTest::keyClick(box, Qt::Key_Home);
+            seen << box->text() + " " + text(d, "Label1") + " " + face(d, "Command7");
+            QTest::keyClick(box, Qt::Key_Return);
+            seen << (box->hasFocus() ? "focus" : "no focus") + QString(d->isVisible() ? " open" : "");
+            QTest::keyClick(d->focusWidget(), Qt::Key_PageDown);
+            seen << text(d, "Label1") + " [" + box->text() + "]";
+            QTest::keyClick(d->focusWidget(), Qt::Key_PageUp);
+            seen << box->text();
+            d->close();
+        }));
+        QCOMPARE(seen, QStringList({"focus", "Sin reposapies N Pregunta nº. 1 sisin", "no focus open",
+                                    "Pregunta nº. 2 []", "Sin reposapies N"}));
+        QCOMPARE(f.inFile("Preguntas").toString(), QString(90, ' '));
+        QMap<QString, QString> stored;
+        QVERIFY(Observations::readWorkstation(&f.window.session().FileConnection, "1", "1", &stored,
+                                              nullptr));
+        QCOMPARE(stored, (QMap<QString, QString>{{"1", "Sin reposapies N"}}));
     }
 
     // The same without the mouse: S and N answer, the page and arrow keys step, Home and End,

@@ -1,6 +1,8 @@
 #include "GuiTestKit.h"
 
 #include "answers/AnswersFile.h"
+#include "answers/CrearX.h"
+#include "answers/Observations.h"
 #include "answers/Medidas.h"
 #include "ListFixture.h"
 #include "platform/Clock.h"
@@ -153,6 +155,32 @@ private slots:
         QCOMPARE(m[0].plazo, QDate(2027, 1, 31));
         QCOMPARE(m[0].estado, QString("En curso"));
         QVERIFY(f.stored("1", "9").isEmpty());
+    }
+
+    // The item's observation shows beside its measure, read only; another workstation's does not.
+    void observationBesideTheMeasure()
+    {
+        Fixture f;
+        QVERIFY(Observations::store(&f.s().FileConnection,
+                                    {{"1", "7", "2", "letra pequeña"}, {"1", "9", "1", "de otro puesto"}},
+                                    nullptr, nullptr, nullptr));
+        f.s().findBuscar("17");
+        f.window.refreshData();
+        QStringList seen;
+        onDialog("FormPlanAccion", [&](QDialog* d) {
+            auto closing = qScopeGuard([d] { d->reject(); });
+            QTableWidget* t = table(d, "TblPlan");
+            for (int row = 0; row < t->rowCount(); ++row) {
+                const QString text = t->item(row, FormPlanAccion::ColObservacion)->text();
+                if (!text.isEmpty()) {
+                    seen << t->item(row, FormPlanAccion::ColNumero)->text() + "=" + text;
+                }
+            }
+            const Qt::ItemFlags flags = t->item(0, FormPlanAccion::ColObservacion)->flags();
+            seen << (flags & Qt::ItemIsEditable ? "editable" : "read only");
+        });
+        f.window.dispatch("PlanAccion");
+        QCOMPARE(seen, QStringList({"2=letra pequeña", "read only"}));
     }
 
     void conflictWithAnotherConnection()

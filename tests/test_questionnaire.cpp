@@ -1,5 +1,6 @@
 #include "answers/AnswersSession.h"
 #include "answers/CrearX.h"
+#include "answers/Observations.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "questionnaire/Catalogue.h"
@@ -635,6 +636,75 @@ private slots:
         e.goTo("47a");
         QCOMPARE(q.view().note, *q.item()->texto1 + " " + *q.item()->texto2);
         QVERIFY(q.view().noteShown);
+    }
+
+    // The observation typed on an item is kept by every way of leaving it, as the answer is,
+    // and stored in the file when the questionnaire is left.
+    void observationKeptByEveryWayOut_data()
+    {
+        // clang-format off
+        QTest::addColumn<QString>("before"); // moves from item 1 of section 1
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("item");   // the item the observation was typed on
+        QTest::addRow("next") << "" << "next" << "1";
+        QTest::addRow("previous") << "next" << "prev" << "2";
+        QTest::addRow("first") << "next,next" << "first" << "3";
+        QTest::addRow("last") << "" << "last" << "1";
+        QTest::addRow("go to") << "" << "goto:4" << "1";
+        QTest::addRow("go to a missing item") << "next" << "goto: 3" << "2";
+        QTest::addRow("go to cancelled") << "next" << "goto:999" << "2";
+        QTest::addRow("salir") << "next" << "" << "2";
+        QTest::addRow("end of the last section") << "last" << "next" << "";
+        // clang-format on
+    }
+
+    void observationKeptByEveryWayOut()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, leave);
+        QFETCH(QString, item);
+        Evaluation e;
+        Questionnaire& q = e.open(item.isEmpty() ? 5 : 1);
+        auto step = [&](const QString& s) { s.startsWith("goto:") ? e.goTo(s.mid(5)) : move(q, s); };
+        for (const QString& s : before.split(',', Qt::SkipEmptyParts)) {
+            step(s);
+        }
+        const QString typedOn = q.itemNumber();
+        q.setObservation("pantalla a 40 cm");
+        if (!leave.isEmpty()) {
+            e.host.answers.enqueue(false);
+            step(leave);
+        }
+        // Back on the item, the text is there again before anything is stored.
+        if (q.itemNumber() != typedOn) {
+            e.goTo(typedOn);
+        }
+        QCOMPARE(q.observation(), QStringLiteral("pantalla a 40 cm"));
+        QVERIFY(q.salir());
+        QMap<QString, QString> stored;
+        QVERIFY(Observations::readWorkstation(&e.session.FileConnection, "1", "1", &stored, nullptr));
+        QCOMPARE(stored, (QMap<QString, QString>{{typedOn, "pantalla a 40 cm"}}));
+        // Opened again, the questionnaire shows it on its item.
+        Questionnaire& again = e.open(item.isEmpty() ? 5 : 1);
+        e.goTo(typedOn);
+        QCOMPARE(again.observation(), QStringLiteral("pantalla a 40 cm"));
+        again.first();
+        if (again.itemNumber() == typedOn) {
+            again.next();
+        }
+        QCOMPARE(again.observation(), QString());
+    }
+
+    void observationNotKeptByTheTitleBarClose()
+    {
+        Evaluation e;
+        Questionnaire& q = e.open(1);
+        q.setObservation("nota");
+        q.next();
+        q.closeFromTitleBar();
+        QMap<QString, QString> stored;
+        QVERIFY(Observations::readWorkstation(&e.session.FileConnection, "1", "1", &stored, nullptr));
+        QVERIFY(stored.isEmpty());
     }
 
     void salirAfterMovingDatesTheRow()

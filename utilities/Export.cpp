@@ -1,6 +1,7 @@
 #include "utilities/Export.h"
 
 #include "answers/History.h"
+#include "answers/Observations.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -151,6 +152,23 @@ QString insertSql(const QStringList& answers)
              QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
 }
 
+// The observations of the workstations the user sees, in a table of their own.
+bool copyObservations(Database* source, const QString* user, Database* dest, DbError* error)
+{
+    QList<Observation> list;
+    if (!source || !Observations::readAll(source, user, &list, error)) {
+        return !source;
+    }
+    bool ok = dest->exec(QStringLiteral("CREATE TABLE OBSERVACIONES (grupo TEXT, num_p TEXT, "
+                                        "numero TEXT, texto TEXT)"),
+                         {}, error);
+    for (const Observation& o : list) {
+        ok = ok && dest->exec(QStringLiteral("INSERT INTO OBSERVACIONES VALUES (?, ?, ?, ?)"),
+                              {o.grupo, o.numP, o.numero, o.texto}, error);
+    }
+    return ok;
+}
+
 // Binds one workstation's identity and answers and writes it; why says which one failed.
 bool insertRow(InsertStatement& statement, const ExportRow& row, int answerCount,
                DbError* error, QString* why)
@@ -170,10 +188,10 @@ bool insertRow(InsertStatement& statement, const ExportRow& row, int answerCount
     return true;
 }
 
-// Every row (and, when asked, the past evaluations) into the open database in one
-// transaction: the file is either complete or thrown away.
+// Every row (and, when asked, the past evaluations and the observations) into the open
+// database in one transaction: the file is either complete or thrown away.
 Outcome insertRows(Database& db, const Recordset& workstations, const QStringList& answers,
-                   const Progress& progress, Database* history, const QString* user)
+                   const Progress& progress, Database* answersFile, const QString* user)
 {
     DbError error;
     Transaction work(&db);
@@ -190,7 +208,9 @@ Outcome insertRows(Database& db, const Recordset& workstations, const QStringLis
                                            return insertRow(statement, row, answerCount, &error,
                                                             why);
                                        });
-    if (outcome.ok() && history && !History::writeExportTable(history, user, &db, &error)) {
+    if (outcome.ok() && answersFile &&
+        (!History::writeExportTable(answersFile, user, &db, &error) ||
+         !copyObservations(answersFile, user, &db, &error))) {
         outcome = Outcome::failed(error.description);
     }
     if (outcome.ok() && !work.commit(&error)) {
@@ -203,7 +223,7 @@ Outcome insertRows(Database& db, const Recordset& workstations, const QStringLis
 
 Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                        const QString& path, const QString& fileTitle, const QString& password,
-                       const Progress& progress, Database* history, const QString* user)
+                       const Progress& progress, Database* answersFile, const QString* user)
 {
     StagedFile staged(path);
     QString reason;
@@ -219,7 +239,7 @@ Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueIte
             !db.exec(createTableSql(answers, fileTitle), {}, &error)) {
             return Outcome::failed(error.description);
         }
-        outcome = insertRows(db, workstations, answers, progress, history, user);
+        outcome = insertRows(db, workstations, answers, progress, answersFile, user);
     }
     if (outcome.ok() && !staged.commit(&reason)) {
         return Outcome::failed(reason);

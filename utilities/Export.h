@@ -34,16 +34,18 @@ QString createTableSql(const QStringList& answerFields, const QString& fileTitle
 
 // The export database at path: encrypted with the password as an answers file is when the
 // password is not blank, a plain SQLite file otherwise.
-// With `history` given, also a table HISTORIAL with the past evaluations of the workstations
-// the user sees (all of them when `user` is null).
+// With `answersFile` (the answers file) given, also a table HISTORIAL with the past evaluations
+// and a table OBSERVACIONES (grupo, num_p, numero, texto) with the observations of the
+// workstations the user sees (all of them when `user` is null), as the workbook's sheets do.
 Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                        const QString& path, const QString& fileTitle, const QString& password,
-                       const Progress& progress = {}, Database* history = nullptr,
+                       const Progress& progress = {}, Database* answersFile = nullptr,
                        const QString* user = nullptr);
 // The same rows as an Excel workbook with a sheet "RESPUESTAS" and, when `plan` is given, a
-// sheet "MEDIDAS" with the action plan's measures of the workstations the user sees (all of
-// them when `user` is null, else those whose USUARIO is exactly *user) and a sheet
-// "HISTORIAL" with their past evaluations when the file keeps any.
+// sheet "MEDIDAS" with the action plan's measures, a sheet "OBSERVACIONES" with the
+// observations and a sheet "HISTORIAL" with the past evaluations when the file keeps any, all
+// of the workstations the user sees (all of them when `user` is null, else those whose
+// USUARIO is exactly *user).
 Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                          const QString& path, const Progress& progress = {},
                          Database* plan = nullptr, const QString* user = nullptr);

@@ -1,5 +1,6 @@
 #include "utilities/Merge.h"
 
+#include "answers/Evidence.h"
 #include "answers/History.h"
 #include "answers/Medidas.h"
 
@@ -245,7 +246,8 @@ Copied copyAll(Database& source, Database& destination, const Passwords& passwor
     if (!work.begin(error) ||
         !copyRows(source, destination, passwords, total, progress, cancelled, added, error) ||
         !Medidas::copyMeasuresWithin(&source, &destination, error) ||
-        !History::copyWithin(&source, &destination, true, error)) {
+        !History::copyWithin(&source, &destination, true, error) ||
+        !Evidence::copyWithin(&source, &destination, error)) {
         return Copied::Refused;
     }
     return work.commit() ? Copied::Done : Copied::NotCommitted;

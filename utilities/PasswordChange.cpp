@@ -1,7 +1,9 @@
 #include "utilities/PasswordChange.h"
 
+#include "answers/Evidence.h"
 #include "answers/History.h"
 #include "answers/Medidas.h"
+#include "platform/db/Transaction.h"
 
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
@@ -232,9 +234,14 @@ bool Change::copyRows()
     if (m_new.scalar(count).toLongLong() != total) {
         return false;
     }
-    // The action plan and the evaluation history travel with their workstations.
-    return Medidas::copyMeasures(&m_old, &m_new, nullptr) &&
-           History::copy(&m_old, &m_new, false, nullptr);
+    // The action plan, the evaluation history, the observations and the photographs travel
+    // with their workstations.
+    if (!Medidas::copyMeasures(&m_old, &m_new, nullptr) ||
+        !History::copy(&m_old, &m_new, false, nullptr)) {
+        return false;
+    }
+    Transaction evidence(&m_new);
+    return evidence.begin() && Evidence::copyWithin(&m_old, &m_new, nullptr) && evidence.commit();
 }
 
 // The rows go into the new file in one transaction, rolled back unless all of them arrive.

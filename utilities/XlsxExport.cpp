@@ -2,6 +2,7 @@
 
 #include "answers/History.h"
 #include "answers/Medidas.h"
+#include "answers/Observations.h"
 #include "utilities/ExportRows.h"
 #include "utilities/StagedFile.h"
 
@@ -154,6 +155,37 @@ bool writeMeasures(lxw_workbook* book, Sheet& formats, Database* plan, const QSt
     return ok;
 }
 
+// The evaluator's observations: one row an observation, with the workstation's pair and item.
+bool writeObservations(lxw_workbook* book, Sheet& formats, Database* source, const QString* user,
+                       QString* error)
+{
+    QList<Observation> list;
+    DbError dbError;
+    if (!Observations::readAll(source, user, &list, &dbError)) {
+        *error = dbError.description;
+        return false;
+    }
+    Sheet s{workbook_add_worksheet(book, "OBSERVACIONES"), formats.header, formats.date, {}};
+    const QStringList header = {QStringLiteral("grupo"), QStringLiteral("num_p"),
+                                QStringLiteral("numero"), QStringLiteral("texto")};
+    bool ok = true;
+    for (int c = 0; ok && c < header.size(); ++c) {
+        ok = s.text(0, lxw_col_t(c), header[c], s.header);
+    }
+    worksheet_set_column(s.sheet, 3, 3, 80, nullptr);
+    lxw_row_t row = 0;
+    for (const Observation& o : list) {
+        ++row;
+        ok = ok && s.text(row, 0, o.grupo) && s.text(row, 1, o.numP) && s.text(row, 2, o.numero) &&
+             s.text(row, 3, o.texto);
+    }
+    if (ok) {
+        worksheet_freeze_panes(s.sheet, 1, 0);
+    }
+    *error = s.error;
+    return ok;
+}
+
 // The history's sheet: one row a past evaluation, with the workstation's pair.
 bool writeHistory(lxw_workbook* book, Sheet& formats, Database* file, const QString* user,
                   QString* error)
@@ -283,6 +315,9 @@ Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueI
     }
     QString planError;
     if (plan && !writeMeasures(book.get(), s, plan, user, &planError)) {
+        return Outcome::failed(planError);
+    }
+    if (plan && !writeObservations(book.get(), s, plan, user, &planError)) {
         return Outcome::failed(planError);
     }
     if (plan && !writeHistory(book.get(), s, plan, user, &planError)) {

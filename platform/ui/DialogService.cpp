@@ -85,6 +85,10 @@ QString runFileDialog(QWidget* parent, DialogService::FileMode mode, const QStri
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         break;
+    case DialogService::FileMode::Folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
     }
     const QStringList suffixes = filter.section(QLatin1Char('|'), 1, 1).split(QLatin1Char('.'));
     if (suffixes.size() == 2 && !suffixes[1].contains(QLatin1Char('*'))) {

@@ -16,7 +16,8 @@ class DialogService
 {
 public:
     // SaveAsked: a save dialog whose caller asks itself before replacing an existing file.
-    enum class FileMode { OpenOrCreate, Open, Save, SaveAsked };
+    // Folder: an existing folder is chosen instead of a file.
+    enum class FileMode { OpenOrCreate, Open, Save, SaveAsked, Folder };
 
     struct HelpRequest
     {
