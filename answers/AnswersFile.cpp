@@ -2,6 +2,7 @@
 
 #include "answers/KeyFile.h"
 #include "answers/Medidas.h"
+#include "answers/SelfAssessment.h"
 #include "platform/db/SafeFile.h"
 #include "platform/db/TextIdentity.h"
 
@@ -221,6 +222,7 @@ struct SchemaObjects
     int tables = 0;
     int indexes = 0;
     int measures = 0;
+    int selfAssessment = 0;
     QString indexName;
     QString indexSql;
 };
@@ -251,6 +253,10 @@ bool countSchemaObjects(const QList<DbRow>& objects, SchemaObjects* found, DbErr
                    o.value(1).toString() == QLatin1String("sqlite_autoindex_MEDIDAS_1") &&
                    o.value(2).toString() == QLatin1String("MEDIDAS") && o.value(3).isNull()) {
             ++found->measures;
+        } else if (SelfAssessment::isSchemaObject(type, o.value(1).toString(),
+                                                  o.value(2).toString(), o.value(3))) {
+            // The self-assessment's two tables and their keys, created with the first form.
+            ++found->selfAssessment;
         } else {
             return foreign(error,
                            QStringLiteral("contiene %1 %2").arg(type, o.value(1).toString()));
@@ -298,6 +304,9 @@ bool verifySchema(Database* db, DbError* error)
     }
     if (found.measures != 0 && found.measures != 2) {
         return foreign(error, QStringLiteral("la tabla MEDIDAS no es la esperada"));
+    }
+    if (found.selfAssessment != 0 && found.selfAssessment != SelfAssessment::SchemaObjects) {
+        return foreign(error, QStringLiteral("las tablas de autoevaluación no son las esperadas"));
     }
     if (!keyIndexAsWritten(db, found.indexName, found.indexSql)) {
         return foreign(error, QStringLiteral("el índice principal no es el esperado"));

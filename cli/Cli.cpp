@@ -118,8 +118,10 @@ int run(const QStringList& arguments, QTextStream& in, QTextStream& out, QTextSt
         const int words = int(command.words.size());
         if (arguments.size() >= words && arguments.mid(0, words) == command.words) {
             Context context{arguments.mid(words), in, out, err, command.flags};
+            // A negative count is a least count: "-2" takes two or more.
+            const qsizetype given = context.positional().size();
             if (!optionsValid(command, context.args) ||
-                context.positional().size() != command.files) {
+                (command.files >= 0 ? given != command.files : given < -command.files)) {
                 err << "uso: desklab-cli " << command.usage << Qt::endl;
                 return BadUsage;
             }

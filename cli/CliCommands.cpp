@@ -11,6 +11,7 @@ QList<Command> allCommands()
     all << utilitiesMergeCommands();
     all << utilitiesCommands();
     all << planCommands();
+    all << selfAssessmentCommands();
     return all;
 }
 

@@ -9,7 +9,7 @@ namespace desklab::cli {
 struct Command
 {
     QStringList words; // "key write", "create", ...
-    int files;         // how many positional arguments it takes
+    int files;         // how many positional arguments it takes (-N: at least N)
     QString usage;
     std::function<int(Context&)> run;
     // The options the command accepts: "--name value" options, standalone flags, and the
@@ -32,5 +32,6 @@ QList<Command> chartCommands();
 QList<Command> utilitiesMergeCommands();
 QList<Command> utilitiesCommands();
 QList<Command> planCommands();
+QList<Command> selfAssessmentCommands();
 
 } // namespace desklab::cli

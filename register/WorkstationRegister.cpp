@@ -3,6 +3,7 @@
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
 #include "answers/Medidas.h"
+#include "answers/SelfAssessment.h"
 #include "platform/db/TextIdentity.h"
 
 namespace desklab::WorkstationRegister {
@@ -260,6 +261,8 @@ RegisterResult modify(AnswersSession& session, const WorkstationFields& typed, b
         return refusal(error, QStringLiteral("Error al modificar: "));
     }
     if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP, &error) ||
+        !SelfAssessment::moveForms(&db, before.grupo, before.numP, fields.grupo, fields.numP,
+                                   &error) ||
         (renameGroup && !renameGroupRows(session, fields, &error)) || !db.commit(&error)) {
         db.rollback();
         session.requery(nullptr);
@@ -295,7 +298,9 @@ RegisterResult remove(AnswersSession& session)
         // The measures go with their workstation, in the same transaction.
         const WorkstationFields gone = currentFields(session);
         ok = rs.deleteCurrent(&error) &&
-             Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, &error) && db.commit(&error);
+             Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, &error) &&
+             SelfAssessment::deleteFormsOf(&db, gone.grupo, gone.numP, &error) &&
+             db.commit(&error);
         if (!ok) {
             db.rollback();
         }

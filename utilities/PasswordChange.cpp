@@ -1,6 +1,7 @@
 #include "utilities/PasswordChange.h"
 
 #include "answers/Medidas.h"
+#include "answers/SelfAssessment.h"
 
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
@@ -236,8 +237,9 @@ bool Change::copyRows()
     if (m_new.scalar(count).toLongLong() != total) {
         return false;
     }
-    // The action plan travels with its workstations.
-    return Medidas::copyMeasures(&m_old, &m_new, nullptr);
+    // The action plan and the self-assessments travel with their workstations.
+    return Medidas::copyMeasures(&m_old, &m_new, nullptr) &&
+           SelfAssessment::copyTables(&m_old, &m_new, nullptr);
 }
 
 bool Change::copyAll(sqlite3_stmt* insert, int total)
