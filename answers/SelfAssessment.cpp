@@ -253,6 +253,26 @@ bool latestReturned(Database* db, const QString& grupo, const QString& numP, Iss
     return readAnswers(db, form->id, answers, error);
 }
 
+QString pairKey(const QString& grupo, const QString& numP)
+{
+    return grupo.toCaseFolded() + QChar(0x1f) + numP.toCaseFolded();
+}
+
+QSet<QString> returnedPairs(Database* db)
+{
+    QSet<QString> pairs;
+    if (exists(db)) {
+        db->forEach(QStringLiteral("SELECT grupo, num_p FROM AUTOEVAL_FORMULARIOS WHERE "
+                                   "estado = 'Devuelto'"),
+                    {},
+                    [&pairs](const DbRow& r) {
+                        pairs.insert(pairKey(r.value(0).toString(), r.value(1).toString()));
+                    },
+                    nullptr);
+    }
+    return pairs;
+}
+
 bool hasReturned(Database* db, const QString& grupo, const QString& numP)
 {
     return exists(db) &&

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -72,6 +73,10 @@ bool readAnswers(Database* db, const QString& formId, QList<WorkerAnswer>* answe
 // The last form returned for the pair and its answers; *found false when there is none.
 bool latestReturned(Database* db, const QString& grupo, const QString& numP, IssuedForm* form,
                     QList<WorkerAnswer>* answers, bool* found, DbError* error);
+// The pairs with a returned form, as pairKey() writes them.
+QSet<QString> returnedPairs(Database* db);
+// The pair compared without regard to case, as the workstation keys are.
+QString pairKey(const QString& grupo, const QString& numP);
 // Whether the pair has a returned form.
 bool hasReturned(Database* db, const QString& grupo, const QString& numP);
 

@@ -5,6 +5,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ModMsg.h"
 #include "questionnaire/Catalogue.h"
+#include "questionnaire/FormAutoevaluacion.h"
 #include "questionnaire/FormCuestionario.h"
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
@@ -71,6 +72,12 @@ void FormDesklab::installCommands()
     setCommand(QStringLiteral("Todos"), [this] { listingTodos(this); });
     setCommand(QStringLiteral("Grupos"), [this] { listingGrupos(this); });
     setCommand(QStringLiteral("PlanAccion"), [this] { showFormPlanAccion(this); });
+    setCommand(QStringLiteral("Autoevaluacion"), [this] {
+        m_bar->popUp(QStringLiteral("mnuAutoeval"), QStringLiteral("Autoevaluacion"));
+    });
+    setCommand(QStringLiteral("AutoFormularios"), [this] { prepareSelfAssessmentForms(this); });
+    setCommand(QStringLiteral("AutoImportar"), [this] { importSelfAssessments(this); });
+    setCommand(QStringLiteral("AutoLista"), [this] { showFormAutoevaluaciones(this); });
     setCommand(QStringLiteral("Aclara"), [this] { showHelp(1, 33); });
     setCommand(QStringLiteral("contenido"), [this] { showHelp(11, 0); });
     setCommand(QStringLiteral("indice"), [this] { showHelp(11, 0, QString()); });

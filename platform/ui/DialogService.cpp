@@ -85,6 +85,10 @@ QString runFileDialog(QWidget* parent, DialogService::FileMode mode, const QStri
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         break;
+    case DialogService::FileMode::Folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
     }
     const QStringList suffixes = filter.section(QLatin1Char('|'), 1, 1).split(QLatin1Char('.'));
     if (suffixes.size() == 2 && !suffixes[1].contains(QLatin1Char('*'))) {
@@ -114,6 +118,23 @@ QString DialogService::fileName(QWidget* parent, FileMode mode, const QString& c
         return takeFileName();
     }
     return runFileDialog(parent, mode, caption, initialPath, filter);
+}
+
+QStringList DialogService::existingFileNames(QWidget* parent, const QString& caption,
+                                            const QString& initialPath, const QString& filter)
+{
+    if (state().scripted) {
+        state().initialPaths << initialPath;
+        const QString names = takeFileName();
+        return names.isEmpty() ? QStringList() : names.split(QLatin1Char('\n'));
+    }
+    QFileDialog dialog(parent, caption, initialPath, qtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
 }
 
 namespace {
