@@ -221,6 +221,7 @@ void FormAutoevaluaciones::load()
                           .arg(forms.size() - returned));
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_tree->setColumnWidth(0, 380);
+    m_tree->setColumnWidth(1, 170);
 }
 
 void prepareSelfAssessmentForms(MainWindowAccess* main)
