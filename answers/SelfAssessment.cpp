@@ -8,6 +8,7 @@ namespace desklab::SelfAssessment {
 
 const QString Pending = QStringLiteral("Pendiente");
 const QString Returned = QStringLiteral("Devuelto");
+const QString UnreviewedText = QStringLiteral("Autoevaluación sin revisar");
 
 namespace {
 

@@ -41,6 +41,8 @@ namespace SelfAssessment {
 
 extern const QString Pending;  // "Pendiente"
 extern const QString Returned; // "Devuelto"
+// What a report says of a workstation never evaluated whose worker returned a form.
+extern const QString UnreviewedText; // "Autoevaluación sin revisar"
 constexpr int WorkerLength = 60;
 constexpr int CommentLength = 250;
 

@@ -1,5 +1,6 @@
 #include "results/WorkstationReport.h"
 
+#include "answers/SelfAssessment.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/report/ReportFormat.h"
@@ -30,6 +31,21 @@ bool neverEvaluated(const Recordset& rs)
            !answers.contains(QLatin1Char('N'), Qt::CaseInsensitive);
 }
 
+// The state line: a workstation never evaluated is "PUESTO SIN EVALUAR", or, when its worker
+// returned a self-assessment, "Autoevaluación sin revisar": the worker's answers are never
+// reported as an evaluation.
+QString stateText(const Recordset& rs)
+{
+    if (!neverEvaluated(rs)) {
+        return {};
+    }
+    Database* db = rs.database();
+    return db && SelfAssessment::hasReturned(db, rs.text(QStringLiteral("GRUPO")),
+                                             rs.text(QStringLiteral("NUM_P")))
+               ? SelfAssessment::UnreviewedText
+               : NotEvaluatedText;
+}
+
 // What the line under the date says: nothing for a workstation answered in full or never
 // evaluated (the state says so), otherwise how many items the questionnaire would still ask.
 QString completeness(const QVector<CatalogueItem>& catalogue, const Recordset& rs)
@@ -53,8 +69,7 @@ void setHeader(ReportDefinition& report, const QString& section, const Recordset
     report.setCaption(section, QStringLiteral("rlblc5"), rs.text(QStringLiteral("PUESTO")));
     report.setCaption(section, QStringLiteral("rlblC6"),
                       ReportFormat::date(rs.value(QStringLiteral("FEC_EVALUA"))));
-    report.setCaption(section, QStringLiteral("rlblEstado"),
-                      neverEvaluated(rs) ? NotEvaluatedText : QString());
+    report.setCaption(section, QStringLiteral("rlblEstado"), stateText(rs));
     report.setCaption(section, QStringLiteral("rlblIncompleta"), completeness(catalogue, rs));
 }
 

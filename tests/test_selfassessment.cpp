@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "PdfText.h"
 
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
@@ -369,6 +370,34 @@ private slots:
         QVERIFY(QFileInfo(page).size() > 10000);
         QCOMPARE(runCli({"selfassess", "forms", f.path}, "clave\n").code, 2);
         QCOMPARE(runCli({"selfassess", "import", f.path}, "clave\n").code, 2);
+    }
+
+    // A workstation never evaluated but with a returned self-assessment is not reported as
+    // evaluated, nor as merely unevaluated; one without stays "PUESTO SIN EVALUAR".
+    void reportOfAnUnreviewedWorkstation_data()
+    {
+        QTest::addColumn<QString>("numP");
+        QTest::addColumn<QString>("state");
+        QTest::addRow("returned") << "7" << "Autoevaluación sin revisar";
+        QTest::addRow("pending") << "3" << "PUESTO SIN EVALUAR";
+    }
+    void reportOfAnUnreviewedWorkstation()
+    {
+        QFETCH(QString, numP);
+        QFETCH(QString, state);
+        Fixture f;
+        QVERIFY(f.import(bytes(returned(f.forms.first()))).reason.isEmpty());
+        f.session.close();
+        const QString pdf = f.dir.filePath("informe.pdf");
+        const QString grupo = numP == "7" ? "1" : "2";
+        QCOMPARE(runCli({"report", "puesto-resumen", f.path, "--grupo", grupo, "--num", numP,
+                         "--pdf", pdf},
+                        "clave\n")
+                     .code,
+                 0);
+        const QString text = pdfToText(pdf);
+        QVERIFY2(text.contains(state), qPrintable(text));
+        QVERIFY(!text.contains(numP == "7" ? "PUESTO SIN EVALUAR" : "Autoevaluación"));
     }
 
     // Several files at once: each on its own, the good one stored, the bad one reported.
