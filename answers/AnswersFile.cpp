@@ -4,6 +4,7 @@
 #include "answers/KeyFile.h"
 #include "answers/Evidence.h"
 #include "answers/Medidas.h"
+#include "answers/SelfAssessment.h"
 #include "platform/db/SafeFile.h"
 #include "platform/db/TextIdentity.h"
 #include "platform/db/Transaction.h"
@@ -219,6 +220,7 @@ struct SchemaObjects
     int indexes = 0;
     int measures = 0;
     int history = 0;
+    int selfAssessment = 0;
     QString indexName;
     QString indexSql;
     QStringList evidence; // the observation and photograph tables and their indexes
@@ -256,6 +258,10 @@ bool countSchemaObjects(const QList<DbRow>& objects, SchemaObjects* found, DbErr
         } else if (Evidence::recognise(type, o.value(1).toString(), o.value(2).toString(),
                                        o.value(3), &found->evidence)) {
             // The evidence tables, created with the first observation or photograph.
+        } else if (SelfAssessment::isSchemaObject(type, o.value(1).toString(),
+                                                  o.value(2).toString(), o.value(3))) {
+            // The self-assessment's two tables and their keys, created with the first form.
+            ++found->selfAssessment;
         } else {
             return foreign(error,
                            QStringLiteral("contiene %1 %2").arg(type, o.value(1).toString()));
@@ -309,6 +315,9 @@ bool verifySchema(Database* db, DbError* error)
     }
     if (const QString table = Evidence::incomplete(found.evidence); !table.isEmpty()) {
         return foreign(error, QStringLiteral("la tabla %1 no es la esperada").arg(table));
+    }
+    if (found.selfAssessment != 0 && found.selfAssessment != SelfAssessment::SchemaObjects) {
+        return foreign(error, QStringLiteral("las tablas de autoevaluación no son las esperadas"));
     }
     if (!keyIndexAsWritten(db, found.indexName, found.indexSql)) {
         return foreign(error, QStringLiteral("el índice principal no es el esperado"));

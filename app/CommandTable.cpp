@@ -6,6 +6,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ModMsg.h"
 #include "questionnaire/Catalogue.h"
+#include "questionnaire/FormAutoevaluacion.h"
 #include "questionnaire/FormCuestionario.h"
 #include "questionnaire/FormFotografias.h"
 #include "register/FormBorrar.h"
@@ -73,6 +74,12 @@ void installResultsCommands(FormDesklab* w)
     w->setCommand(QStringLiteral("Todos"), [w] { listingTodos(w); });
     w->setCommand(QStringLiteral("Grupos"), [w] { listingGrupos(w); });
     w->setCommand(QStringLiteral("PlanAccion"), [w] { showFormPlanAccion(w); });
+    w->setCommand(QStringLiteral("Autoevaluacion"), [w] {
+        w->bar()->popUp(QStringLiteral("mnuAutoeval"), QStringLiteral("Autoevaluacion"));
+    });
+    w->setCommand(QStringLiteral("AutoFormularios"), [w] { prepareSelfAssessmentForms(w); });
+    w->setCommand(QStringLiteral("AutoImportar"), [w] { importSelfAssessments(w); });
+    w->setCommand(QStringLiteral("AutoLista"), [w] { showFormAutoevaluaciones(w); });
     w->setCommand(QStringLiteral("Evolucion"), [w] { reportEvolucion(w); });
     w->setCommand(QStringLiteral("EvolucionCole"), [w] { reportEvolucionColectiva(w); });
     w->setCommand(QStringLiteral("Pendientes"), [w] { showFormPendientes(w); });

@@ -2,6 +2,7 @@
 
 #include "answers/FormClave.h"
 #include "answers/FormClaveA.h"
+#include "answers/SelfAssessment.h"
 #include "app/WindowHelp.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/CommandError.h"
@@ -93,7 +94,12 @@ void addFileAndDataMenus(CommandBar* bar)
                    T{"NuevaEval", "&Nueva evaluación"},
                    T{"Fotografias", "&Fotografías..."},
                    T{"Cuestionario", "&Cuestionario", "mnuCues"},
-                   T{"Resultados", "&Resultados", "mnuLista"}});
+                   T{"Resultados", "&Resultados", "mnuLista"},
+                   T{"Autoevaluacion", "Au&toevaluación", "mnuAutoeval", true}});
+    bar->addPopup(QStringLiteral("mnuAutoeval"),
+                  {T{"AutoFormularios", "&Preparar formularios…"},
+                   T{"AutoImportar", "&Importar respuestas…"},
+                   T{"AutoLista", "&Autoevaluaciones"}});
 }
 
 void addQuestionnaireAndResultsMenus(CommandBar* bar)
@@ -394,9 +400,28 @@ void FormDesklab::CloseAnswersFile()
 
 void FormDesklab::refreshData()
 {
+    markSelfAssessments();
     m_model->refresh();
     selectCurrentRow();
     moveComplete();
+}
+
+void FormDesklab::markSelfAssessments()
+{
+    const QSet<QString> returned =
+        m_session.isOpen() ? SelfAssessment::returnedPairs(&m_session.FileConnection)
+                           : QSet<QString>();
+    if (returned.isEmpty()) {
+        m_model->setComputedColumn({}, {});
+        return;
+    }
+    m_model->setComputedColumn(QStringLiteral("AUTOEVALUACIÓN"), [this, returned](int row) {
+        const Recordset& rs = m_session.Workstations;
+        const QString key = SelfAssessment::pairKey(
+            rs.valueAt(row, rs.fieldIndex(QStringLiteral("grupo"))).toString(),
+            rs.valueAt(row, rs.fieldIndex(QStringLiteral("num_p"))).toString());
+        return returned.contains(key) ? QStringLiteral("Autoevaluación recibida") : QString();
+    });
 }
 
 void FormDesklab::selectCurrentRow()

@@ -81,6 +81,8 @@ private:
     void openFailed();
     void openChosenFile(const QString& path);
     void selectCurrentRow();
+    // The grid's column "AUTOEVALUACIÓN", shown while some workstation has a returned form.
+    void markSelfAssessments();
     void onGridSelection();
     void showHelp(int command, int context, const QString& key = {});
 

@@ -13,6 +13,7 @@ QList<Command> allCommands()
     all << planCommands();
     all << historyCommands();
     all << evidenceCommands();
+    all << selfAssessmentCommands();
     return all;
 }
 

@@ -34,5 +34,6 @@ QList<Command> utilitiesCommands();
 QList<Command> planCommands();
 QList<Command> historyCommands();
 QList<Command> evidenceCommands();
+QList<Command> selfAssessmentCommands();
 
 } // namespace desklab::cli

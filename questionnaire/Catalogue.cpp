@@ -29,6 +29,7 @@ CatalogueItem itemOf(const Recordset& rs)
     const QVariant condic = rs.value(QStringLiteral("CONDIC"));
     item.condic = condic.isNull() ? std::nullopt : std::optional<int>(condic.toInt());
     item.timpre = rs.text(QStringLiteral("TIMPRE"));
+    item.workerAnswers = rs.text(QStringLiteral("TRABAJADOR")) == QLatin1String("S");
     return item;
 }
 

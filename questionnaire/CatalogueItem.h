@@ -21,6 +21,7 @@ struct CatalogueItem
     std::optional<QString> directiva;  // "S": requirement of the Royal Decree
     std::optional<int> condic;         // deciding position of a dependent item
     QString timpre;                    // text printed in the reports
+    bool workerAnswers = false;        // the worker can answer it alone (self-assessment form)
 
     // The report heading: the title up to its first ":", the whole title when it has none.
     QString heading() const

@@ -186,6 +186,11 @@ void FormCuestionario::buildQuestionTexts()
     m_question = addLabel(QStringLiteral("Label2"), 9.75, true);
     m_question->setWordWrap(true);
     m_question->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_suggestion = addLabel(QStringLiteral("lblAutoevaluacion"), 8.25, false);
+    m_suggestion->setTextFormat(Qt::PlainText); // the worker typed the name and comment
+    m_suggestion->setWordWrap(true);
+    m_suggestion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_suggestion->hide();
 }
 
 // The five samples of the screen's test pattern, hidden until a question asks for them.
@@ -280,6 +285,7 @@ bool FormCuestionario::load(DbError* error)
     placeControls();
     const bool loaded = m_questionnaire.load(error);
     if (loaded) {
+        loadWorkerAnswers();
         showView();
     }
     return loaded;
@@ -306,6 +312,9 @@ void FormCuestionario::placeControls()
     m_note->setGeometry(pixelRect(textLeft, noteTop, NoteTwips));
     const int questionTop = noteTop + NoteTwips.height();
     m_question->setGeometry(pixelRect(textLeft, questionTop, QuestionTwips));
+    // The worker's suggestion fills the rest of the text column beside the picture.
+    m_suggestion->setGeometry(pixelRect(textLeft, questionTop + QuestionTwips.height(),
+                                        {QuestionTwips.width(), 520}));
     m_vars.questionTop = px(questionTop);
     m_vars.noteTop = px(noteTop);
 
@@ -403,6 +412,42 @@ void FormCuestionario::showView()
     for (QLabel* corner : m_corners) {
         corner->setVisible(v.cornersShown);
     }
+    showWorkerAnswer();
+}
+
+void FormCuestionario::loadWorkerAnswers()
+{
+    AnswersSession& s = m_main->session();
+    IssuedForm form;
+    QList<WorkerAnswer> answers;
+    bool found = false;
+    SelfAssessment::latestReturned(&s.FileConnection, s.Workstations.text(QStringLiteral("grupo")),
+                                   s.Workstations.text(QStringLiteral("num_p")), &form, &answers,
+                                   &found, nullptr);
+    m_workerAnswers.clear();
+    for (const WorkerAnswer& a : answers) {
+        m_workerAnswers.insert(a.numero, a);
+    }
+    m_worker = found ? form.worker : QString();
+}
+
+void FormCuestionario::showWorkerAnswer()
+{
+    const CatalogueItem* item = m_questionnaire.item();
+    const auto found = item ? m_workerAnswers.constFind(item->numero) : m_workerAnswers.cend();
+    if (found == m_workerAnswers.cend()) {
+        m_suggestion->hide();
+        return;
+    }
+    QString text = QStringLiteral("Autoevaluación de %1: %2")
+                       .arg(m_worker, found->answer == QLatin1Char('S') ? QStringLiteral("Sí")
+                                                                         : QStringLiteral("No"));
+    if (!found->comment.isEmpty()) {
+        text += QStringLiteral(" — «%1»").arg(found->comment);
+    }
+    m_suggestion->setText(text);
+    m_suggestion->setToolTip(text);
+    m_suggestion->show();
 }
 
 void FormCuestionario::showHelp(int context)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "answers/SelfAssessment.h"
 #include "questionnaire/Questionnaire.h"
+
+#include <QHash>
 
 #include <QDialog>
 
@@ -60,6 +63,10 @@ private:
     void placeObservationBox(int left, int top, int width);
     void run(void (Questionnaire::*operation)());
     void showView();
+    // The worker's self-assessment of the workstation, shown beside each item as a suggestion;
+    // the evaluator's own answer is what is stored.
+    void loadWorkerAnswers();
+    void showWorkerAnswer();
     void showHelp(int context);
     void showPhotos();
     void salir();
@@ -75,6 +82,9 @@ private:
     QLabel* m_question = nullptr; // Label2
     QLabel* m_note = nullptr;     // Label4
     QLabel* m_centre = nullptr;   // Label3
+    QLabel* m_suggestion = nullptr;
+    QHash<QString, WorkerAnswer> m_workerAnswers; // by item number
+    QString m_worker;
     QList<QLabel*> m_corners;     // Label5..Label8
     QPushButton* m_no = nullptr;  // Command6
     QPushButton* m_si = nullptr;  // Command7

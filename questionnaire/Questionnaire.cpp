@@ -565,6 +565,21 @@ bool Questionnaire::inRange(const QString& text, int section)
     return value >= s.firstNumber && value <= s.lastNumber;
 }
 
+QString Questionnaire::askingAnswers(const QString& decidingNumero)
+{
+    QString asking;
+    for (const DependentGroup& g : Groups) {
+        if (decidingNumero.trimmed() == g.deciding) {
+            for (const QChar a : {QLatin1Char(' '), QLatin1Char('S'), QLatin1Char('N')}) {
+                if (g.asked(a)) {
+                    asking += a;
+                }
+            }
+        }
+    }
+    return asking;
+}
+
 int Questionnaire::unansweredItems(const QVector<CatalogueItem>& catalogue,
                                    const QVariant& preguntas)
 {

@@ -127,6 +127,9 @@ public:
     // blanks ignored wherever they stand, 0 when it does not start with a digit or a sign),
     // the range text "De  1 a  25" and the range check of a section.
     static int numericValue(const QString& text);
+    // The answers of a deciding item that ask for its dependent items, among " " (unanswered),
+    // "S" and "N"; empty for an item that decides nothing.
+    static QString askingAnswers(const QString& decidingNumero);
     static QString rangeText(int section);
     static bool inRange(const QString& text, int section);
     // How many items the questionnaire would ask for the answer string (Null, short or full)

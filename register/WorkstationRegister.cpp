@@ -5,6 +5,7 @@
 #include "answers/Evidence.h"
 #include "answers/History.h"
 #include "answers/Medidas.h"
+#include "answers/SelfAssessment.h"
 #include "platform/db/TextIdentity.h"
 #include "platform/db/Transaction.h"
 
@@ -229,6 +230,8 @@ Written writeChangedRow(AnswersSession& session, const WorkstationFields& fields
     if (!Medidas::moveMeasures(&db, before.grupo, before.numP, fields.grupo, fields.numP, error) ||
         !History::move(&db, before.grupo, before.numP, fields.grupo, fields.numP, error) ||
         !Evidence::move(&db, before.grupo, before.numP, fields.grupo, fields.numP, error) ||
+        !SelfAssessment::moveForms(&db, before.grupo, before.numP, fields.grupo, fields.numP,
+                                   error) ||
         (renameGroup && !renameGroupRows(session, fields, error)) || !work.commit(error)) {
         return Written::Failed;
     }
@@ -248,7 +251,8 @@ bool deleteCurrentRow(AnswersSession& session, bool withHistory, DbError* error)
     return session.Workstations.deleteCurrent(error) &&
            Medidas::deleteMeasuresOf(&db, gone.grupo, gone.numP, error) &&
            History::deleteOf(&db, gone.grupo, gone.numP, withHistory, error) &&
-           Evidence::deleteOf(&db, gone.grupo, gone.numP, error) && work.commit(error);
+           Evidence::deleteOf(&db, gone.grupo, gone.numP, error) &&
+           SelfAssessment::deleteFormsOf(&db, gone.grupo, gone.numP, error) && work.commit(error);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "results/WorkstationReport.h"
 
+#include "answers/SelfAssessment.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Transaction.h"
@@ -32,6 +33,21 @@ bool neverEvaluated(const Recordset& rs)
            !answers.contains(QLatin1Char('N'), Qt::CaseInsensitive);
 }
 
+// The state line: a workstation never evaluated is "PUESTO SIN EVALUAR", or, when its worker
+// returned a self-assessment, "Autoevaluación sin revisar": the worker's answers are never
+// reported as an evaluation.
+QString stateText(const Recordset& rs)
+{
+    if (!neverEvaluated(rs)) {
+        return {};
+    }
+    Database* db = rs.database();
+    return db && SelfAssessment::hasReturned(db, rs.text(QStringLiteral("GRUPO")),
+                                             rs.text(QStringLiteral("NUM_P")))
+               ? SelfAssessment::UnreviewedText
+               : NotEvaluatedText;
+}
+
 // What the line under the date says: nothing for a workstation answered in full or never
 // evaluated (the state says so), otherwise how many items the questionnaire would still ask.
 QString completeness(const QVector<CatalogueItem>& catalogue, const Recordset& rs)
@@ -54,7 +70,7 @@ WorkstationCaptions workstationCaptions(const Recordset& rs, const QString& curr
             rs.text(QStringLiteral("NUM_P")),
             rs.text(QStringLiteral("PUESTO")),
             ReportFormat::date(rs.value(QStringLiteral("FEC_EVALUA"))),
-            neverEvaluated(rs) ? NotEvaluatedText : QString(),
+            stateText(rs),
             completeness(catalogue, rs)};
 }
 

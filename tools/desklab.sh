@@ -14,6 +14,8 @@ packages="cmake g++ make pkg-config qt6-base-dev qt6-charts-dev qt6-svg-dev libq
 libgl1-mesa-dev libsqlcipher-dev poppler-utils xvfb xauth fonts-liberation fonts-dejavu-core \
 qt6-translations-l10n libxlsxwriter-dev libshp-dev python3-openpyxl \
 dpkg-dev file lintian desktop-file-utils mmdebstrap"
+# What the browser test of the self-assessment form needs, for the test commands only.
+test_packages="chromium chromium-driver python3-selenium"
 
 install_missing() {
     missing=""
@@ -52,6 +54,7 @@ run)
     exec "$build/bin/desklab"
     ;;
 test)
+    packages="$packages $test_packages"
     install_missing
     build
     cd "$build"
@@ -63,6 +66,7 @@ test-asan)
     # The tools that draw the pictures and build the data run during the build, sanitized too.
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    packages="$packages $test_packages"
     install_missing
     build="$here/build-asan"
     cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDESKLAB_ASAN=ON

@@ -3,6 +3,7 @@
 #include "answers/Evidence.h"
 #include "answers/History.h"
 #include "answers/Medidas.h"
+#include "answers/SelfAssessment.h"
 #include "platform/db/Transaction.h"
 
 #include "answers/AnswersFile.h"
@@ -234,10 +235,11 @@ bool Change::copyRows()
     if (m_new.scalar(count).toLongLong() != total) {
         return false;
     }
-    // The action plan, the evaluation history, the observations and the photographs travel
-    // with their workstations.
+    // The action plan, the evaluation history, the self-assessments, the observations and the
+    // photographs travel with their workstations.
     if (!Medidas::copyMeasures(&m_old, &m_new, nullptr) ||
-        !History::copy(&m_old, &m_new, false, nullptr)) {
+        !History::copy(&m_old, &m_new, false, nullptr) ||
+        !SelfAssessment::copyTables(&m_old, &m_new, nullptr)) {
         return false;
     }
     Transaction evidence(&m_new);

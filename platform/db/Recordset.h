@@ -52,6 +52,8 @@ public:
               DbError* error = nullptr);
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // The connection the rows are read from; null while closed.
+    Database* database() const { return m_db; }
     bool requery(DbError* error = nullptr);
     // An independent recordset over the same rows: its own position, filter and sort.
     Recordset clone() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QAbstractTableModel>
 
 namespace desklab {
@@ -20,6 +22,10 @@ public:
 
     explicit RecordsetModel(QObject* parent = nullptr);
     void setColumns(const QList<Column>& columns);
+    // One more column after the field columns, its text computed from the row number; an
+    // empty caption takes it away.
+    using RowText = std::function<QString(int row)>;
+    void setComputedColumn(const QString& caption, RowText text);
     void setRecordset(Recordset* recordset);
     void refresh();
 
@@ -32,6 +38,8 @@ public:
 private:
     Recordset* m_recordset = nullptr;
     QList<Column> m_columns;
+    QString m_computedCaption;
+    RowText m_computed;
 };
 
 } // namespace desklab

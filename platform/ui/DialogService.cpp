@@ -120,6 +120,23 @@ QString DialogService::fileName(QWidget* parent, FileMode mode, const QString& c
     return runFileDialog(parent, mode, caption, initialPath, filter);
 }
 
+QStringList DialogService::existingFileNames(QWidget* parent, const QString& caption,
+                                            const QString& initialPath, const QString& filter)
+{
+    if (state().scripted) {
+        state().initialPaths << initialPath;
+        const QString names = takeFileName();
+        return names.isEmpty() ? QStringList() : names.split(QLatin1Char('\n'));
+    }
+    QFileDialog dialog(parent, caption, initialPath, qtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
+}
+
 namespace {
 QString folderSetting(const QString& purpose)
 {

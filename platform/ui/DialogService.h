@@ -30,6 +30,10 @@ public:
                             const QString& initialPath, const QString& filter);
     // The folder last used for one purpose of the file dialogs ("respuestas", "pdf"), kept
     // between runs; empty when none was used or it no longer exists.
+    // Several existing files at once; scripted, the next queued name holds them separated by
+    // line ends.
+    static QStringList existingFileNames(QWidget* parent, const QString& caption,
+                                         const QString& initialPath, const QString& filter);
     static QString lastFolder(const QString& purpose);
     static void rememberFolder(const QString& purpose, const QString& chosenFile);
     static bool printerSetup(QWidget* parent, QPrinter* printer);

@@ -19,7 +19,8 @@ using desklab::DbError;
 namespace {
 
 const QStringList CatalogueKeys = {"numero", "cuenta", "titulo", "pregunta", "texto1", "texto2",
-                                   "ayuda", "dibujo", "rideal", "directiva", "condic", "timpre"};
+                                   "ayuda", "dibujo", "rideal", "directiva", "condic", "trabajador",
+                                   "timpre"};
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -123,7 +124,8 @@ void buildCatalogue(const QString& out, const QStringList& sources)
     db.run("CREATE TABLE preguntas (numero TEXT NOT NULL UNIQUE, cuenta INTEGER NOT NULL UNIQUE, "
            "pregunta TEXT NOT NULL, texto1 TEXT, texto2 TEXT, titulo TEXT NOT NULL, "
            "ayuda INTEGER NOT NULL, dibujo TEXT NOT NULL, RIDEAL TEXT, DIRECTIVA TEXT, "
-           "CONDIC INTEGER, TIMPRE TEXT)");
+           "CONDIC INTEGER, TIMPRE TEXT, "
+           "TRABAJADOR TEXT NOT NULL CHECK (TRABAJADOR IN ('S', 'N')))");
     QList<QHash<QString, QString>> items;
     for (const QString& source : sources) {
         items << parseBlocks(source);
@@ -134,12 +136,12 @@ void buildCatalogue(const QString& out, const QStringList& sources)
     for (const auto& item : items) {
         const QVariant condic =
             item.value("condic").isEmpty() ? QVariant() : QVariant(item.value("condic").toInt());
-        db.run("INSERT INTO preguntas VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+        db.run("INSERT INTO preguntas VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
                {item.value("numero"), item.value("cuenta").toInt(), item.value("pregunta"),
                 nullable(item.value("texto1")), nullable(item.value("texto2")),
                 item.value("titulo"), item.value("ayuda").toInt(), item.value("dibujo"),
                 nullable(item.value("rideal")), nullable(item.value("directiva")), condic,
-                item.value("timpre")});
+                item.value("timpre"), item.value("trabajador")});
     }
     db.finish();
 }
