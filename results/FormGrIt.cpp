@@ -102,10 +102,14 @@ ItemLists::ItemChoice FormGrIt::choice() const
 std::optional<ItemLists::ItemChoice> FormGrIt::ask(MainWindowAccess* main)
 {
     FormGrIt chooser(main);
-    if (chooser.exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    return chooser.choice();
+    chooser.exec();
+    return chooser.m_chosen;
+}
+
+void FormGrIt::accept()
+{
+    m_chosen = choice();
+    QDialog::accept();
 }
 
 } // namespace desklab

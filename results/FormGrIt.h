@@ -26,10 +26,12 @@ private:
     QLabel* buildGroups(const QFont& plain, const QFont& bold);
     QLabel* buildItems(const QFont& bold);
     ItemLists::ItemChoice choice() const;
+    void accept() override;
 
     MainWindowAccess* m_main;
     QComboBox* m_groups;
     QComboBox* m_items;
+    std::optional<ItemLists::ItemChoice> m_chosen; // set when OK is pressed
 };
 
 } // namespace desklab

@@ -47,18 +47,23 @@ FormGrupo::FormGrupo(MainWindowAccess* main) : QDialog(main->ownerWidget())
 
 std::optional<GroupChoice::Answer> FormGrupo::ask(MainWindowAccess* main)
 {
-    QString entry;
+    std::optional<QString> entry;
     {
         FormGrupo chooser(main);
-        if (chooser.exec() != QDialog::Accepted) {
-            return std::nullopt;
-        }
-        if (chooser.m_groups->currentIndex() > 0) {
-            entry = chooser.m_groups->currentText();
-        }
+        chooser.exec();
+        entry = chooser.m_entry;
+    }
+    if (!entry) {
+        return std::nullopt;
     }
     // The entry splits where a row of the file splits it (an empty one is all workstations).
-    return GroupChoice::parse(entry, &main->session());
+    return GroupChoice::parse(*entry, &main->session());
+}
+
+void FormGrupo::accept()
+{
+    m_entry = m_groups->currentIndex() > 0 ? m_groups->currentText() : QString();
+    QDialog::accept();
 }
 
 } // namespace desklab

@@ -22,8 +22,10 @@ public:
 
 private:
     explicit FormGrupo(MainWindowAccess* main);
+    void accept() override;
 
     QComboBox* m_groups;
+    std::optional<QString> m_entry; // set when OK is pressed, whatever closes the window later
 };
 
 } // namespace desklab
