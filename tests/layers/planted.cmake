@@ -23,8 +23,8 @@ set(_allowed
   "platform/db/Planted.cpp|platform/ErrorText.h"
   "results/Planted.cpp|platform/report/ReportBook.h")
 
-function(_run_case spec expect_failure)
-  string(REPLACE "|" ";" _parts "${spec}")
+function(_run_case entry expect_failure)
+  string(REPLACE "|" ";" _parts "${entry}")
   list(GET _parts 0 _file)
   list(GET _parts 1 _include)
   file(REMOVE_RECURSE "${WORK}")
