@@ -94,11 +94,9 @@ int importReturned(Context& c)
     }
     int refused = 0;
     for (const QString& path : c.positional().mid(1)) {
-        const auto r = SelfAssessmentWork::importReturned(&s.FileConnection, path, catalogue,
-                                                          Clock::today());
-        if (r.reason.isEmpty() && !inView(s, r.form)) {
-            c.err << field(path) << ": importado, pero el puesto no está en su vista\n";
-        }
+        const auto r = SelfAssessmentWork::importReturned(
+            &s.FileConnection, path, catalogue, Clock::today(),
+            s.fullAccess() ? nullptr : &s.UserKey);
         if (r.reason.isEmpty()) {
             c.out << field(path) << "\tgrupo " << field(r.form.grupo) << " puesto "
                   << field(r.form.numP) << "\timportado\n";

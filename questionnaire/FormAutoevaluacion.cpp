@@ -274,8 +274,9 @@ void importSelfAssessments(MainWindowAccess* main)
     {
         WaitCursor wait;
         for (const QString& file : files) {
-            results << SelfAssessmentWork::importReturned(&s.FileConnection, file, catalogue,
-                                                          Clock::today());
+            results << SelfAssessmentWork::importReturned(
+                &s.FileConnection, file, catalogue, Clock::today(),
+                s.fullAccess() ? nullptr : &s.UserKey);
         }
     }
     main->refreshData();

@@ -79,7 +79,18 @@ ImportResult refuse(ImportResult r, const QString& reason)
 }
 
 // Matches the returned file to the form it came from; empty when it may be stored.
-QString matchForm(Database* db, const ReturnedFile& file, IssuedForm* form, DbError* error)
+// Whether a restricted user's view holds the form's workstation: USUARIO is compared exactly,
+// as the view itself compares it.
+bool ownWorkstation(Database* db, const IssuedForm& form, const QString& user)
+{
+    return db->scalar(QStringLiteral("SELECT count(*) FROM RESPUESTAS WHERE grupo = ? AND "
+                                     "num_p = ? AND USUARIO = ? COLLATE BINARY"),
+                      {form.grupo, form.numP, user})
+               .toInt() > 0;
+}
+
+QString matchForm(Database* db, const ReturnedFile& file, const QString* user,
+                  IssuedForm* form, DbError* error)
 {
     QString ownFile;
     if (!SelfAssessment::exists(db) || !SelfAssessment::fileId(db, &ownFile, error)) {
@@ -103,6 +114,11 @@ QString matchForm(Database* db, const ReturnedFile& file, IssuedForm* form, DbEr
                               "formulario (grupo %3 puesto %4)")
             .arg(file.grupo, file.numP, form->grupo, form->numP);
     }
+    if (user && !ownWorkstation(db, *form, *user)) {
+        return QStringLiteral("el puesto del formulario (grupo %1 puesto %2) no es de este "
+                              "usuario")
+            .arg(form->grupo, form->numP);
+    }
     return {};
 }
 
@@ -121,7 +137,8 @@ QList<FormResult> issueForms(Database* db, const QString& company, const QList<P
 }
 
 ImportResult importReturned(Database* db, const QString& path,
-                            const QVector<CatalogueItem>& catalogue, const QDate& today)
+                            const QVector<CatalogueItem>& catalogue, const QDate& today,
+                            const QString* user)
 {
     ImportResult result;
     result.path = path;
@@ -135,7 +152,7 @@ ImportResult importReturned(Database* db, const QString& path,
     if (!work.begin(&error)) {
         return refuse(result, error.description);
     }
-    const QString mismatch = matchForm(db, file, &result.form, &error);
+    const QString mismatch = matchForm(db, file, user, &result.form, &error);
     if (!mismatch.isEmpty()) {
         return refuse(result, mismatch);
     }

@@ -41,9 +41,11 @@ struct ImportResult
 
 // Reads, checks and stores one returned file in one transaction: a file that is not a
 // returned form, one from another answers file, an unknown or already imported form or one
-// whose pair no longer matches is refused with its reason and nothing of it is stored.
+// whose pair no longer matches is refused with its reason and nothing of it is stored. With
+// `user` (a restricted session), a form whose workstation is not that user's is refused too.
 ImportResult importReturned(Database* db, const QString& path,
-                            const QVector<CatalogueItem>& catalogue, const QDate& today);
+                            const QVector<CatalogueItem>& catalogue, const QDate& today,
+                            const QString* user = nullptr);
 
 // The answers a worker gave that differ from the item's ideal, then the others, each once.
 QList<WorkerAnswer> failuresFirst(const QList<WorkerAnswer>& answers,

@@ -270,6 +270,33 @@ private slots:
         QCOMPARE(mine.returnedForms(), 0);
     }
 
+    // A restricted user takes back only the forms of their own workstations: another user's
+    // is refused and leaves nothing stored.
+    void restrictedUserImportsOnlyOwnWorkstations()
+    {
+        Fixture f;
+        QVERIFY(f.db()->exec("UPDATE RESPUESTAS SET USUARIO = 'ana' WHERE num_p = '7'"));
+        QVERIFY(f.db()->exec("UPDATE RESPUESTAS SET USUARIO = 'luis' WHERE num_p = '3'"));
+        const QString ana = QStringLiteral("ana");
+        const QString anaUpper = QStringLiteral("ANA");
+        const auto import = [&](const IssuedForm& form, const QString& user) {
+            return SelfAssessmentWork::importReturned(
+                f.db(), f.write(bytes(returned(form)), form.numP + ".dkr"), f.catalogue,
+                QDate(2026, 3, 2), &user);
+        };
+        const IssuedForm luisForm = f.forms.last();
+        QCOMPARE(luisForm.numP, QString("3"));
+        const auto refused = import(luisForm, ana);
+        QVERIFY2(refused.reason.contains("no es de este usuario"), qPrintable(refused.reason));
+        QCOMPARE(f.returnedForms(), 0);
+        QCOMPARE(f.storedAnswers(), 0);
+        // The user key is compared exactly, as the view compares it.
+        QVERIFY(!import(f.forms.first(), anaUpper).reason.isEmpty());
+        const auto accepted = import(f.forms.first(), ana);
+        QVERIFY2(accepted.reason.isEmpty(), qPrintable(accepted.reason));
+        QCOMPARE(f.returnedForms(), 1);
+    }
+
     // The forms follow their workstation: a changed pair refuses the file, a deleted
     // workstation takes its forms with it, a password change keeps them.
     void formsFollowTheirWorkstation()
