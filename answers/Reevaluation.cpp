@@ -16,6 +16,17 @@ QDate dueDate(const QDate& last, const QDate& setByHand, int intervalMonths)
     return setByHand.isValid() ? setByHand : last.addMonths(intervalMonths);
 }
 
+QString nextDateRefusal(const QDate& last, const QDate& next)
+{
+    if (last.isValid() && next.isValid() && next < last) {
+        return QStringLiteral("La próxima evaluación (%1) no puede ser anterior a la última "
+                              "evaluación del puesto (%2)")
+            .arg(next.toString(QStringLiteral("dd/MM/yyyy")),
+                 last.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    return {};
+}
+
 namespace {
 
 // One pass over the workstations with a dated evaluation: the hand-set date when the history

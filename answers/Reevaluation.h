@@ -33,6 +33,9 @@ constexpr int DefaultDays = 30;
 // file's interval (a month without the day gives its last day: 29 February plus 12 months is
 // 28 February).
 QDate dueDate(const QDate& last, const QDate& setByHand, int intervalMonths);
+// Why a next date set by hand cannot be kept: before the workstation's last evaluation (when
+// it has one). Empty when it can.
+QString nextDateRefusal(const QDate& last, const QDate& next);
 
 // The workstations with a dated evaluation that are overdue or due within `days` of `today`,
 // and those whose action-plan measures were all marked "Hecha" after their last evaluation;

@@ -12,6 +12,7 @@
 #include "register/FormBorrar.h"
 #include "register/FormWorkstation.h"
 #include "results/FormPlanAccion.h"
+#include "results/HistoryDialogs.h"
 #include "results/HistoryWindows.h"
 #include "results/ListCommands.h"
 #include "results/ManyReportCommands.h"
@@ -54,6 +55,7 @@ void installRegisterCommands(FormDesklab* w)
             showFormCuestionario(w, Catalogue::sections().first().number);
         }
     });
+    w->setCommand(QStringLiteral("ProximaEval"), [w] { showFormProximaEvaluacion(w); });
     w->setCommand(QStringLiteral("Access"), [w] { showFormExport(w); });
     w->setCommand(QStringLiteral("Texto"), [w] { showFormTexto(w); });
     w->setCommand(QStringLiteral("Importar"), [w] { showFormImp(w); });
@@ -81,7 +83,9 @@ void installResultsCommands(FormDesklab* w)
     w->setCommand(QStringLiteral("AutoImportar"), [w] { importSelfAssessments(w); });
     w->setCommand(QStringLiteral("AutoLista"), [w] { showFormAutoevaluaciones(w); });
     w->setCommand(QStringLiteral("Evolucion"), [w] { reportEvolucion(w); });
+    w->setCommand(QStringLiteral("EvalAnterior"), [w] { reportEvaluacionAnterior(w); });
     w->setCommand(QStringLiteral("EvolucionCole"), [w] { reportEvolucionColectiva(w); });
+    w->setCommand(QStringLiteral("GraficoEvolucion"), [w] { showFormGraficosEvolucion(w); });
     w->setCommand(QStringLiteral("Pendientes"), [w] { showFormPendientes(w); });
     w->setCommand(QStringLiteral("OpcionesArchivo"), [w] { showFormOpcionesArchivo(w); });
 }

@@ -92,6 +92,7 @@ void addFileAndDataMenus(CommandBar* bar)
     bar->addPopup(QStringLiteral("mnuDatos"),
                   {T{"Anyadir", "&Añadir"}, T{"Borrar", "&Borrar"}, T{"Modificar", "&Modificar"},
                    T{"NuevaEval", "&Nueva evaluación"},
+                   T{"ProximaEval", "&Próxima evaluación…"},
                    T{"Fotografias", "&Fotografías..."},
                    T{"Cuestionario", "&Cuestionario", "mnuCues"},
                    T{"Resultados", "&Resultados", "mnuLista"},
@@ -119,12 +120,14 @@ void addQuestionnaireAndResultsMenus(CommandBar* bar)
                   {T{"Resumen", "&Resumen"}, T{"Completo", "&Completo"},
                    T{"ResumenVarios", "Resumen de &varios puestos…", {}, true},
                    T{"CompletoVarios", "C&ompleto de varios puestos…"},
-                   T{"Evolucion", "&Evolución del puesto…", {}, true}});
+                   T{"Evolucion", "&Evolución del puesto…", {}, true},
+                   T{"EvalAnterior", "Evaluación &anterior…"}});
     bar->addPopup(QStringLiteral("mnuInfCole"),
                   {T{"ResuCole", "&Resumen"}, T{"ComCole", "&Completo"}, T{"Graficos", "&Gráficos"},
                    T{"IncuUnItem", "&Puestos que incumplen un ítem"},
                    T{"IncuItems", "P&uestos que incumplen ítems"},
-                   T{"EvolucionCole", "&Evolución colectiva", {}, true}});
+                   T{"EvolucionCole", "&Evolución colectiva", {}, true},
+                   T{"GraficoEvolucion", "Gráfico de e&volución colectiva"}});
     bar->addPopup(QStringLiteral("mnuListados"),
                   {T{"Todos", "&Todos"}, T{"Grupos", "&Por Grupos"}});
 }

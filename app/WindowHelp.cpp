@@ -29,6 +29,13 @@ const QHash<QString, int>& topics()
         {QStringLiteral("FormNew"), 208},         {QStringLiteral("DRResumenVarios"), 209},
         {QStringLiteral("DRCompVarios"), 209},    {QStringLiteral("ReportPreview"), 210},
         {QStringLiteral("FormGrupo"), 211},
+        {QStringLiteral("FormNuevaEvaluacion"), 213},
+        {QStringLiteral("FormPendientes"), 214},  {QStringLiteral("DRPendientes"), 214},
+        {QStringLiteral("FormOpcionesArchivo"), 215},
+        {QStringLiteral("FormEvolucion"), 216},   {QStringLiteral("DREvolucion"), 216},
+        {QStringLiteral("DREvolucionColectiva"), 217},
+        {QStringLiteral("FormEvaluacionAnterior"), 218},
+        {QStringLiteral("FormProximaEvaluacion"), 219},
     };
     return table;
 }

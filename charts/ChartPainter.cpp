@@ -34,10 +34,6 @@ constexpr qreal RightMargin = 24;
 constexpr int DesignWidthTwips = 9495;
 constexpr int DesignHeightTwips = 5655;
 
-// The same two colours as the bar sets of the chart window.
-const QColor RdColour(0x20, 0x9f, 0xdf);
-const QColor OnColour(0x99, 0xca, 0x53);
-
 QFont chartFont(int pixels, bool bold = false)
 {
     QFont font;
@@ -85,23 +81,25 @@ void paintAxis(QPainter* p, const Plot& plot)
     p->drawLine(plot.area.bottomLeft(), plot.area.bottomRight());
 }
 
-void paintBars(QPainter* p, const Plot& plot, const QVector<ChartRow>& rows)
+void paintBars(QPainter* p, const Plot& plot, const ChartData& data)
 {
+    const QVector<ChartRow>& rows = data.rows;
     if (rows.isEmpty()) {
         return;
     }
+    const int series = int(ModGra::seriesNames(data).size());
     const qreal group = plot.area.width() / rows.size();
-    const qreal bar = group * 0.36;
+    // Two bars fill 72 % of their group; more share a little more of it.
+    const qreal bar = group * (series <= 2 ? 0.36 : 0.84 / series);
     p->setFont(chartFont(rows.size() > 20 ? 11 : 12));
     for (int i = 0; i < rows.size(); ++i) {
-        const qreal left = plot.area.left() + i * group + (group - 2 * bar) / 2;
-        const double values[2] = {ModGra::ValueOf(rows[i].rd), ModGra::ValueOf(rows[i].on)};
-        const QColor colours[2] = {RdColour, OnColour};
-        for (int k = 0; k < 2; ++k) {
+        const qreal left = plot.area.left() + i * group + (group - series * bar) / 2;
+        const QVector<double> values = ModGra::rowValues(data, rows[i]);
+        for (int k = 0; k < values.size(); ++k) {
             const qreal top = plot.y(values[k]);
             const QRectF rect(left + k * bar, top, bar, plot.area.bottom() - top);
             if (rect.height() > 0) {
-                p->fillRect(rect, colours[k]);
+                p->fillRect(rect, seriesColour(k));
             }
         }
         p->setPen(Qt::black);
@@ -117,19 +115,17 @@ void paintLegend(QPainter* p, const QRectF& band, const ChartData& data)
 {
     p->setFont(chartFont(13));
     const QFontMetricsF metrics(p->font());
-    const QString names[2] = {data.rdSeries, data.onSeries};
-    const QColor colours[2] = {RdColour, OnColour};
+    const QStringList names = ModGra::seriesNames(data);
     constexpr qreal Box = 12;
     constexpr qreal Gap = 24;
-    qreal total = 0;
+    qreal total = -Gap;
     for (const QString& name : names) {
-        total += Box + 6 + metrics.horizontalAdvance(name);
+        total += Box + 6 + metrics.horizontalAdvance(name) + Gap;
     }
-    total += Gap;
     qreal x = band.center().x() - total / 2;
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < names.size(); ++k) {
         const qreal textWidth = metrics.horizontalAdvance(names[k]);
-        p->fillRect(QRectF(x, band.center().y() - Box / 2, Box, Box), colours[k]);
+        p->fillRect(QRectF(x, band.center().y() - Box / 2, Box, Box), seriesColour(k));
         p->setPen(Qt::black);
         p->drawText(QRectF(x + Box + 6, band.top(), textWidth + 4, band.height()),
                     Qt::AlignLeft | Qt::AlignVCenter, names[k]);
@@ -226,6 +222,16 @@ static bool paintSvg(QSvgGenerator* generator, const ChartData& data, qreal widt
     return painter.end();
 }
 
+QColor seriesColour(int k)
+{
+    static const QColor colours[] = {
+        QColor(0x20, 0x9f, 0xdf), QColor(0x99, 0xca, 0x53), QColor(0xf2, 0xa1, 0x2c),
+        QColor(0xc0, 0x50, 0x4d), QColor(0x80, 0x64, 0xa2), QColor(0x2c, 0x4d, 0x75),
+        QColor(0x4b, 0xac, 0xc6), QColor(0x8c, 0x6d, 0x46), QColor(0x7f, 0x7f, 0x7f),
+        QColor(0xe3, 0x6c, 0x9a)};
+    return colours[std::abs(k) % int(std::size(colours))];
+}
+
 QSizeF logicalSize()
 {
     return {Width, Height};
@@ -260,7 +266,7 @@ void paint(QPainter* painter, const QRectF& target, const ChartData& data)
     plot.area = QRectF(AxisWidth, top, Width - AxisWidth - RightMargin,
                        Height - top - LabelHeight - LegendHeight);
     paintAxis(painter, plot);
-    paintBars(painter, plot, data.rows);
+    paintBars(painter, plot, data);
     paintLegend(painter, QRectF(0, Height - LegendHeight, Width, LegendHeight - 4), data);
     painter->restore();
 }

@@ -2,6 +2,7 @@
 
 #include "charts/ModGra.h"
 
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 
@@ -12,8 +13,8 @@ class QPainter;
 namespace desklab {
 
 // Draws a chart with QPainter alone, so desklab-cli (no widgets) and the chart window's
-// print, save and copy actions give the same picture: the title above, one group of two bars
-// per row label, the value axis on the left and the legend below the plot.
+// print, save and copy actions give the same picture: the title above, one group of bars (one
+// per series) per row label, the value axis on the left and the legend below the plot.
 namespace ChartPainter {
 
 enum class Format
@@ -22,6 +23,10 @@ enum class Format
     Svg,
     Pdf
 };
+
+// The colour of the series at index k: the Real Decreto's blue and the other norms' green
+// first, then a colour of its own for each year of a chart of several series.
+QColor seriesColour(int k);
 
 // The picture's own coordinate space.
 QSizeF logicalSize();

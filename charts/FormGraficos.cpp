@@ -9,6 +9,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "questionnaire/Catalogue.h"
 #include "results/FormGrupo.h"
+#include "results/Evolution.h"
 #include "results/GroupChoice.h"
 
 #include <QAction>
@@ -28,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
+
 namespace desklab {
 
 namespace {
@@ -35,9 +38,6 @@ namespace {
 // The chart on the window's design is 9495 x 5655 twips and the buttons 1095 x 495.
 constexpr QSize ChartDesignSize(633, 377);
 constexpr QSize ButtonDesignSize(73, 33);
-
-const QColor RdColour(0x20, 0x9f, 0xdf);
-const QColor OnColour(0x99, 0xca, 0x53);
 
 // An error the counting does not expect is reported as the command dispatcher reports one.
 void showEngineError(const DbError& error)
@@ -95,6 +95,8 @@ FormGraficos::FormGraficos(MainWindowAccess* main) : QDialog(main->ownerWidget()
     }
     connect(m_buttons[6], &QPushButton::clicked, this, &FormGraficos::print);
     connect(m_buttons[7], &QPushButton::clicked, this, &FormGraficos::reject);
+    connect(addButton(QStringLiteral("CmdEvolucion"), QStringLiteral("E&volución")),
+            &QPushButton::clicked, this, &FormGraficos::ShowEvolutionChart);
     addActions();
     layOut();
     setChart(ModGra::initialChart());
@@ -134,24 +136,31 @@ QPushButton* FormGraficos::addButton(const QString& name, const QString& caption
 
 void FormGraficos::layOut()
 {
-    // The chart buttons stand in a row under the chart's left edge, then, a little apart, the
-    // buttons that act on the chart shown, and "Salir" last.
-    auto* row = new QHBoxLayout;
-    row->setSpacing(2);
-    const QStringList order = {"CSCmdBtn1", "CSCmdBtn2", "CSCmdBtn3", "CSCmdBtn4",
-                               "CSCmdBtn5", "CSCmdBtn6", "CmdGrupo",  "CSCmdBtn7",
-                               "CmdGuardar", "CmdCopiar", "CSCmdBtn8"};
-    for (const QString& name : order) {
-        if (name == QLatin1String("CmdGrupo") || name == QLatin1String("CSCmdBtn8")) {
-            row->addSpacing(8);
+    // Under the chart, the buttons that choose the chart in a row from its left edge; below
+    // them the buttons that act on the chart shown, and "Salir" apart at the right. Two rows
+    // keep every caption whole on a narrow screen.
+    auto row = [this](const QStringList& names) {
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(2);
+        for (const QString& name : names) {
+            if (name == QLatin1String("CSCmdBtn8")) {
+                buttons->addStretch();
+            }
+            auto* button = findChild<QPushButton*>(name);
+            button->setMinimumWidth(std::max(ButtonDesignSize.width(), button->sizeHint().width()));
+            buttons->addWidget(button);
         }
-        row->addWidget(findChild<QPushButton*>(name));
-    }
-    row->addStretch();
+        if (!names.contains(QStringLiteral("CSCmdBtn8"))) {
+            buttons->addStretch();
+        }
+        return buttons;
+    };
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view, 1);
     layout->addSpacing(8);
-    layout->addLayout(row);
+    layout->addLayout(row({"CSCmdBtn1", "CSCmdBtn2", "CSCmdBtn3", "CSCmdBtn4", "CSCmdBtn5",
+                           "CSCmdBtn6", "CmdEvolucion"}));
+    layout->addLayout(row({"CmdGrupo", "CSCmdBtn7", "CmdGuardar", "CmdCopiar", "CSCmdBtn8"}));
 }
 
 void FormGraficos::ShowPercentChart()
@@ -166,17 +175,20 @@ void FormGraficos::ShowSectionChart(int section)
     }
 }
 
+void FormGraficos::ShowEvolutionChart()
+{
+    showChart(ChartKind::EvolucionColectiva);
+}
+
 void FormGraficos::showChart(ChartKind kind)
 {
     if (!m_group && !chooseGroup()) {
         return;
     }
-    CollectiveCounts counts;
-    if (countChosenGroup(&counts)) {
+    ChartData data;
+    if (countChart(kind, &data)) {
         m_kind = kind;
-        setChart(ModGra::chart(kind, counts,
-                               ModGra::groupCaption(m_group->all, m_group->grupo,
-                                                    m_group->entidad)));
+        setChart(data);
     }
 }
 
@@ -186,13 +198,12 @@ void FormGraficos::changeGroup()
     if (!chooseGroup()) {
         return;
     }
-    CollectiveCounts counts;
-    if (!countChosenGroup(&counts)) {
+    ChartData data;
+    if (!countChart(m_kind, &data)) {
         m_group = previous; // the chart shown stays, and so does the group it counts
         return;
     }
-    setChart(ModGra::chart(m_kind, counts,
-                           ModGra::groupCaption(m_group->all, m_group->grupo, m_group->entidad)));
+    setChart(data);
 }
 
 bool FormGraficos::chooseGroup()
@@ -205,19 +216,32 @@ bool FormGraficos::chooseGroup()
     return true;
 }
 
-bool FormGraficos::countChosenGroup(CollectiveCounts* counts)
+bool FormGraficos::countChart(ChartKind kind, ChartData* data)
 {
     const GroupChoice::Answer& answer = *m_group;
+    const QString caption = ModGra::groupCaption(answer.all, answer.grupo, answer.entidad);
+    const QString* grupo = answer.all ? nullptr : &answer.grupo;
     WaitCursor wait;
     QVector<CatalogueItem> catalogue;
     DbError error;
-    if (!Catalogue::readAll(&catalogue, &error) ||
-        !ModGra::count(&m_main->session(), catalogue, answer.all ? nullptr : &answer.grupo, counts,
-                       &error)) {
+    bool counted = Catalogue::readAll(&catalogue, &error);
+    bool empty = false;
+    if (counted && kind == ChartKind::EvolucionColectiva) {
+        QList<Evolution::YearRow> years;
+        counted = ModGra::countYears(&m_main->session(), catalogue, grupo, &years, &error);
+        empty = years.isEmpty();
+        *data = ModGra::evolutionChart(years, caption);
+    } else if (counted) {
+        CollectiveCounts counts;
+        counted = ModGra::count(&m_main->session(), catalogue, grupo, &counts, &error);
+        empty = counts.workstations == 0;
+        *data = ModGra::chart(kind, counts, caption);
+    }
+    if (!counted) {
         showEngineError(error);
         return false;
     }
-    if (counts->workstations == 0) {
+    if (empty) {
         ModMsg::ShowAlert(QStringLiteral("No hay datos a tratar"));
         return false;
     }
@@ -250,23 +274,27 @@ void setTitle(QChart* chart, const ChartData& data)
     chart->setTitleFont(titleFont);
 }
 
-// The two bars of every row, and the rows' labels for the axis under them.
+// The bars of every row, one set per series in the painter's colours, and the rows' labels
+// for the axis under them.
 QBarSeries* barSeries(const ChartData& data, QStringList* categories)
 {
-    auto* rd = new QBarSet(data.rdSeries);
-    auto* on = new QBarSet(data.onSeries);
-    rd->setColor(RdColour);
-    on->setColor(OnColour);
+    QList<QBarSet*> sets;
+    const QStringList names = ModGra::seriesNames(data);
+    for (int k = 0; k < names.size(); ++k) {
+        sets << new QBarSet(names[k]);
+        sets.last()->setColor(ChartPainter::seriesColour(k));
+    }
     for (const ChartRow& row : data.rows) {
-        rd->append(ModGra::ValueOf(row.rd));
-        on->append(ModGra::ValueOf(row.on));
+        const QVector<double> values = ModGra::rowValues(data, row);
+        for (int k = 0; k < sets.size(); ++k) {
+            sets[k]->append(values.value(k));
+        }
         // The labels' leading blanks right-align them in the data table; under a bar group
         // they are centred, whole, a name of several words on two lines.
         *categories << twoLines(row.label.trimmed());
     }
     auto* series = new QBarSeries;
-    series->append(rd);
-    series->append(on);
+    series->append(sets);
     series->setBarWidth(0.8);
     return series;
 }
@@ -370,16 +398,34 @@ void FormGraficos::copy()
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-void showFormGraficos(MainWindowAccess* main)
+namespace {
+
+void runFormGraficos(MainWindowAccess* main, ChartKind kind)
 {
     if (main->session().Workstations.recordCount() == 0) {
         ModMsg::ShowAlert(QStringLiteral("No hay datos a tratar"));
         return;
     }
     FormGraficos window(main);
-    window.ShowPercentChart();
+    if (kind == ChartKind::EvolucionColectiva) {
+        window.ShowEvolutionChart();
+    } else {
+        window.ShowPercentChart();
+    }
     window.setWindowState(Qt::WindowMaximized);
     window.exec();
+}
+
+} // namespace
+
+void showFormGraficos(MainWindowAccess* main)
+{
+    runFormGraficos(main, ChartKind::Porcentajes);
+}
+
+void showFormGraficosEvolucion(MainWindowAccess* main)
+{
+    runFormGraficos(main, ChartKind::EvolucionColectiva);
 }
 
 } // namespace desklab

@@ -13,8 +13,9 @@ namespace desklab {
 class MainWindowAccess;
 
 // The chart window: one chart at a time, of the group chosen when it opens (named under the
-// chart's title), buttons below it to switch between the six charts, change the group, print,
-// save as a picture, copy and close; saving and copying are also on the chart's context menu.
+// chart's title), buttons below it to switch between the six charts and the collective
+// evolution, change the group, print, save as a picture, copy and close; saving and copying
+// are also on the chart's context menu.
 class FormGraficos : public QDialog
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     // leaves the chart as it was.
     void ShowPercentChart();
     void ShowSectionChart(int section);
+    void ShowEvolutionChart();
     // Asks for another group and shows the same chart for it.
     void changeGroup();
 
@@ -36,7 +38,9 @@ public:
 private:
     void showChart(ChartKind kind);
     bool chooseGroup();
-    bool countChosenGroup(CollectiveCounts* counts);
+    // Counts the chart of the given kind for the chosen group; false (said) on an error or
+    // when there is nothing to count.
+    bool countChart(ChartKind kind, ChartData* data);
     QPushButton* addButton(const QString& name, const QString& caption);
     void addActions();
     void layOut();
@@ -54,5 +58,7 @@ private:
 
 // "Graficos": the window asks for the group, then opens on the percentage chart.
 void showFormGraficos(MainWindowAccess* main);
+// "Gráfico de evolución colectiva": the same window, opened on the collective evolution.
+void showFormGraficosEvolucion(MainWindowAccess* main);
 
 } // namespace desklab

@@ -1,6 +1,8 @@
 #include "charts/ModGra.h"
 
+#include "answers/AnswersSession.h"
 #include "results/CollectiveData.h"
+#include "results/Evolution.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +87,8 @@ qint64 RoundHalfEven(qint64 numerator, qint64 denominator)
 
 int sectionOf(ChartKind kind)
 {
-    return int(kind);
+    const int section = int(kind);
+    return section >= 1 && section <= 5 ? section : 0;
 }
 
 QString title(ChartKind kind)
@@ -103,6 +106,8 @@ QString title(ChartKind kind)
         return QStringLiteral("Nº de puestos que incumplen ítems sobre Programas de ordenador");
     case ChartKind::Organizacion:
         return QStringLiteral("Nº de puestos que incumplen ítems sobre Organización y Gestión");
+    case ChartKind::EvolucionColectiva:
+        return QStringLiteral("Evolución colectiva: % de puestos que incumplen algún ítem");
     }
     return {};
 }
@@ -223,6 +228,53 @@ ChartData chart(ChartKind kind, const CollectiveCounts& counts, const QString& g
     return data;
 }
 
+QStringList seriesNames(const ChartData& data)
+{
+    return data.series.isEmpty() ? QStringList{data.rdSeries, data.onSeries} : data.series;
+}
+
+QVector<double> rowValues(const ChartData& data, const ChartRow& row)
+{
+    QVector<double> values;
+    if (data.series.isEmpty()) {
+        values << ValueOf(row.rd) << ValueOf(row.on);
+        return values;
+    }
+    for (int k = 0; k < data.series.size(); ++k) {
+        values << ValueOf(row.values.value(k));
+    }
+    return values;
+}
+
+ChartData evolutionChart(const QList<Evolution::YearRow>& years, const QString& group)
+{
+    ChartData data;
+    data.title = title(ChartKind::EvolucionColectiva);
+    data.group = group;
+    data.axis = {0, 100, 10, 1};
+    const qsizetype first = std::max<qsizetype>(0, years.size() - MaxYears);
+    for (qsizetype y = first; y < years.size(); ++y) {
+        data.series << QString::number(years[y].year);
+    }
+    for (int s = 1; s <= 5; ++s) {
+        ChartRow row{PercentLabels()[s - 1], {}, {}};
+        for (qsizetype y = first; y < years.size(); ++y) {
+            // To a tenth, as the report's table prints it.
+            row.values << FormatValue(std::round(years[y].percent[s] * 10.0) / 10.0);
+        }
+        data.rows << row;
+    }
+    return data;
+}
+
+bool countYears(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
+                const QString* grupo, QList<Evolution::YearRow>* years, DbError* error)
+{
+    return Evolution::collective(&session->FileConnection, catalogue, grupo,
+                                 session->fullAccess() ? nullptr : &session->UserKey, years,
+                                 error);
+}
+
 ChartData initialChart()
 {
     ChartData data;
@@ -238,7 +290,8 @@ bool count(AnswersSession* session, const QVector<CatalogueItem>& catalogue, con
 
 QStringList kindNames()
 {
-    return {"porcentajes", "equipo", "mobiliario", "entorno", "programas", "organizacion"};
+    return {"porcentajes", "equipo",       "mobiliario",         "entorno",
+            "programas",   "organizacion", "evolucion-colectiva"};
 }
 
 std::optional<ChartKind> kindFromName(const QString& name)

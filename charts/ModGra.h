@@ -10,13 +10,18 @@
 namespace desklab {
 
 class AnswersSession;
+namespace Evolution {
+struct YearRow;
+}
 
-// One row of the chart data table: the row label and the two value texts ("###.##").
+// One row of the chart data table: the row label and the two value texts ("###.##"), or,
+// on a chart of several series, one value text per series in `values`.
 struct ChartRow
 {
     QString label;
     QString rd;
     QString on;
+    QStringList values = {};
 };
 
 // The value axis: bounds and the major and minor divisions.
@@ -38,10 +43,13 @@ struct ChartData
     ChartAxis axis;
     QString rdSeries = QStringLiteral("Real Decreto");
     QString onSeries = QStringLiteral("Otras Normas");
+    // Set on a chart of several series (the collective evolution, one per year): their names,
+    // each row's values in the same order. Empty: the two series above, from rd and on.
+    QStringList series = {};
 };
 
-// The six charts: the percentage of workstations failing each section, and the workstations
-// failing each item of one section (1 to 5).
+// The charts: the percentage of workstations failing each section, the workstations failing
+// each item of one section (1 to 5), and the percentage failing each section year by year.
 enum class ChartKind
 {
     Porcentajes = 0,
@@ -49,7 +57,8 @@ enum class ChartKind
     Mobiliario,
     Entorno,
     Programas,
-    Organizacion
+    Organizacion,
+    EvolucionColectiva
 };
 
 namespace ModGra {
@@ -62,7 +71,7 @@ double ValueOf(const QString& text);
 // numerator / denominator rounded to a whole number, a half going to the even neighbour.
 qint64 RoundHalfEven(qint64 numerator, qint64 denominator);
 
-int sectionOf(ChartKind kind); // 0 for the percentage chart
+int sectionOf(ChartKind kind); // 1..5 for a section chart, 0 for any other
 QString title(ChartKind kind);
 // The fixed row labels of a section chart (section 1..5) and of the percentage chart (the
 // sections' whole names).
@@ -87,8 +96,22 @@ QStringList AxisLabels(const ChartAxis& axis);
 // The line under the title that names the workstations counted.
 QString groupCaption(bool all, const QString& grupo, const QString& entidad);
 
-// The whole chart of one kind from the collective counts.
+// The whole chart of one kind but the collective evolution (evolutionChart) from the
+// collective counts.
 ChartData chart(ChartKind kind, const CollectiveCounts& counts, const QString& group = {});
+// The series names of a chart and the numbers of one of its rows, in the same order.
+QStringList seriesNames(const ChartData& data);
+QVector<double> rowValues(const ChartData& data, const ChartRow& row);
+
+// The collective evolution: one row per section, one series per year (the last MaxYears
+// years; the report's table has them all), the share of the workstations evaluated that year
+// that fail at least one item of the section.
+inline constexpr int MaxYears = 10;
+ChartData evolutionChart(const QList<Evolution::YearRow>& years, const QString& group = {});
+// The years of the collective evolution over the user's view, or one group of it.
+bool countYears(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
+                const QString* grupo, QList<Evolution::YearRow>* years, DbError* error);
+
 // What the window shows before any chart was counted.
 ChartData initialChart();
 
@@ -96,7 +119,8 @@ ChartData initialChart();
 bool count(AnswersSession* session, const QVector<CatalogueItem>& catalogue, const QString* grupo,
            CollectiveCounts* counts, DbError* error);
 
-// "porcentajes", "equipo", "mobiliario", "entorno", "programas", "organizacion".
+// "porcentajes", "equipo", "mobiliario", "entorno", "programas", "organizacion",
+// "evolucion-colectiva".
 std::optional<ChartKind> kindFromName(const QString& name);
 QStringList kindNames();
 

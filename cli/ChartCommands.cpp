@@ -4,13 +4,14 @@
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
 #include "questionnaire/Catalogue.h"
+#include "results/Evolution.h"
 
 namespace desklab::cli {
 
 namespace {
 
 const QString KindWords = QStringLiteral("porcentajes|equipo|mobiliario|entorno|programas|"
-                                         "organizacion");
+                                         "organizacion|evolucion-colectiva");
 
 // Takes the chart kind, the first positional argument, out of the arguments so that the
 // answers file becomes the first; an option value that happens to read like a kind stays.
@@ -60,17 +61,25 @@ int countChart(Context& c, ChartKind kind, ChartData* data)
         return Refused;
     }
     const QString grupo = c.option("--grupo");
-    CollectiveCounts counts;
+    const QString* oneGroup = c.hasOption("--grupo") ? &grupo : nullptr;
     DbError error;
-    if (!ModGra::count(&s, catalogue, c.hasOption("--grupo") ? &grupo : nullptr, &counts, &error)) {
-        return c.refuse(error.description);
+    bool empty = false;
+    if (kind == ChartKind::EvolucionColectiva) {
+        QList<Evolution::YearRow> years;
+        if (!ModGra::countYears(&s, catalogue, oneGroup, &years, &error)) {
+            return c.refuse(error.description);
+        }
+        empty = years.isEmpty();
+        *data = ModGra::evolutionChart(years, groupCaption(s, oneGroup));
+    } else {
+        CollectiveCounts counts;
+        if (!ModGra::count(&s, catalogue, oneGroup, &counts, &error)) {
+            return c.refuse(error.description);
+        }
+        empty = counts.workstations == 0;
+        *data = ModGra::chart(kind, counts, groupCaption(s, oneGroup));
     }
-    if (counts.workstations == 0) {
-        return c.refuse(QStringLiteral("No hay datos a tratar"));
-    }
-    *data = ModGra::chart(kind, counts,
-                          groupCaption(s, c.hasOption("--grupo") ? &grupo : nullptr));
-    return Ok;
+    return empty ? c.refuse(QStringLiteral("No hay datos a tratar")) : Ok;
 }
 
 const QString ChartDataUsage = QStringLiteral("chart-data ") + KindWords + " FILE.pue [--grupo G]";
@@ -103,8 +112,14 @@ int chartData(Context& c)
     }
     c.out << "title\t" << data.title << '\n';
     c.out << "group\t" << data.group << '\n';
+    // A chart of several series names them first, and each row gives a value per series.
+    if (!data.series.isEmpty()) {
+        c.out << "series\t" << data.series.join(QLatin1Char('\t')) << '\n';
+    }
     for (const ChartRow& row : data.rows) {
-        c.out << row.label << '\t' << row.rd << '\t' << row.on << '\n';
+        const QStringList values =
+            data.series.isEmpty() ? QStringList{row.rd, row.on} : row.values;
+        c.out << row.label << '\t' << values.join(QLatin1Char('\t')) << '\n';
     }
     c.out << "axis\t" << data.axis.minimum << '\t' << data.axis.maximum << '\t' << data.axis.major
           << '\n';

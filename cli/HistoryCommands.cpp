@@ -125,6 +125,38 @@ int due(Context& c)
     return Ok;
 }
 
+const char* const NextDateUsage =
+    "uso: desklab-cli next-date FILE.pue --grupo G --num N (--fecha AAAA-MM-DD | --ninguna)";
+
+// The next evaluation of a workstation on a day set by hand, or (--ninguna) back to the
+// file's interval.
+int nextDate(Context& c)
+{
+    if (c.hasOption("--fecha") == c.hasOption("--ninguna")) {
+        c.err << NextDateUsage << Qt::endl;
+        return BadUsage;
+    }
+    QDate next;
+    if (!dateOption(c, QStringLiteral("--fecha"), &next)) {
+        return Refused;
+    }
+    AnswersSession s;
+    if (!openSession(c, &s) || !findWorkstation(c, s, c.option("--grupo"), c.option("--num"))) {
+        return Refused;
+    }
+    const QString refusal = Reevaluation::nextDateRefusal(
+        s.Workstations.value(QStringLiteral("FEC_EVALUA")).toDate(), next);
+    if (!refusal.isEmpty()) {
+        return c.refuse(refusal);
+    }
+    DbError error;
+    if (!History::setNextDate(&s.FileConnection, s.Workstations.text(QStringLiteral("grupo")),
+                              s.Workstations.text(QStringLiteral("num_p")), next, &error)) {
+        return c.refuse(error.description);
+    }
+    return Ok;
+}
+
 QString currentPair(const AnswersSession& s, QString* numP)
 {
     *numP = s.Workstations.text(QStringLiteral("num_p"));
@@ -247,6 +279,13 @@ QList<Command> historyCommands()
          {"--grupo", "--num", "--reason", "--date", "--evaluador"},
          {},
          {"--grupo", "--num", "--reason"}},
+        {{"next-date"},
+         1,
+         "next-date FILE.pue --grupo G --num N (--fecha YYYY-MM-DD | --ninguna)" + note,
+         nextDate,
+         {"--grupo", "--num", "--fecha"},
+         {"--ninguna"},
+         {"--grupo", "--num"}},
         {{"due"},
          1,
          "due FILE.pue [--days N] [--grupo G]" + note,

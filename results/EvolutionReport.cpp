@@ -65,10 +65,10 @@ void addDetail(ReportSection& d, const Column* columns, int count, int height)
     }
 }
 
-// The two evaluations and their RD/ON counts side by side.
+// The two evaluations and their RD/ON counts side by side. The date row has room for three
+// lines: the reason and a long evaluator's name wrap under the date.
 void addComparisonHeader(ReportSection& h, const WorkstationEvolution& e)
 {
-    h.height = 2100;
     const Evaluation& w = e.latest;
     h.addLabel(QStringLiteral("rlblPuesto"),
                QStringLiteral("Grupo %1 · Puesto %2").arg(w.grupo.trimmed(), w.numP.trimmed()) +
@@ -84,16 +84,20 @@ void addComparisonHeader(ReportSection& h, const WorkstationEvolution& e)
          QString::number(e.latestCounts.rd)},
         {QStringLiteral("Incumplimientos ON"), QString::number(e.earlierCounts.on),
          QString::number(e.latestCounts.on)}};
+    const int heights[] = {720, 360, 360};
     for (int c = 0; c < 3; ++c) {
         h.addBox(QRect(col[c], 480, 3400, 360), LightGrey);
         h.addLabel({}, heads[c], QRect(col[c], 480, 3400, 360), arial(8, true), Centre);
+        int top = 840;
         for (int r = 0; r < rows.size(); ++r) {
-            const QRect cell(col[c], 840 + r * 360, 3400, 360);
+            const QRect cell(col[c], top, 3400, heights[r]);
             h.addBox(cell);
             h.addLabel(QStringLiteral("rlblC%1%2").arg(r).arg(c), rows[r][c],
                        cell.adjusted(60, 0, -60, 0), arial(9, c == 0),
                        c == 0 ? Left : Centre);
+            top += heights[r];
         }
+        h.height = top + 360;
     }
 }
 
@@ -227,10 +231,11 @@ namespace {
 const Column DueColumns[] = {
     {"GRUPO", "GRUPO", 900, Centre},
     {"PUESTO", "NUM_P", 1100, Centre},
-    {"DENOMINACIÓN DEL PUESTO", "PUESTO", 3606, Left},
+    {"DENOMINACIÓN DEL PUESTO", "PUESTO", 3206, Left},
     {"ÚLTIMA EVALUACIÓN", "ULTIMA", 1500, Centre},
     {"FECHA PREVISTA", "PREVISTA", 1500, Centre},
-    {"SITUACIÓN", "ESTADO", 1600, Centre},
+    // Wide enough for "Comprobar medidas" on one line.
+    {"SITUACIÓN", "ESTADO", 2000, Centre},
 };
 
 } // namespace

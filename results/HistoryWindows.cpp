@@ -173,6 +173,8 @@ private:
         form->addRow(new QLabel(QStringLiteral("Intervalo del archivo: %1 meses")
                                     .arg(History::intervalMonths(&m_main->session().FileConnection)),
                                 this));
+        // A number of days and a group number need no more room than they take.
+        form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
         layout->addLayout(form);
         connect(m_group, &QLineEdit::returnPressed, this, [this] { fill(); });
     }
@@ -187,8 +189,16 @@ private:
                                             QStringLiteral("Situación")});
         m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_table->horizontalHeader()->setStretchLastSection(true);
-        static_cast<QVBoxLayout*>(layout())->addWidget(m_table);
+        // Every heading whole; the workstation's name takes what is left.
+        QHeaderView* header = m_table->horizontalHeader();
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(2, QHeaderView::Stretch);
+        m_table->verticalHeader()->hide();
+        m_count = new QLabel(this);
+        m_count->setObjectName(QStringLiteral("Cuenta"));
+        auto* box = static_cast<QVBoxLayout*>(layout());
+        box->addWidget(m_table);
+        box->addWidget(m_count);
     }
     void fill()
     {
@@ -209,6 +219,13 @@ private:
                 m_table->setItem(r, c, new QTableWidgetItem(cells[c]));
             }
         }
+        // An empty list says so, rather than look like one that failed to fill.
+        m_count->setText(m_list.isEmpty()
+                             ? QStringLiteral("Ningún puesto pendiente de reevaluación en este plazo.")
+                         : m_list.size() == 1
+                             ? QStringLiteral("1 puesto pendiente de reevaluación.")
+                             : QStringLiteral("%1 puestos pendientes de reevaluación.")
+                                   .arg(m_list.size()));
     }
     void print()
     {
@@ -224,6 +241,7 @@ private:
     QSpinBox* m_days;
     QLineEdit* m_group;
     QTableWidget* m_table;
+    QLabel* m_count;
     QList<DueWorkstation> m_list;
 };
 

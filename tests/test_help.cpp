@@ -67,6 +67,15 @@ private slots:
             {"FormGrupo", 211, "Elegir un grupo"},
             {"FormClaveA", 212, "Abrir un archivo"},
             {"FormAnyadir", 3, "Menú Datos"},
+            {"FormNuevaEvaluacion", 213, "Nueva evaluación"},
+            {"FormPendientes", 214, "Puestos pendientes de reevaluación"},
+            {"DRPendientes", 214, "Puestos pendientes de reevaluación"},
+            {"FormOpcionesArchivo", 215, "Opciones del archivo"},
+            {"FormEvolucion", 216, "Evolución del puesto"},
+            {"DREvolucion", 216, "Evolución del puesto"},
+            {"DREvolucionColectiva", 217, "Evolución colectiva"},
+            {"FormEvaluacionAnterior", 218, "Evaluación anterior"},
+            {"FormProximaEvaluacion", 219, "Próxima evaluación"},
         };
         for (const auto& [window, topic, title] : rows) {
             QTest::addRow("%s", window) << window << topic << QString::fromUtf8(title);

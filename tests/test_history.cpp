@@ -7,10 +7,13 @@
 #include "answers/History.h"
 #include "answers/Medidas.h"
 #include "answers/Reevaluation.h"
+#include "charts/ChartPainter.h"
+#include "charts/ModGra.h"
 #include "questionnaire/Catalogue.h"
 #include "results/Evolution.h"
 #include "register/WorkstationRegister.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -656,6 +659,118 @@ private slots:
         QCOMPARE(years[0].workstations, 1);
         QCOMPARE(years[0].percent[1], 0.0);
     }
+    // The collective evolution as a chart: the sections as rows, one series per year, the
+    // percentages to a tenth; desklab-cli prints the same table and draws it as a PNG.
+    void collectiveEvolutionChart()
+    {
+        QVector<CatalogueItem> catalogue;
+        QVERIFY(Catalogue::readAll(&catalogue, nullptr));
+        Fixture f;
+        // 2024: 1/7 fails nothing by its last evaluation of the year, 2/3 fails an item of the
+        // first section; 2025: 1/7 fails one of the first section.
+        f.store("1", "7", answersFailing(catalogue, {}), "2024-09-01");
+        QCOMPARE(f.visit("1", "7", "Periódica", "2025-03-01"), QString());
+        f.store("1", "7", answersFailing(catalogue, {"1"}), "2025-03-01");
+        f.store("2", "3", answersFailing(catalogue, {"2"}), "2024-05-01");
+        QList<Evolution::YearRow> years;
+        QVERIFY(Evolution::collective(f.db(), catalogue, nullptr, nullptr, &years, nullptr));
+        const ChartData chart = ModGra::evolutionChart(years, "Todos los grupos");
+        QCOMPARE(chart.series, QStringList({"2024", "2025"}));
+        QCOMPARE(chart.rows.size(), 5);
+        QCOMPARE(chart.rows[0].label, QString("Equipo informático"));
+        QCOMPARE(chart.rows[0].values, QStringList({"50.", "100."}));
+        for (int s = 1; s < 5; ++s) {
+            QCOMPARE(chart.rows[s].values, QStringList({".", "."}));
+        }
+        QCOMPARE(ModGra::rowValues(chart, chart.rows[0]), QVector<double>({50, 100}));
+
+        f.session.close();
+        CliResult r = runCli({"chart-data", "evolucion-colectiva", f.path}, "clave\n");
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains("series\t2024\t2025\nEquipo informático\t50.\t100.\n"),
+                 qPrintable(r.out));
+        QVERIFY(r.out.contains("group\tTodos los grupos\n"));
+        const QString png = f.dir.filePath("evolucion.png");
+        r = runCli({"chart", "evolucion-colectiva", f.path, "--grupo", "1", "--png", png},
+                   "clave\n");
+        QCOMPARE(r.code, 0);
+        const QImage picture(png);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.size(), (ChartPainter::logicalSize() * 2).toSize());
+        r = runCli({"chart", "evolucion-colectiva", f.path, "--grupo", "9", "--png", png},
+                   "clave\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("No hay datos a tratar"));
+    }
+
+    // Many years: the chart keeps the last ten, the values rounded to a tenth.
+    void collectiveEvolutionChartKeepsTheLastYears()
+    {
+        QList<Evolution::YearRow> years;
+        for (int year = 2010; year <= 2021; ++year) {
+            Evolution::YearRow row;
+            row.year = year;
+            row.workstations = 3;
+            row.percent[1] = 100.0 / 3;
+            years << row;
+        }
+        const ChartData chart = ModGra::evolutionChart(years);
+        QCOMPARE(chart.series.size(), ModGra::MaxYears);
+        QCOMPARE(chart.series.first(), QString("2012"));
+        QCOMPARE(chart.series.last(), QString("2021"));
+        QCOMPARE(chart.rows[0].values.first(), QString("33.3"));
+    }
+
+    // desklab-cli next-date: a day set by hand, or none, on a workstation of the view; a bad
+    // date, a day before the last evaluation, an unknown pair or a wrong use change nothing.
+    void cliNextDate_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message"); // part of standard error
+        QTest::addColumn<QString>("next");    // 1/7's next date afterwards (2027-01-01 before)
+        const QStringList pair{"--grupo", "1", "--num", "7"};
+        const QString before = "2027-01-01";
+        QTest::newRow("a day") << pair + QStringList{"--fecha", "2026-09-30"} << "clave" << 0
+                               << "" << "2026-09-30";
+        QTest::newRow("the day of the last evaluation")
+            << pair + QStringList{"--fecha", "2025-03-01"} << "clave" << 0 << "" << "2025-03-01";
+        QTest::newRow("none") << pair + QStringList{"--ninguna"} << "clave" << 0 << "" << "";
+        QTest::newRow("no such day") << pair + QStringList{"--fecha", "2026-02-29"} << "clave"
+                                     << 1 << "Fecha no válida (AAAA-MM-DD): 2026-02-29" << before;
+        QTest::newRow("written another way") << pair + QStringList{"--fecha", "30/09/2026"}
+                                             << "clave" << 1 << "Fecha no válida" << before;
+        QTest::newRow("before the last evaluation")
+            << pair + QStringList{"--fecha", "2025-02-28"} << "clave" << 1
+            << "no puede ser anterior a la última evaluación del puesto (01/03/2025)" << before;
+        QTest::newRow("unknown pair")
+            << QStringList{"--grupo", "1", "--num", "8", "--fecha", "2026-09-30"} << "clave" << 1
+            << "No existe el puesto 8 del grupo 1" << before;
+        QTest::newRow("another user's workstation")
+            << pair + QStringList{"--fecha", "2026-09-30"} << "otro" << 1
+            << "No existe el puesto 7 del grupo 1" << before;
+        QTest::newRow("a day and none") << pair + QStringList{"--fecha", "2026-09-30", "--ninguna"}
+                                        << "clave" << 2 << "uso:" << before;
+        QTest::newRow("neither") << pair << "clave" << 2 << "uso:" << before;
+    }
+    void cliNextDate()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, typed);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QFETCH(QString, next);
+        Fixture f;
+        QVERIFY(History::setNextDate(f.db(), "1", "7", QDate(2027, 1, 1), nullptr));
+        f.session.close();
+        const CliResult r = runCli(QStringList{"next-date", f.path} + args, (typed + "\n").toUtf8());
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        f.openAs("clave");
+        QCOMPARE(History::nextDate(f.db(), "1", "7").toString(Qt::ISODate), next);
+    }
+
     // The export database carries the history in a table, the user's own only.
     void exportCarriesTheHistory_data()
     {

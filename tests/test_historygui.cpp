@@ -1,13 +1,21 @@
 #include "GuiTestKit.h"
+#include "PdfText.h"
 
 #include "answers/AnswersFile.h"
 #include "answers/CrearX.h"
 #include "answers/History.h"
 #include "app/FormDesklab.h"
 #include "platform/Clock.h"
+#include "platform/ui/CommandBar.h"
 #include "register/WorkstationRegister.h"
 
+#include <QAction>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -60,6 +68,28 @@ struct Fixture
         return out;
     }
 };
+
+// Gives 1/7 a second visit: the evaluation of 2025-03-01 ("SSNN", Inicial) moves into the
+// history and the current one is "NNNN" of 2026-04-01.
+void secondVisit(Fixture& f)
+{
+    Database* db = &f.s().FileConnection;
+    QCOMPARE(History::newVisit(db, "1", "7", nullptr,
+                               {"Periódica", "Eva", QDate(2026, 4, 1), false}, nullptr),
+             QString());
+    QVERIFY(db->exec("UPDATE RESPUESTAS SET Preguntas = 'NNNN' WHERE num_p = '7'"));
+    f.s().requery(nullptr);
+    f.s().findBuscar(AnswersFile::buscarKey("1", "7"));
+}
+
+// Runs a command from its entry in the window's menus, as a click on it does.
+void fromMenu(FormDesklab& window, const QString& key)
+{
+    const QList<QAction*> actions = window.bar()->actions(key);
+    QVERIFY2(!actions.isEmpty(), qPrintable(key));
+    QVERIFY(actions.first()->isEnabled());
+    actions.first()->trigger();
+}
 
 // Closes the questionnaire whenever it opens while the watch lives, and counts how often.
 struct QuestionnaireWatch
@@ -278,6 +308,137 @@ private slots:
         });
         f.window.dispatch("EvolucionCole");
         QVERIFY(previewed);
+    }
+
+    // "Evaluación anterior": the past evaluation chosen, as its summary or complete report,
+    // in the preview with its own date and marked; the grid row keeps the current one.
+    void pastEvaluationFromTheWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("summary") << "Resumen" << "DRResumenP";
+        QTest::newRow("complete") << "Completo" << "DRComp";
+    }
+    void pastEvaluationFromTheWindow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, report);
+        Fixture f;
+        secondVisit(f);
+        QStringList listed;
+        onDialog("FormEvaluacionAnterior", [&](QDialog* d) {
+            auto closing = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            auto* dates = d->findChild<QComboBox*>("Fecha");
+            for (int i = 0; i < dates->count(); ++i) {
+                listed << dates->itemText(i);
+            }
+            click(d, kind);
+            click(d, "CmdOk");
+        });
+        const QString pdf = f.dir.filePath("anterior.pdf");
+        QString title;
+        onDialog(report, [&](QDialog* p) {
+            title = p->windowTitle();
+            DialogService::queueFileName(pdf);
+            click(p, "BtnPdf");
+            p->reject();
+        });
+        fromMenu(f.window, "EvalAnterior");
+        QCOMPARE(listed, QStringList{"01/03/2025 · Inicial"});
+        QVERIFY2(title.endsWith("Evaluación anterior"), qPrintable(title));
+        const QString text = pdfToText(pdf);
+        QVERIFY2(text.contains("EVALUACIÓN ANTERIOR") && text.contains("01/03/2025"),
+                 qPrintable(text.left(2000)));
+        QVERIFY(!text.contains("01/04/2026"));
+        QCOMPARE(f.s().Workstations.text("Preguntas"), QString("NNNN"));
+        QCOMPARE(f.s().Workstations.value("FEC_EVALUA").toDate(), QDate(2026, 4, 1));
+        QCOMPARE(f.history().size(), 2);
+    }
+
+    // A workstation without past evaluations says so and opens nothing.
+    void pastEvaluationWithoutHistory()
+    {
+        Fixture f;
+        fromMenu(f.window, "EvalAnterior");
+        QCOMPARE(MessageSeam::shownTexts(),
+                 QStringList{"El puesto no tiene evaluaciones anteriores"});
+    }
+
+    // "Próxima evaluación": a day set by hand is kept, one before the last evaluation refused
+    // with the dialog left open, and the file's interval takes over again.
+    void nextDateByHand()
+    {
+        Fixture f;
+        Database* db = &f.s().FileConnection;
+        QString offered;
+        onDialog("FormProximaEvaluacion", [&](QDialog* d) {
+            offered = d->findChild<QRadioButton*>("SegunIntervalo")->text();
+            auto* day = d->findChild<QDateEdit*>("Fecha");
+            QVERIFY(!day->isEnabled());
+            click(d, "ElDia");
+            QVERIFY(day->isEnabled());
+            day->setDate(QDate(2025, 2, 1));
+            // Refused: the same dialog comes back, and the later day is kept.
+            onDialog("FormProximaEvaluacion", [](QDialog* again) {
+                again->findChild<QDateEdit*>("Fecha")->setDate(QDate(2026, 9, 30));
+                click(again, "CmdOk");
+            });
+            click(d, "CmdOk");
+        });
+        fromMenu(f.window, "ProximaEval");
+        QCOMPARE(offered, QString("Según el &intervalo del archivo (24 meses): 01/03/2027"));
+        QVERIFY(MessageSeam::shownTexts().join('\n').contains("no puede ser anterior"));
+        QCOMPARE(History::nextDate(db, "1", "7"), QDate(2026, 9, 30));
+        onDialog("FormProximaEvaluacion", [](QDialog* d) {
+            QVERIFY(d->findChild<QRadioButton*>("ElDia")->isChecked());
+            QCOMPARE(d->findChild<QDateEdit*>("Fecha")->date(), QDate(2026, 9, 30));
+            click(d, "SegunIntervalo");
+            click(d, "CmdOk");
+        });
+        fromMenu(f.window, "ProximaEval");
+        QCOMPARE(History::nextDate(db, "1", "7"), QDate());
+    }
+
+    // "Gráfico de evolución colectiva" opens the chart window on the evolution of the group
+    // chosen, one bar series per year; its button shows it again after another chart.
+    void collectiveEvolutionChart()
+    {
+        Fixture f;
+        secondVisit(f);
+        onDialog("FormGrupo", [](QDialog* d) {
+            auto* combo = d->findChild<QComboBox*>("CmbGrupo");
+            combo->setCurrentIndex(combo->findText("Todos"));
+            click(d, "CmdOK");
+        });
+        QList<QStringList> seen;
+        onDialog("FormGraficos", [&](QDialog* d) {
+            auto closing = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            auto series = [d] {
+                QStringList names;
+                QChart* chart = d->findChild<QChartView*>("MSChart1")->chart();
+                for (QAbstractSeries* s : chart->series()) {
+                    for (QBarSet* set : static_cast<QBarSeries*>(s)->barSets()) {
+                        names << set->label();
+                    }
+                }
+                return names;
+            };
+            seen << series();
+            click(d, "CSCmdBtn1");
+            seen << series();
+            click(d, "CmdEvolucion");
+            seen << series();
+            click(d, "CSCmdBtn8");
+        });
+        fromMenu(f.window, "GraficoEvolucion");
+        const QStringList years{"2025", "2026"};
+        QCOMPARE(seen, (QList<QStringList>{years, {"Real Decreto", "Otras Normas"}, years}));
     }
 };
 
