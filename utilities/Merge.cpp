@@ -14,6 +14,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace desklab::Merge {
@@ -98,11 +100,38 @@ QByteArrayView textBytes(sqlite3_stmt* row, int column)
     return QByteArrayView(text, sqlite3_column_bytes(row, column));
 }
 
-// The identity key of a row's group and number, as WorkstationIdentities compares them.
-QString rowKey(sqlite3_stmt* row, int grupo, int numP)
+// Appends a text's identity: an ASCII text, as nearly every one in a large file is, lowered
+// byte by byte; any other folded as TextIdentity folds it. Two texts are the same workstation
+// text exactly when their identities are equal bytes.
+void appendIdentity(QByteArray* key, QByteArrayView text)
 {
-    return TextIdentity::workstationKey(QString::fromUtf8(textBytes(row, grupo)),
-                                        QString::fromUtf8(textBytes(row, numP)));
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii) {
+        key->append(TextIdentity::folded(QString::fromUtf8(text)).toUtf8());
+        return;
+    }
+    const qsizetype start = key->size();
+    key->append(text);
+    for (char* c = key->data() + start; c != key->data() + key->size(); ++c) {
+        if (*c >= 'A' && *c <= 'Z') {
+            *c = char(*c - 'A' + 'a');
+        }
+    }
+}
+
+// The identity key of a row's group and number, as WorkstationIdentities compares them, kept
+// as UTF-8 bytes: a merge of a large file builds one for every row of both files.
+QByteArray rowKey(sqlite3_stmt* row, int grupo, int numP)
+{
+    const QByteArrayView g = textBytes(row, grupo);
+    const QByteArrayView n = textBytes(row, numP);
+    QByteArray key;
+    key.reserve(g.size() + n.size() + 1);
+    appendIdentity(&key, g);
+    key.append('\0');
+    appendIdentity(&key, n);
+    return key;
 }
 
 // The two passwords of a merge, for handing rows over from one to the other: rows written
@@ -122,12 +151,12 @@ struct Passwords
 
 // The workstations the destination holds, by identity (full case folding, as
 // WorkstationIdentities compares them); only the keys are kept.
-QSet<QString> destinationIdentities(Database& destination)
+QSet<QByteArray> destinationIdentities(Database& destination, int sourceRows)
 {
-    QSet<QString> seen;
+    QSet<QByteArray> seen;
     const int rows =
         destination.scalar(QStringLiteral("SELECT count(*) FROM RESPUESTAS")).toInt();
-    seen.reserve(rows);
+    seen.reserve(rows + sourceRows); // the source's rows join them without a rehash
     destination.forEachRow(QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS"), {},
                            [&seen](sqlite3_stmt* row) { seen.insert(rowKey(row, 0, 1)); },
                            nullptr);
@@ -175,7 +204,7 @@ bool insertRow(Database& destination, sqlite3_stmt* insert, sqlite3_stmt* row,
 bool copyRows(Database& source, Database& destination, const Passwords& passwords, int total,
               const Progress& progress, const Cancelled& cancelled, int* added, DbError* error)
 {
-    QSet<QString> seen = destinationIdentities(destination);
+    QSet<QByteArray> seen = destinationIdentities(destination, total);
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(destination.handle(), InsertRow, -1, &insert, nullptr) != SQLITE_OK) {
         *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
