@@ -13,8 +13,10 @@
 # bench_make_answers and bench_open are built. Files are made once in WORK_DIR (default: a
 # folder under /tmp) and kept for later runs. Needs the Debian packages sqlcipher and time.
 # SIZES (default "10000 100000"), OPEN_SIZES (default "1000 10000 100000") and REPEAT
-# (default 3) may be set in the environment. Everything runs under nice -n 10. The reports are
-# written to PDF (pdfinfo, of poppler-utils, counts their pages).
+# (default 3) may be set in the environment, and PARTS (default "read utilities open") to run
+# only some of the three parts: the reads, the utilities and long reports, and bench_open.
+# Everything runs under nice -n 10. The reports are written to PDF (pdfinfo, of poppler-utils,
+# counts their pages).
 set -eu
 
 build=$(cd "${1:?uso: large_files.sh BUILD_DIR [WORK_DIR]}" && pwd)
@@ -22,9 +24,17 @@ work=${2:-/tmp/desklab-bench}
 sizes=${SIZES:-"10000 100000"}
 open_sizes=${OPEN_SIZES:-"1000 10000 100000"}
 repeat=${REPEAT:-3}
+parts=${PARTS:-"read utilities open"}
 password=bench
 bin="$build/bin"
-for tool in desklab-cli bench_make_answers bench_open; do
+wants() {
+    case " $parts " in *" $1 "*) return 0 ;; *) return 1 ;; esac
+}
+tools="desklab-cli bench_make_answers"
+if wants open; then
+    tools="$tools bench_open"
+fi
+for tool in $tools; do
     [ -x "$bin/$tool" ] || { echo "falta $bin/$tool" >&2; exit 1; }
 done
 command -v sqlcipher >/dev/null || { echo "falta el programa sqlcipher" >&2; exit 1; }
@@ -102,6 +112,7 @@ copy_pair() {
     cp "${1%.pue}.key" "${2%.pue}.key"
 }
 
+if wants read; then
 echo "workstations  what                              seconds  peak_MiB"
 for n in $sizes; do
     f=$(file_for "$n")
@@ -115,7 +126,9 @@ for n in $sizes; do
     printf '%-13s %-33s %s\n' "$n" "sqlcipher select * order by" "$r_sqll"
     echo "$n $r_eval $r_scan $r_list $r_sqll" | awk '{ printf "%-13s ratios: evaluate/sqlcipher %.2f, list/sqlcipher %.2f\n", $1, $2 / $4, $6 / $8 }'
 done
+fi
 
+if wants utilities; then
 printf '%s\nnueva\nnueva\n' "$password" > "$work/passwd.in"
 printf '%s\n%s\n' "$password" "$password" > "$work/merge.in"
 printf "PRAGMA key = '%s';\nATTACH DATABASE '%s' AS n KEY 'nueva';\nSELECT sqlcipher_export('n');\nDETACH DATABASE n;\n" \
@@ -165,10 +178,13 @@ echo "$first_peaks $last_peaks" | awk -v a="$first_n" -v b="$last_n" '{
 rm -f "$work/passwd.pue" "$work/passwd.key" "$work/merge.pue" "$work/merge.key" \
     "$work/mergefloor.pue" "$work/mergefloor.key" "$work/export.db" "$work/listado.pdf" \
     "$work/item.pdf"
+fi
 
+if wants open; then
 echo
 echo "in the program (bench_open: password accepted -> grid painted)"
 for n in $open_sizes; do
     f=$(file_for "$n")
     QT_QPA_PLATFORM=offscreen nice -n 10 "$bin/bench_open" "$f" < "$work/password"
 done
+fi

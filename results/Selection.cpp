@@ -97,37 +97,101 @@ bool WorkstationSelection::forEachName(Order order,
     return read(order, false, row, error);
 }
 
-// The rows in the order asked for; without the answers, the engine sorts only the names, which
-// keeps the memory of the sort small on a large file.
+namespace {
+
+// One row of RESPUESTAS read by its rowid, for a pass that has the rows' order already.
+class RowById
+{
+public:
+    RowById(Database* db, bool answers) : m_db(db)
+    {
+        const QByteArray sql = answers ? QByteArrayLiteral("SELECT GRUPO, NUM_P, PUESTO, ENTIDAD, "
+                                                           "Preguntas, FEC_EVALUA FROM RESPUESTAS "
+                                                           "WHERE rowid = ?")
+                                       : QByteArrayLiteral("SELECT GRUPO, NUM_P, PUESTO, ENTIDAD, "
+                                                           "NULL, NULL FROM RESPUESTAS WHERE "
+                                                           "rowid = ?");
+        m_rc = sqlite3_prepare_v2(db->handle(), sql.constData(), int(sql.size()), &m_stmt, nullptr);
+    }
+    ~RowById() { sqlite3_finalize(m_stmt); }
+    RowById(const RowById&) = delete;
+    RowById& operator=(const RowById&) = delete;
+
+    // Reads the row into *into; false with the engine's error when the read fails. A row that
+    // is not there leaves *found false.
+    bool read(qint64 id, WorkstationRow* into, bool* found, DbError* error)
+    {
+        if (m_rc == SQLITE_OK) {
+            sqlite3_bind_int64(m_stmt, 1, id);
+            m_rc = sqlite3_step(m_stmt);
+        }
+        *found = m_rc == SQLITE_ROW;
+        if (*found) {
+            fill(into);
+            m_rc = SQLITE_OK;
+        } else if (m_rc == SQLITE_DONE) {
+            m_rc = SQLITE_OK;
+        }
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+        }
+        if (m_rc != SQLITE_OK && error) {
+            *error = m_db->lastError(m_rc);
+        }
+        return m_rc == SQLITE_OK;
+    }
+
+private:
+    void fill(WorkstationRow* r) const
+    {
+        r->grupo = textColumn(m_stmt, 0);
+        r->numP = textColumn(m_stmt, 1);
+        r->puesto = textColumn(m_stmt, 2);
+        r->entidad = textColumn(m_stmt, 3);
+        r->preguntas = sqlite3_column_type(m_stmt, 4) == SQLITE_NULL
+                           ? QVariant()
+                           : QVariant(textColumn(m_stmt, 4));
+        r->evaluated = wasEvaluated(r->preguntas, sqlite3_column_type(m_stmt, 5) == SQLITE_NULL
+                                                      ? QVariant()
+                                                      : QVariant(textColumn(m_stmt, 5)));
+    }
+
+    Database* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+} // namespace
+
+// The rows in the order asked for. The engine sorts only the two keys and each row's id, and
+// the rows are then read one by one by their ids: a sort of whole rows (the answers are the
+// widest column) would be held in memory in full, since the engine keeps its sorts there so
+// that no decrypted row ever reaches a temporary file. The ids are read while the sort's
+// statement is still open, so every row comes from the same state of the file.
 bool WorkstationSelection::read(Order order, bool answers,
                                 const std::function<void(const WorkstationRow&)>& row,
                                 DbError* error) const
 {
     QVariantList params;
-    QString sql = QStringLiteral("SELECT GRUPO, NUM_P, PUESTO, ENTIDAD, ") +
-                  (answers ? QStringLiteral("Preguntas, FEC_EVALUA") : QStringLiteral("NULL, NULL")) +
-                  QStringLiteral(" FROM RESPUESTAS") + where(&params);
+    QString sql = QStringLiteral("SELECT rowid FROM RESPUESTAS") + where(&params);
     sql += order == Order::GroupNumber
                ? QStringLiteral(" ORDER BY GRUPO COLLATE NUMERICO, NUM_P COLLATE NUMERICO")
                : QStringLiteral(" ORDER BY NUM_P COLLATE NUMERICO, GRUPO COLLATE NUMERICO");
+    Database& db = m_session->FileConnection;
+    RowById lookup(&db, answers);
     WorkstationRow current;
-    return m_session->FileConnection.forEachRow(
+    bool ok = true;
+    const bool read = db.forEachRow(
         sql, params,
         [&](sqlite3_stmt* stmt) {
-            current.grupo = textColumn(stmt, 0);
-            current.numP = textColumn(stmt, 1);
-            current.puesto = textColumn(stmt, 2);
-            current.entidad = textColumn(stmt, 3);
-            current.preguntas = sqlite3_column_type(stmt, 4) == SQLITE_NULL
-                                    ? QVariant()
-                                    : QVariant(textColumn(stmt, 4));
-            current.evaluated = wasEvaluated(
-                current.preguntas,
-                sqlite3_column_type(stmt, 5) == SQLITE_NULL ? QVariant()
-                                                            : QVariant(textColumn(stmt, 5)));
-            row(current);
+            bool found = false;
+            ok = ok && lookup.read(sqlite3_column_int64(stmt, 0), &current, &found, error);
+            if (ok && found) {
+                row(current);
+            }
         },
         error);
+    return ok && read;
 }
 
 } // namespace desklab

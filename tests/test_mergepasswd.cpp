@@ -106,6 +106,10 @@ private slots:
         QTest::addRow("collision beyond A-Z")
             << QList<Row>{{"Ñu", "1", ""}, {"ñu", "1", ""}} << "fuente" << 0
             << CopyingFailed + "\r\nYa existen en el archivo destino: grupo ñu, puesto 1.";
+        // Keys longer than the short ones kept in place go through the other set.
+        QTest::addRow("long collision beyond A-Z")
+            << QList<Row>{{"ÑÑÑ", "ÁÉÍÓÚ", ""}, {"ñññ", "áéíóú", ""}} << "fuente" << 0
+            << CopyingFailed + "\r\nYa existen en el archivo destino: grupo ñññ, puesto áéíóú.";
         QTest::addRow("other numbers beyond A-Z")
             << QList<Row>{{"Ñu", "1", ""}, {"ñu", "2", ""}} << "fuente" << 2 << "";
         QTest::addRow("empty source") << QList<Row>{} << "fuente" << 0 << "";

@@ -13,6 +13,10 @@
 #include "platform/db/Transaction.h"
 
 #include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <array>
 
 #include <sqlite3.h>
 
@@ -98,12 +102,76 @@ QByteArrayView textBytes(sqlite3_stmt* row, int column)
     return QByteArrayView(text, sqlite3_column_bytes(row, column));
 }
 
-// The identity key of a row's group and number, as WorkstationIdentities compares them.
-QString rowKey(sqlite3_stmt* row, int grupo, int numP)
+using KeyBytes = QVarLengthArray<char, 64>;
+
+// Appends a text's identity: an ASCII text, as nearly every one in a large file is, lowered
+// byte by byte; any other folded as TextIdentity folds it. Two texts are the same workstation
+// text exactly when their identities are equal bytes.
+void appendIdentity(KeyBytes* key, QByteArrayView text)
 {
-    return TextIdentity::workstationKey(QString::fromUtf8(textBytes(row, grupo)),
-                                        QString::fromUtf8(textBytes(row, numP)));
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii) {
+        const QByteArray folded = TextIdentity::folded(QString::fromUtf8(text)).toUtf8();
+        key->append(folded.constData(), folded.size());
+        return;
+    }
+    for (const char c : text) {
+        key->append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    }
 }
+
+// The identity key of a row's group and number, as WorkstationIdentities compares them, as
+// UTF-8 bytes built on the stack: a merge of a large file builds one for every row of both
+// files.
+KeyBytes rowKey(sqlite3_stmt* row, int grupo, int numP)
+{
+    KeyBytes key;
+    appendIdentity(&key, textBytes(row, grupo));
+    key.append('\0');
+    appendIdentity(&key, textBytes(row, numP));
+    return key;
+}
+
+// A key of up to 15 bytes held in place, zero-filled, its length in the last byte: the key of
+// nearly every workstation fits, and a set of them takes no allocation of its own per key.
+struct ShortKey
+{
+    std::array<char, 16> bytes{};
+    friend bool operator==(const ShortKey& a, const ShortKey& b) { return a.bytes == b.bytes; }
+};
+
+size_t qHash(const ShortKey& key, size_t seed)
+{
+    return qHashBits(key.bytes.data(), key.bytes.size(), seed);
+}
+
+// The workstations met so far, by identity key; a key always goes to the same one of the two
+// sets, by its length.
+class Identities
+{
+public:
+    void reserve(qsizetype count) { m_short.reserve(count); }
+    // True when the key had not been met.
+    bool add(const KeyBytes& key)
+    {
+        if (key.size() >= qsizetype(sizeof(ShortKey::bytes))) {
+            const qsizetype before = m_long.size();
+            m_long.insert(QByteArray(key.constData(), key.size()));
+            return m_long.size() != before;
+        }
+        ShortKey k;
+        std::copy(key.cbegin(), key.cend(), k.bytes.begin());
+        k.bytes.back() = char(key.size());
+        const qsizetype before = m_short.size();
+        m_short.insert(k);
+        return m_short.size() != before;
+    }
+
+private:
+    QSet<ShortKey> m_short;
+    QSet<QByteArray> m_long;
+};
 
 // The two passwords of a merge, for handing rows over from one to the other: rows written
 // with full access to the source carry its password, which must not be readable in the
@@ -122,14 +190,14 @@ struct Passwords
 
 // The workstations the destination holds, by identity (full case folding, as
 // WorkstationIdentities compares them); only the keys are kept.
-QSet<QString> destinationIdentities(Database& destination)
+Identities destinationIdentities(Database& destination, int sourceRows)
 {
-    QSet<QString> seen;
+    Identities seen;
     const int rows =
         destination.scalar(QStringLiteral("SELECT count(*) FROM RESPUESTAS")).toInt();
-    seen.reserve(rows);
+    seen.reserve(rows + sourceRows); // the source's rows join them without a rehash
     destination.forEachRow(QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS"), {},
-                           [&seen](sqlite3_stmt* row) { seen.insert(rowKey(row, 0, 1)); },
+                           [&seen](sqlite3_stmt* row) { seen.add(rowKey(row, 0, 1)); },
                            nullptr);
     return seen;
 }
@@ -175,7 +243,7 @@ bool insertRow(Database& destination, sqlite3_stmt* insert, sqlite3_stmt* row,
 bool copyRows(Database& source, Database& destination, const Passwords& passwords, int total,
               const Progress& progress, const Cancelled& cancelled, int* added, DbError* error)
 {
-    QSet<QString> seen = destinationIdentities(destination);
+    Identities seen = destinationIdentities(destination, total);
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(destination.handle(), InsertRow, -1, &insert, nullptr) != SQLITE_OK) {
         *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
@@ -189,9 +257,7 @@ bool copyRows(Database& source, Database& destination, const Passwords& password
             if (!ok) {
                 return;
             }
-            const qsizetype before = seen.size();
-            seen.insert(rowKey(row, 2, 0));
-            if (seen.size() == before) {
+            if (!seen.add(rowKey(row, 2, 0))) {
                 ok = false;
                 error->set(DbError::DuplicateKey, QStringLiteral("Puesto repetido"));
                 return;

@@ -28,18 +28,65 @@ namespace {
 
 constexpr int ProgressStep = 200;
 
-const char* const SelectOld = "SELECT num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, "
-                              "USUARIO FROM RESPUESTAS ORDER BY rowid";
-const char* const InsertNew =
-    "INSERT INTO RESPUESTAS (Buscar, num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, "
-    "USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+// The old file is attached to the new file's connection under this name while its rows are
+// copied, so the engine moves them from one file to the other without a round trip per row.
+const char* const AttachOld = "ATTACH DATABASE ? AS copied KEY ?";
+const char* const DetachOld = "DETACH DATABASE copied";
 
-// A text column's bytes as SQLite holds them (UTF-8), without a copy.
-QByteArrayView textBytes(sqlite3_stmt* row, int column)
+// The search key joins group and number as read, without trimming. The rows of the old
+// password (?1) pass to the new one (?2); other user keys stay, an absent user is written
+// blank. Every row read goes through desklab_row_copied(), which counts it for the progress.
+const char* const CopyRows =
+    "INSERT INTO main.RESPUESTAS (Buscar, num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, "
+    "USUARIO) SELECT coalesce(grupo, '') || coalesce(num_p, ''), num_p, puesto, grupo, entidad, "
+    "Preguntas, FEC_EVALUA, CASE WHEN USUARIO IS NULL THEN '' "
+    "WHEN ?1 <> '' AND CAST(USUARIO AS TEXT) = ?1 COLLATE BINARY THEN ?2 "
+    "ELSE CAST(USUARIO AS TEXT) END FROM copied.RESPUESTAS WHERE desklab_row_copied() "
+    "ORDER BY rowid";
+
+// What desklab_row_copied() counts and tells.
+struct RowCounter
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return QByteArrayView(text, sqlite3_column_bytes(row, column));
+    const Progress* progress = nullptr;
+    int total = 0;
+    int done = 0;
+};
+
+void countCopiedRow(sqlite3_context* context, int, sqlite3_value**)
+{
+    auto* counter = static_cast<RowCounter*>(sqlite3_user_data(context));
+    if (++counter->done % ProgressStep == 0 && *counter->progress) {
+        (*counter->progress)(counter->done, counter->total);
+    }
+    sqlite3_result_int(context, 1);
 }
+
+// Keeps the old file attached to the new file's connection for as long as it lives.
+class AttachedOld
+{
+public:
+    AttachedOld(Database* into, const QString& path, const QString& password) : m_into(into)
+    {
+        // The key travels as a bound value and never appears in the statement's text. A plain
+        // file is attached with an empty key, which leaves it unencrypted.
+        const QByteArray key =
+            Database::isPlainSqliteFile(path) ? QByteArray("", 0) : password.toUtf8();
+        m_attached = into->exec(QString::fromLatin1(AttachOld), {path, key});
+    }
+    ~AttachedOld()
+    {
+        if (m_attached) {
+            m_into->exec(QString::fromLatin1(DetachOld));
+        }
+    }
+    AttachedOld(const AttachedOld&) = delete;
+    AttachedOld& operator=(const AttachedOld&) = delete;
+    bool attached() const { return m_attached; }
+
+private:
+    Database* m_into;
+    bool m_attached = false;
+};
 
 bool renameFile(const QString& from, const QString& to)
 {
@@ -65,9 +112,10 @@ private:
     std::optional<Result> check();
     std::optional<QString> prepareFolder();
     Result change();
+    bool writeUnjournaled();
     bool copyRows();
     bool copyInOneTransaction(const QString& count, qlonglong* total);
-    bool copyAll(sqlite3_stmt* insert, int total);
+    bool copyAll(int total);
     bool setIndexesAside(QStringList* definitions);
     bool switchPair();
     Result refuse(const QStringList& messages);
@@ -176,7 +224,7 @@ Result Change::change()
         return fail();
     }
     m_stage = 2;
-    if (!AnswersFile::open(&m_new, m_tempDatabase, m_newPassword, nullptr)) {
+    if (!AnswersFile::open(&m_new, m_tempDatabase, m_newPassword, nullptr) || !writeUnjournaled()) {
         return fail();
     }
     m_stage = 3;
@@ -224,6 +272,17 @@ std::optional<QString> Change::prepareFolder()
     return std::nullopt;
 }
 
+// The temporary database is nobody's file until the switch: a failure or a stop before it
+// throws it away whole, and the switch flushes it to disk first. So it is written without a
+// rollback journal and without waiting for the disk at each commit, which would only guard
+// a file that is never kept half made.
+bool Change::writeUnjournaled()
+{
+    return m_new.scalar(QStringLiteral("PRAGMA main.journal_mode = OFF")).toString() ==
+               QLatin1String("off") &&
+           m_new.exec(QStringLiteral("PRAGMA main.synchronous = OFF"));
+}
+
 bool Change::copyRows()
 {
     const QString count = QStringLiteral("SELECT count(*) FROM RESPUESTAS");
@@ -251,26 +310,26 @@ bool Change::copyRows()
 // row; all within the same transaction, so a failure leaves nothing to use.
 bool Change::copyInOneTransaction(const QString& count, qlonglong* total)
 {
-    Transaction work(&m_new);
-    QStringList indexes;
-    if (!work.begin() || !setIndexesAside(&indexes)) {
-        return false;
-    }
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(m_new.handle(), InsertNew, -1, &insert, nullptr) != SQLITE_OK) {
-        return false;
-    }
     // The old file is held exclusively: its rows cannot change while they are copied.
     *total = m_old.scalar(count).toLongLong();
     if (m_progress) {
         m_progress(0, int(*total)); // a large file shows its progress from the start
     }
-    bool copied = copyAll(insert, int(*total));
-    sqlite3_finalize(insert);
-    for (const QString& definition : std::as_const(indexes)) {
-        copied = copied && m_new.exec(definition);
+    const AttachedOld old(&m_new, m_request.path, m_request.current);
+    if (!old.attached()) {
+        return false;
     }
-    return copied && work.commit();
+    Transaction work(&m_new);
+    QStringList indexes;
+    if (!work.begin() || !setIndexesAside(&indexes) || !copyAll(int(*total))) {
+        return false;
+    }
+    for (const QString& definition : std::as_const(indexes)) {
+        if (!m_new.exec(definition)) {
+            return false;
+        }
+    }
+    return work.commit();
 }
 
 // Drops the indexes of the new file's table, answering the statements that make them again.
@@ -278,7 +337,7 @@ bool Change::setIndexesAside(QStringList* definitions)
 {
     QStringList names;
     const bool read = m_new.forEachRow(
-        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+        QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND "
                        "tbl_name = 'RESPUESTAS' AND sql IS NOT NULL"),
         {},
         [&](sqlite3_stmt* row) {
@@ -292,46 +351,27 @@ bool Change::setIndexesAside(QStringList* definitions)
     for (const QString& name : std::as_const(names)) {
         QString quoted = name;
         quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        if (!m_new.exec(QStringLiteral("DROP INDEX \"%1\"").arg(quoted))) {
+        if (!m_new.exec(QStringLiteral("DROP INDEX main.\"%1\"").arg(quoted))) {
             return false;
         }
     }
     return true;
 }
 
-bool Change::copyAll(sqlite3_stmt* insert, int total)
+// Copies the attached old file's rows in one statement, counting them for the progress.
+bool Change::copyAll(int total)
 {
-    const QByteArray current = m_request.current.toUtf8();
-    const QByteArray next = m_newPassword.toUtf8();
-    int done = 0;
-    bool ok = true;
-    const bool read = m_old.forEachRow(
-        QString::fromLatin1(SelectOld), {},
-        [&](sqlite3_stmt* row) {
-            if (!ok) {
-                return;
-            }
-            // The search key joins group and number as read, without trimming.
-            const QByteArray buscar = textBytes(row, 2).toByteArray().append(textBytes(row, 0));
-            sqlite3_bind_text(insert, 1, buscar.constData(), int(buscar.size()), SQLITE_TRANSIENT);
-            for (int c = 0; c < 6; ++c) {
-                sqlite3_bind_value(insert, c + 2, sqlite3_column_value(row, c));
-            }
-            // The rows of the old password pass to the new one; other user keys stay (an
-            // absent user is written blank).
-            const QByteArrayView user = textBytes(row, 6);
-            const QByteArrayView usuario =
-                !user.isEmpty() && user == QByteArrayView(current) ? QByteArrayView(next) : user;
-            sqlite3_bind_text(insert, 8, usuario.isNull() ? "" : usuario.data(),
-                              int(usuario.size()), SQLITE_TRANSIENT);
-            ok = sqlite3_step(insert) == SQLITE_DONE;
-            sqlite3_reset(insert);
-            if (ok && ++done % ProgressStep == 0 && m_progress) {
-                m_progress(done, total);
-            }
-        },
-        nullptr);
-    return ok && read;
+    RowCounter counter{&m_progress, total};
+    sqlite3* db = m_new.handle();
+    if (sqlite3_create_function_v2(db, "desklab_row_copied", 0, SQLITE_UTF8, &counter,
+                                   countCopiedRow, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    const bool copied = m_new.exec(QString::fromLatin1(CopyRows),
+                                   {m_request.current, m_newPassword});
+    sqlite3_create_function_v2(db, "desklab_row_copied", 0, SQLITE_UTF8, nullptr, nullptr,
+                               nullptr, nullptr, nullptr);
+    return copied && counter.done == total;
 }
 
 // The new pair is on disk before anything is replaced; the database goes first, so a stop
