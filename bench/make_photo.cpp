@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const int noise = int(grain.bounded(48)) - 24;
+            const int noise = int(grain.bounded(12)) - 6;
             const int r = std::clamp(60 + 150 * x / width + noise, 0, 255);
             const int g = std::clamp(90 + 120 * y / height + noise, 0, 255);
             const int b = std::clamp(200 - 120 * (x + y) / (width + height) + noise, 0, 255);
