@@ -132,6 +132,7 @@ Document::Document(const ReportDefinition& definition, const ReportData& data, D
       m_renderer(std::make_unique<ReportRenderer>(m_definition, m_data)), m_answers(answers),
       m_photos(photos)
 {
+    m_renderer->setPagesAfter(annexPages());
 }
 
 Document::~Document() = default;
@@ -187,14 +188,12 @@ void Document::paintPage(QPainter* painter, int page)
     }
 }
 
-// The title and two slots one above the other, each a photograph fitted into it and its
-// caption under it, within the report's margins.
+// The report's page header and footer, numbered on from its own pages; between them the title
+// and two slots one above the other, each a photograph fitted into it and its caption under it.
 void Document::paintAnnexPage(QPainter* painter, int annexPage)
 {
-    const QSize page = m_renderer->pageSizeTwips();
-    const QMargins& m = m_definition.margins;
-    const QRect body(m.left(), m.top(), page.width() - m.left() - m.right(),
-                     page.height() - m.top() - m.bottom());
+    m_renderer->paintPageFrame(painter, reportPages() + annexPage);
+    const QRect body = m_renderer->bodyRect();
     painter->save();
     QFont title(QStringLiteral("Arial"));
     title.setPointSizeF(14.25);

@@ -494,6 +494,12 @@ private slots:
         QVERIFY(!pdfToText(pdf, last - 2).contains("ANEXO FOTOGRÁFICO"));
         QVERIFY(pdfToText(pdf, last - 1).contains("Fotografía 2 - Pregunta 2: Pantalla vista de lado"));
         QVERIFY(pdfToText(pdf, last).contains("Fotografía 3 - Pregunta 2: Pantalla vista de lado"));
+        // The annex pages go on with the report's own numbers, under its page header.
+        for (int page : {last - 1, last}) {
+            const QString annex = pdfToText(pdf, page);
+            QVERIFY2(annex.contains(QStringLiteral("Página %1").arg(page)), qPrintable(annex));
+            QVERIFY(annex.contains("INFORME SOBRE LA SITUACIÓN DEL PUESTO"));
+        }
         // The annex page as an image: the upright photographs show red above blue.
         QProcess render;
         render.start("pdftoppm", {"-png", "-r", "30", "-f", QString::number(last - 1), "-l",

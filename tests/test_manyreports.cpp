@@ -2,11 +2,13 @@
 #include "ListFixture.h"
 #include "PdfText.h"
 
+#include "answers/Photos.h"
 #include "platform/report/ReportBook.h"
 #include "platform/report/ReportPreview.h"
 #include "results/WorkDatabase.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QListWidget>
 
 using namespace desklab;
@@ -86,6 +88,25 @@ private slots:
         QVERIFY(group.pages >= 2);
         QVERIFY2(group.parts[1].endsWith(QStringLiteral("(pág. %1)").arg(group.pages / 2 + 1)),
                  qPrintable(group.parts.join('|')));
+    }
+
+    // "Completo de varios puestos" prints each workstation's annex after its own table: three
+    // photographs of 1/7 add two pages to its part, and the next part starts after them.
+    void completeReportsCarryTheirAnnex()
+    {
+        ListFixture f(stations());
+        const Shown before = run(f, "CompletoVarios", 1);
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        PreparedPhoto photo;
+        QVERIFY(Photos::prepareImage(picture, &photo, nullptr));
+        QVERIFY(Photos::add(&f.session().FileConnection, "1", "7", {photo, photo, photo}, nullptr,
+                            nullptr, nullptr));
+        const Shown after = run(f, "CompletoVarios", 1);
+        QCOMPARE(after.pages, before.pages + 2);
+        const int secondStarts = before.pages / 2 + 1 + 2;
+        QVERIFY2(after.parts[1].endsWith(QStringLiteral("(pág. %1)").arg(secondStarts)),
+                 qPrintable(after.parts.join('|')));
     }
 
     void restrictedModeSeesOnlyItsOwn()
