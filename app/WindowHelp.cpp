@@ -28,7 +28,7 @@ const QHash<QString, int>& topics()
         {QStringLiteral("FormImp"), 206},         {QStringLiteral("FormComb"), 207},
         {QStringLiteral("FormNew"), 208},         {QStringLiteral("DRResumenVarios"), 209},
         {QStringLiteral("DRCompVarios"), 209},    {QStringLiteral("ReportPreview"), 210},
-        {QStringLiteral("FormGrupo"), 211},
+        {QStringLiteral("FormGrupo"), 211},       {QStringLiteral("FormFotografias"), 213},
     };
     return table;
 }

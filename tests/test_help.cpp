@@ -66,6 +66,7 @@ private slots:
             {"ReportPreview", 210, "Vista previa de un informe"},
             {"FormGrupo", 211, "Elegir un grupo"},
             {"FormClaveA", 212, "Abrir un archivo"},
+            {"FormFotografias", 213, "Ventana Fotografías"},
             {"FormAnyadir", 3, "Menú Datos"},
         };
         for (const auto& [window, topic, title] : rows) {
