@@ -53,15 +53,19 @@ QString observationLine(const QString& text)
 
 namespace {
 
-// Splits a long text at blanks into pieces that fit the two lines of a report row.
+// Splits a long text at blanks into pieces that fit the two lines of a report row. The pieces
+// come out of about the same length, so that a text just too long for one row does not leave
+// a row holding its last word or two.
 QStringList pieces(const QString& text, int most)
 {
     QStringList out;
     QString rest = text;
     while (rest.size() > most) {
-        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), most);
+        const qsizetype left = (rest.size() + most - 1) / most; // the rows still needed
+        const qsizetype even = qMin<qsizetype>(most, (rest.size() + left - 1) / left);
+        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), even);
         if (cut <= 0) {
-            cut = most;
+            cut = even;
         }
         out << rest.left(cut);
         rest = rest.mid(cut).trimmed();
