@@ -32,6 +32,15 @@ void setError(QString* error, const QString& text)
     }
 }
 
+// Arial of the given size in points, measured in the twips the pages are painted in: the same
+// size on the preview's screen as on paper or in a PDF, whatever the device's resolution.
+QFont twipsFont(double points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(qRound(points * 20));
+    return font;
+}
+
 QString captionOf(const PhotoInfo& p, int k)
 {
     QString text = QStringLiteral("Fotografía %1").arg(k);
@@ -199,8 +208,9 @@ void Document::paintAnnexPage(QPainter* painter, int annexPage)
     m_renderer->paintPageFrame(painter, reportPages() + annexPage);
     const QRect body = m_renderer->bodyRect();
     painter->save();
-    QFont title(QStringLiteral("Arial"));
-    title.setPointSizeF(14.25);
+    // Photographs scaled down to their slot are drawn smooth in the preview too.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QFont title = twipsFont(14.25);
     title.setBold(true);
     painter->setFont(title);
     painter->setPen(Qt::black);
@@ -215,9 +225,7 @@ void Document::paintAnnexPage(QPainter* painter, int annexPage)
         const QRect slot(body.left(), body.top() + TitleHeight + i * (slotHeight + Gap / 2),
                          body.width(), slotHeight - Gap / 2);
         paintPhoto(painter, m_photos[index], slot.adjusted(0, 0, 0, -CaptionHeight));
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(9.75);
-        painter->setFont(font);
+        painter->setFont(twipsFont(9.75));
         painter->drawText(QRect(slot.left(), slot.bottom() - CaptionHeight, slot.width(),
                                 CaptionHeight),
                           Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap,
@@ -230,6 +238,7 @@ void Document::paintPhoto(QPainter* painter, const PhotoInfo& photo, const QRect
 {
     QByteArray jpeg;
     if (!Photos::readImage(m_answers, photo.id, &jpeg, nullptr)) {
+        painter->setFont(twipsFont(9.75));
         painter->drawText(area, Qt::AlignCenter, QStringLiteral("(imagen no disponible)"));
         return;
     }
