@@ -36,6 +36,7 @@ const QHash<QString, int>& topics()
         {QStringLiteral("DREvolucionColectiva"), 217},
         {QStringLiteral("FormEvaluacionAnterior"), 218},
         {QStringLiteral("FormProximaEvaluacion"), 219},
+        {QStringLiteral("FormFotografias"), 220},
     };
     return table;
 }

@@ -73,14 +73,10 @@ int writeEach(Context& c, bool complete, const QVector<CatalogueItem>& catalogue
         return Refused;
     }
     for (int i = 0; i < paths.size(); ++i) {
-        ReportDefinition definition;
-        ReportData data;
         QString error;
-        if (!BatchReports::buildOne(complete, catalogue, &rows, i, currentFile, &definition, &data,
-                                    &error)) {
-            return c.refuse(error);
-        }
-        if (!ReportRenderer(definition, data).writePdf(paths[i], &error)) {
+        const std::unique_ptr<PagedDocument> document =
+            BatchReports::document(complete, catalogue, &rows, i, currentFile, &error);
+        if (!document || !document->writePdf(paths[i], &error)) {
             return c.refuse(error);
         }
     }

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -68,7 +69,10 @@ void showFullSize(QWidget* parent, const QImage& image, const QString& title)
     auto* layout = new QVBoxLayout(&view);
     layout->addWidget(scroll);
     layout->addWidget(close, 0, Qt::AlignRight);
-    view.resize(qMin(image.width() + 40, 1200), qMin(image.height() + 80, 900));
+    // As large as the photograph needs, within the screen the window opens on.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : QSize(1200, 900);
+    view.resize(qMin(image.width() + 40, room.width()), qMin(image.height() + 80, room.height()));
     view.exec();
 }
 

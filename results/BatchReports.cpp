@@ -1,6 +1,8 @@
 #include "results/BatchReports.h"
 
 #include "answers/AnswersSession.h"
+#include "answers/Photos.h"
+#include "results/PhotoAnnex.h"
 #include "results/WorkstationReport.h"
 
 namespace desklab::BatchReports {
@@ -15,25 +17,57 @@ Recordset selection(AnswersSession& session, const QString* grupo)
     return rows;
 }
 
-bool buildOne(bool complete, const QVector<CatalogueItem>& catalogue, Recordset* selection, int row,
-              const QString& currentFile, ReportDefinition* definition, ReportData* data,
-              QString* error)
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error) {
+        *error = text;
+    }
+}
+
+// The report of the selection's current row, its photographs read from the file it lives in.
+std::unique_ptr<PagedDocument> currentDocument(bool complete,
+                                               const QVector<CatalogueItem>& catalogue,
+                                               const Recordset& rs, const QString& currentFile,
+                                               DbError* error)
+{
+    ReportDefinition definition;
+    ReportData data;
+    if (!WorkstationReport::build(complete, catalogue, rs, currentFile, &definition, &data,
+                                  error)) {
+        return nullptr;
+    }
+    Database* answers = rs.database();
+    const QString grupo = rs.text(QStringLiteral("GRUPO"));
+    const QString numP = rs.text(QStringLiteral("NUM_P"));
+    if (complete) {
+        return PhotoAnnex::completeReport(answers, grupo, numP, catalogue, definition, data,
+                                          error);
+    }
+    if (const int photos = Photos::count(answers, grupo, numP); photos > 0) {
+        PhotoAnnex::setPhotoCount(definition, photos);
+    }
+    return std::make_unique<RendererDocument>(std::make_unique<ReportRenderer>(definition, data));
+}
+
+} // namespace
+
+std::unique_ptr<PagedDocument> document(bool complete, const QVector<CatalogueItem>& catalogue,
+                                        Recordset* selection, int row, const QString& currentFile,
+                                        QString* error)
 {
     if (!selection->setAbsolutePosition(row + 1)) {
-        if (error) {
-            *error = QStringLiteral("El puesto %1 ya no está en el archivo.").arg(row + 1);
-        }
-        return false;
+        setError(error, QStringLiteral("El puesto %1 ya no está en el archivo.").arg(row + 1));
+        return nullptr;
     }
     DbError dbError;
-    if (!WorkstationReport::build(complete, catalogue, *selection, currentFile, definition, data,
-                                  &dbError)) {
-        if (error) {
-            *error = dbError.description;
-        }
-        return false;
+    std::unique_ptr<PagedDocument> built =
+        currentDocument(complete, catalogue, *selection, currentFile, &dbError);
+    if (!built) {
+        setError(error, dbError.description);
     }
-    return true;
+    return built;
 }
 
 std::unique_ptr<ReportBook> book(bool complete, const QVector<CatalogueItem>& catalogue,
@@ -42,11 +76,11 @@ std::unique_ptr<ReportBook> book(bool complete, const QVector<CatalogueItem>& ca
     auto rows = std::make_shared<Recordset>(std::move(selection));
     const int count = rows->recordCount();
     return std::make_unique<ReportBook>(
-        count, [complete, catalogue, rows, currentFile](int part, ReportDefinition* definition,
-                                                        ReportData* data, QString* error) {
-            return buildOne(complete, catalogue, rows.get(), part, currentFile, definition, data,
-                            error);
-        });
+        count, ReportBook::DocumentBuilder(
+                   [complete, catalogue, rows, currentFile](int part, QString* error) {
+                       return document(complete, catalogue, rows.get(), part, currentFile,
+                                       error);
+                   }));
 }
 
 QString fileName(bool complete, const QString& grupo, const QString& numP)

@@ -24,10 +24,13 @@ Recordset selection(AnswersSession& session, const QString* grupo);
 std::unique_ptr<ReportBook> book(bool complete, const QVector<CatalogueItem>& catalogue,
                                  Recordset selection, const QString& currentFile);
 
-// Builds the report of row `row` (0-based) of `selection`.
-bool buildOne(bool complete, const QVector<CatalogueItem>& catalogue, Recordset* selection, int row,
-              const QString& currentFile, ReportDefinition* definition, ReportData* data,
-              QString* error);
+// The report of row `row` (0-based) of `selection` as printed: the summary with the number of
+// the workstation's photographs, or the complete report with the observations under its
+// failed items and the annex of its photographs after the table. Null with a message when it
+// cannot be built.
+std::unique_ptr<PagedDocument> document(bool complete, const QVector<CatalogueItem>& catalogue,
+                                        Recordset* selection, int row, const QString& currentFile,
+                                        QString* error);
 
 // "Resumen grupo G puesto N.pdf" or "Completo grupo G puesto N.pdf", with every character a
 // file name cannot hold on the usual file systems replaced by "_".

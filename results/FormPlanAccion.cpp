@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace desklab {
@@ -220,6 +221,15 @@ void FormPlanAccion::buildPlanTable()
     m_plan->setColumnWidth(ColPlazo, 90);
     m_plan->setColumnWidth(ColEstado, 90);
     connect(m_plan, &QTableWidget::itemChanged, this, &FormPlanAccion::cellEdited);
+    // The rows are filled before the window takes its size; their heights are measured again
+    // once the stretching columns have their final width, and whenever it changes, so that
+    // wrapped texts get the lines they need and no more.
+    auto* heights = new QTimer(m_plan);
+    heights->setSingleShot(true);
+    heights->setInterval(0);
+    connect(heights, &QTimer::timeout, m_plan, &QTableView::resizeRowsToContents);
+    connect(m_plan->horizontalHeader(), &QHeaderView::sectionResized, heights,
+            qOverload<>(&QTimer::start));
     m_pages->addWidget(m_plan);
 }
 

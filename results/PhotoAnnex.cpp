@@ -32,6 +32,15 @@ void setError(QString* error, const QString& text)
     }
 }
 
+// Arial of the given size in points, measured in the twips the pages are painted in: the same
+// size on the preview's screen as on paper or in a PDF, whatever the device's resolution.
+QFont twipsFont(double points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(qRound(points * 20));
+    return font;
+}
+
 QString captionOf(const PhotoInfo& p, int k)
 {
     QString text = QStringLiteral("Fotografía %1").arg(k);
@@ -53,15 +62,19 @@ QString observationLine(const QString& text)
 
 namespace {
 
-// Splits a long text at blanks into pieces that fit the two lines of a report row.
+// Splits a long text at blanks into pieces that fit the two lines of a report row. The pieces
+// come out of about the same length, so that a text just too long for one row does not leave
+// a row holding its last word or two.
 QStringList pieces(const QString& text, int most)
 {
     QStringList out;
     QString rest = text;
     while (rest.size() > most) {
-        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), most);
+        const qsizetype left = (rest.size() + most - 1) / most; // the rows still needed
+        const qsizetype even = qMin<qsizetype>(most, (rest.size() + left - 1) / left);
+        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), even);
         if (cut <= 0) {
-            cut = most;
+            cut = even;
         }
         out << rest.left(cut);
         rest = rest.mid(cut).trimmed();
@@ -132,6 +145,7 @@ Document::Document(const ReportDefinition& definition, const ReportData& data, D
       m_renderer(std::make_unique<ReportRenderer>(m_definition, m_data)), m_answers(answers),
       m_photos(photos)
 {
+    m_renderer->setPagesAfter(annexPages());
 }
 
 Document::~Document() = default;
@@ -187,17 +201,16 @@ void Document::paintPage(QPainter* painter, int page)
     }
 }
 
-// The title and two slots one above the other, each a photograph fitted into it and its
-// caption under it, within the report's margins.
+// The report's page header and footer, numbered on from its own pages; between them the title
+// and two slots one above the other, each a photograph fitted into it and its caption under it.
 void Document::paintAnnexPage(QPainter* painter, int annexPage)
 {
-    const QSize page = m_renderer->pageSizeTwips();
-    const QMargins& m = m_definition.margins;
-    const QRect body(m.left(), m.top(), page.width() - m.left() - m.right(),
-                     page.height() - m.top() - m.bottom());
+    m_renderer->paintPageFrame(painter, reportPages() + annexPage);
+    const QRect body = m_renderer->bodyRect();
     painter->save();
-    QFont title(QStringLiteral("Arial"));
-    title.setPointSizeF(14.25);
+    // Photographs scaled down to their slot are drawn smooth in the preview too.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QFont title = twipsFont(14.25);
     title.setBold(true);
     painter->setFont(title);
     painter->setPen(Qt::black);
@@ -212,9 +225,7 @@ void Document::paintAnnexPage(QPainter* painter, int annexPage)
         const QRect slot(body.left(), body.top() + TitleHeight + i * (slotHeight + Gap / 2),
                          body.width(), slotHeight - Gap / 2);
         paintPhoto(painter, m_photos[index], slot.adjusted(0, 0, 0, -CaptionHeight));
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(9.75);
-        painter->setFont(font);
+        painter->setFont(twipsFont(9.75));
         painter->drawText(QRect(slot.left(), slot.bottom() - CaptionHeight, slot.width(),
                                 CaptionHeight),
                           Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap,
@@ -227,6 +238,7 @@ void Document::paintPhoto(QPainter* painter, const PhotoInfo& photo, const QRect
 {
     QByteArray jpeg;
     if (!Photos::readImage(m_answers, photo.id, &jpeg, nullptr)) {
+        painter->setFont(twipsFont(9.75));
         painter->drawText(area, Qt::AlignCenter, QStringLiteral("(imagen no disponible)"));
         return;
     }

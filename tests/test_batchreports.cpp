@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,6 +60,81 @@ int count(const QString& text, const QString& what)
     return int(text.count(what));
 }
 
+// The fixture's file with evidence: 1/7 has an observation on its failed item 2 and three
+// photographs of it (two annex pages), 12/3 one on item 1 and one photograph, 1/9 none.
+void addEvidence(const Fixture& f)
+{
+    const QString image = f.dir.filePath(QStringLiteral("foto.jpg"));
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(image, "jpeg"));
+    const QList<QStringList> commands{
+        {"observe", f.file, "--grupo", "1", "--num", "7", "--item", "2", "--text",
+         "pantalla a 40 cm de los ojos"},
+        {"observe", f.file, "--grupo", "12", "--num", "3", "--item", "1", "--text",
+         "ventana detrás del trabajador sin persiana"},
+        {"photo", "add", f.file, "--grupo", "1", "--num", "7", "--item", "2", "--caption",
+         "Pantalla de cerca", image, image, image},
+        {"photo", "add", f.file, "--grupo", "12", "--num", "3", "--item", "1", "--caption",
+         "Ventana", image},
+    };
+    for (const QStringList& command : commands) {
+        const CliResult r = runCli(command, password());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+    }
+}
+
+// One page of a report as printed: its number in the footer and whether it is an annex page.
+struct Page
+{
+    int number = 0;
+    bool annex = false;
+    QString text;
+};
+
+QList<Page> pagesOf(const QString& pdf)
+{
+    static const QRegularExpression footer(QStringLiteral("Página (\\d+)"));
+    QList<Page> pages;
+    for (const QString& text : pdfToText(pdf).split('\f', Qt::SkipEmptyParts)) {
+        if (text.trimmed().isEmpty()) {
+            continue;
+        }
+        const QRegularExpressionMatch m = footer.match(text);
+        pages << Page{m.hasMatch() ? m.captured(1).toInt() : 0,
+                      text.contains(QStringLiteral("ANEXO FOTOGRÁFICO")), text};
+    }
+    return pages;
+}
+
+// The pages of one workstation's report, told by the name in its page header.
+QList<Page> pagesNaming(const QList<Page>& pages, const QString& puesto)
+{
+    QList<Page> own;
+    for (const Page& page : pages) {
+        if (page.text.contains(puesto)) {
+            own << page;
+        }
+    }
+    return own;
+}
+
+// A workstation's complete report: pages numbered 1, 2, … with no gap, the annex pages (as
+// many as given) last, and every observation and caption expected somewhere in it.
+void checkComplete(const QList<Page>& pages, int annexPages, const QStringList& expected)
+{
+    QVERIFY(!pages.isEmpty());
+    QString all;
+    for (int i = 0; i < pages.size(); ++i) {
+        QCOMPARE(pages[i].number, i + 1);
+        QCOMPARE(pages[i].annex, i >= pages.size() - annexPages);
+        all += pages[i].text;
+    }
+    for (const QString& text : expected) {
+        QVERIFY2(all.contains(text), qPrintable(text));
+    }
+}
+
 } // namespace
 
 class TestBatchReports : public QObject
@@ -70,6 +147,8 @@ private slots:
     void completeReportsRestartPageNumbers();
     void oneFilePerWorkstation();
     void existingFilesAreKeptUnlessReplaced();
+    void completeReportsCarryTheEvidence();
+    void summariesCountThePhotographs();
     void badUsage_data();
     void badUsage();
 };
@@ -167,6 +246,59 @@ void TestBatchReports::existingFilesAreKeptUnlessReplaced()
     QCOMPARE(f.report({"--pdf-dir", out}).code, 0);
     QCOMPARE(f.report({"--pdf-dir", out}).code, 1);
     QCOMPARE(f.report({"--pdf-dir", out, "--replace"}).code, 0);
+}
+
+// Every workstation's complete report, in one document or one file each, prints the
+// observations under the failed items and its own annex after its own table.
+void TestBatchReports::completeReportsCarryTheEvidence()
+{
+    Fixture f;
+    addEvidence(f);
+    const QStringList recepcion{"Observación: pantalla a 40 cm de los ojos",
+                                "Fotografía 1 - Pregunta 2: Pantalla de cerca",
+                                "Fotografía 3 - Pregunta 2: Pantalla de cerca"};
+    const QStringList archivo{"Observación: ventana detrás del trabajador sin persiana",
+                              "Fotografía 1 - Pregunta 1: Ventana"};
+
+    const QString book = f.dir.filePath("completo.pdf");
+    QCOMPARE(f.report({"--pdf", book}, "puesto-completo").code, 0);
+    const QList<Page> pages = pagesOf(book);
+    const QList<Page> first = pagesNaming(pages, "Recepción");
+    const QList<Page> second = pagesNaming(pages, "Almacén");
+    const QList<Page> third = pagesNaming(pages, "Archivo");
+    QCOMPARE(first.size() + second.size() + third.size(), pages.size());
+    checkComplete(first, 2, recepcion);
+    checkComplete(second, 0, {});
+    checkComplete(third, 1, archivo);
+    // Each annex follows its own workstation's table, in the grid's order.
+    QVERIFY(pages[first.size() - 1].annex && !pages[first.size()].annex);
+    QVERIFY(pages.last().annex);
+    QVERIFY(!third.constFirst().text.contains("pantalla a 40 cm"));
+
+    const QString out = f.dir.filePath("uno a uno");
+    QCOMPARE(f.report({"--pdf-dir", out}, "puesto-completo").code, 0);
+    const QDir dir(out);
+    checkComplete(pagesOf(dir.filePath("Completo grupo 1 puesto 7.pdf")), 2, recepcion);
+    checkComplete(pagesOf(dir.filePath("Completo grupo 1 puesto 9.pdf")), 0, {});
+    checkComplete(pagesOf(dir.filePath("Completo grupo 12 puesto 3.pdf")), 1, archivo);
+}
+
+// The summaries of several workstations say how many photographs each has, as the summary of
+// one does (nothing for a workstation without any).
+void TestBatchReports::summariesCountThePhotographs()
+{
+    Fixture f;
+    addEvidence(f);
+    const QString book = f.dir.filePath("resumen.pdf");
+    QCOMPARE(f.report({"--pdf", book}).code, 0);
+    QVERIFY(pdfToText(book, 1).contains("Fotografías del puesto: 3"));
+    QVERIFY(!pdfToText(book, 2).contains("Fotografías del puesto"));
+    QVERIFY(pdfToText(book, 3).contains("Fotografías del puesto: 1"));
+
+    const QString out = f.dir.filePath("resúmenes");
+    QCOMPARE(f.report({"--pdf-dir", out}).code, 0);
+    QVERIFY(pdfToText(QDir(out).filePath("Resumen grupo 1 puesto 7.pdf"))
+                .contains("Fotografías del puesto: 3"));
 }
 
 void TestBatchReports::badUsage_data()

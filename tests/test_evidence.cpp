@@ -7,6 +7,7 @@
 #include "answers/Observations.h"
 #include "answers/Photos.h"
 #include "register/WorkstationRegister.h"
+#include "results/PhotoAnnex.h"
 #include "utilities/Merge.h"
 #include "utilities/PasswordChange.h"
 
@@ -463,6 +464,47 @@ private slots:
 
     // The complete report read back: the observation of a failed item under its line (not
     // that of an item that passes), and the annex pages with the photographs seen on them.
+    // The observation rows added under the complete report's lines: only under failed items,
+    // and a text too long for one row is cut at blanks into rows of about the same length,
+    // never a row left with a word or two.
+    void observationRows_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one row") << 100 << 1;
+        QTest::newRow("just over one row") << 150 << 2;
+        QTest::newRow("the longest") << 250 << 2;
+    }
+    void observationRows()
+    {
+        QFETCH(int, length);
+        QFETCH(int, rows);
+        QString text;
+        while (text.size() < length) {
+            text += QStringLiteral("palabra ");
+        }
+        text = text.left(length).trimmed();
+        ReportData report({"GRUPO", "TITULO", "TIMPRE", "TOTRD", "TOTON", "TOTAL"});
+        report.addRow({"1", "Equipo", "1. Uno", 1, 0, 1});
+        report.addRow({"1", "Equipo", "2. Dos", 0, 0, 0});
+        QVector<CatalogueItem> catalogue(2);
+        catalogue[0].numero = "1";
+        catalogue[1].numero = "2";
+        const ReportData out = PhotoAnnex::withObservations(report, catalogue,
+                                                            {{"1", text}, {"2", "no se imprime"}});
+        QCOMPARE(out.rowCount(), 2 + rows);
+        QStringList printed;
+        for (int row = 1; row <= rows; ++row) {
+            printed << out.value(row, "TIMPRE").toString();
+            QCOMPARE(out.value(row, "TOTAL").toInt(), 0);
+            QCOMPARE(out.value(row, "TITULO").toString(), QStringLiteral("Equipo"));
+            QVERIFY2(printed.last().size() > PhotoAnnex::observationLine(text).size() / rows - 12,
+                     qPrintable(printed.last()));
+        }
+        QCOMPARE(printed.join(' '), PhotoAnnex::observationLine(text));
+        QCOMPARE(out.value(rows + 1, "TIMPRE").toString(), QStringLiteral("2. Dos"));
+    }
+
     void reportsCarryTheEvidence()
     {
         File f; // answers "SN…": item 1 passes, item 2 fails
@@ -494,6 +536,12 @@ private slots:
         QVERIFY(!pdfToText(pdf, last - 2).contains("ANEXO FOTOGRÁFICO"));
         QVERIFY(pdfToText(pdf, last - 1).contains("Fotografía 2 - Pregunta 2: Pantalla vista de lado"));
         QVERIFY(pdfToText(pdf, last).contains("Fotografía 3 - Pregunta 2: Pantalla vista de lado"));
+        // The annex pages go on with the report's own numbers, under its page header.
+        for (int page : {last - 1, last}) {
+            const QString annex = pdfToText(pdf, page);
+            QVERIFY2(annex.contains(QStringLiteral("Página %1").arg(page)), qPrintable(annex));
+            QVERIFY(annex.contains("INFORME SOBRE LA SITUACIÓN DEL PUESTO"));
+        }
         // The annex page as an image: the upright photographs show red above blue.
         QProcess render;
         render.start("pdftoppm", {"-png", "-r", "30", "-f", QString::number(last - 1), "-l",

@@ -66,6 +66,7 @@ private slots:
             {"ReportPreview", 210, "Vista previa de un informe"},
             {"FormGrupo", 211, "Elegir un grupo"},
             {"FormClaveA", 212, "Abrir un archivo"},
+            {"FormFotografias", 220, "Ventana Fotografías"},
             {"FormAnyadir", 3, "Menú Datos"},
             {"FormNuevaEvaluacion", 213, "Nueva evaluación"},
             {"FormPendientes", 214, "Puestos pendientes de reevaluación"},

@@ -2,12 +2,16 @@
 #include "ListFixture.h"
 #include "PdfText.h"
 
+#include "answers/Photos.h"
 #include "platform/report/ReportBook.h"
 #include "platform/report/ReportPreview.h"
+#include "results/ReportLayouts.h"
 #include "results/WorkDatabase.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
 
 using namespace desklab;
 using namespace desklab::testkit;
@@ -27,7 +31,35 @@ struct Shown
     QStringList parts;
     int pages = 0;
     QString title;
+    int annexTitleInk = 0; // see annexTitleInk()
 };
+
+// The first workstation's last page painted as the preview paints it on a 96 dpi screen, and
+// the dark pixels of the band at the top of its body, where an annex page has its title.
+int annexTitleInk(PagedDocument& document)
+{
+    constexpr double Dpi = 96;
+    const QList<PagedDocument::Part> parts = document.parts();
+    const int last = parts.size() > 1 ? parts[1].firstPage - 1 : document.pageCount() - 1;
+    const QRect body = ReportRenderer(DRComp(), ReportData()).bodyRect();
+    const QSize twips = document.pageSizeTwips(last);
+    QImage page(qRound(twips.width() * Dpi / 1440), qRound(twips.height() * Dpi / 1440),
+                QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.scale(Dpi / 1440, Dpi / 1440);
+        document.paintPage(&painter, last);
+    }
+    int ink = 0;
+    const int bottom = qRound((body.top() + 700) * Dpi / 1440);
+    for (int y = qRound(body.top() * Dpi / 1440); y < bottom; ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            ink += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    return ink;
+}
 
 // Runs a command through the main window, choosing the chooser's entry `choice` (0: "Todos"),
 // and reads what the preview shows.
@@ -42,6 +74,7 @@ Shown run(ListFixture& f, const QString& command, int choice)
     onDialog(name, [&](QDialog* d) {
         auto* preview = static_cast<ReportPreview*>(d);
         shown.pages = preview->document().pageCount();
+        shown.annexTitleInk = annexTitleInk(preview->document());
         shown.title = d->windowTitle();
         const QListWidget* list = d->findChild<QListWidget*>("LstPartes");
         for (int i = 0; list && i < list->count(); ++i) {
@@ -86,6 +119,27 @@ private slots:
         QVERIFY(group.pages >= 2);
         QVERIFY2(group.parts[1].endsWith(QStringLiteral("(pág. %1)").arg(group.pages / 2 + 1)),
                  qPrintable(group.parts.join('|')));
+    }
+
+    // "Completo de varios puestos" prints each workstation's annex after its own table: three
+    // photographs of 1/7 add two pages to its part, and the next part starts after them.
+    void completeReportsCarryTheirAnnex()
+    {
+        ListFixture f(stations());
+        const Shown before = run(f, "CompletoVarios", 1);
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        PreparedPhoto photo;
+        QVERIFY(Photos::prepareImage(picture, &photo, nullptr));
+        QVERIFY(Photos::add(&f.session().FileConnection, "1", "7", {photo, photo, photo}, nullptr,
+                            nullptr, nullptr));
+        const Shown after = run(f, "CompletoVarios", 1);
+        QCOMPARE(after.pages, before.pages + 2);
+        // The title is as large on the screen as on paper (not a dot a few pixels high).
+        QVERIFY2(after.annexTitleInk > 300, qPrintable(QString::number(after.annexTitleInk)));
+        const int secondStarts = before.pages / 2 + 1 + 2;
+        QVERIFY2(after.parts[1].endsWith(QStringLiteral("(pág. %1)").arg(secondStarts)),
+                 qPrintable(after.parts.join('|')));
     }
 
     void restrictedModeSeesOnlyItsOwn()

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -174,6 +176,7 @@ private slots:
     void continuedGroupRepeatsItsHeader_data();
     void continuedGroupRepeatsItsHeader();
     void oversizedSectionGetsItsOwnPage();
+    void pagesAfterTheReport();
     void textStaysInsideItsRectangle();
     void elementsStayInsideTheirSection_data();
     void elementsStayInsideTheirSection();
@@ -618,6 +621,33 @@ void TestReport::continuedGroupRepeatsItsHeader()
     // The repeated heads are printed in addition to the rows: every row still once.
     const QStringList all = printedSequence(pdfToText(pdf));
     QCOMPARE(all.filter(QRegularExpression("^fila")).size(), 60);
+}
+
+// Pages a caller prints after the report (an annex) get its page header and footer, numbered
+// on from its own pages, and count in the total every page shows.
+void TestReport::pagesAfterTheReport()
+{
+    ReportRenderer renderer(threePageReport(), namedRows(60));
+    renderer.setPagesAfter(2);
+    const QString pdf = m_dir.filePath(QStringLiteral("anexo.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.scale(writer.logicalDpiX() / 1440.0, writer.logicalDpiY() / 1440.0);
+        renderer.paintPage(&painter, 2);
+        QVERIFY(writer.newPage());
+        renderer.paintPageFrame(&painter, 4);
+    }
+    const QString last = pdfToText(pdf, 1);
+    QVERIFY2(last.contains(QStringLiteral("Página 3 de 5")), qPrintable(last));
+    const QString annex = pdfToText(pdf, 2);
+    QVERIFY2(annex.contains(QStringLiteral("Página 5 de 5")), qPrintable(annex));
+    QVERIFY(annex.contains(QStringLiteral("CABECERA DE PAGINA")));
+    QVERIFY(printedSequence(annex).isEmpty());
+    // The body lies between the header (the rest of the printable height above 23 rows and
+    // the footer) and the footer, inside the margins of 850 twips.
+    QCOMPARE(renderer.bodyRect(), QRect(850, 850 + PrintableHeight - 600 - 23 * 600,
+                                        renderer.definition().bodyWidth(), 23 * 600));
 }
 
 void TestReport::oversizedSectionGetsItsOwnPage()

@@ -4,6 +4,15 @@
 
 namespace desklab {
 
+RendererDocument::RendererDocument(const ReportRenderer& renderer) : m_renderer(renderer) {}
+
+RendererDocument::RendererDocument(std::unique_ptr<ReportRenderer> renderer)
+    : m_owned(std::move(renderer)), m_renderer(*m_owned)
+{
+}
+
+RendererDocument::~RendererDocument() = default;
+
 int RendererDocument::layOutPages(int count)
 {
     return m_renderer.layOutPages(count);

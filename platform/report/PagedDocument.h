@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class QPagedPaintDevice;
 class QPainter;
 
@@ -41,11 +43,13 @@ public:
     virtual QList<Part> parts() const { return {}; }
 };
 
-// The document of one report, over a renderer that outlives it.
+// The document of one report, over a renderer that outlives it or that it owns.
 class RendererDocument : public PagedDocument
 {
 public:
-    explicit RendererDocument(const ReportRenderer& renderer) : m_renderer(renderer) {}
+    explicit RendererDocument(const ReportRenderer& renderer);
+    explicit RendererDocument(std::unique_ptr<ReportRenderer> renderer);
+    ~RendererDocument() override;
 
     int layOutPages(int count) override;
     int pagesLaidOut() const override;
@@ -58,6 +62,7 @@ public:
     bool writePdf(const QString& path, QString* error) override;
 
 private:
+    std::unique_ptr<ReportRenderer> m_owned;
     const ReportRenderer& m_renderer;
 };
 

@@ -31,23 +31,42 @@ void beginTwips(QPainter* painter, QPaintDevice* device)
 } // namespace
 
 ReportBook::ReportBook(int partCount, PartBuilder builder)
+    : ReportBook(partCount,
+                 DocumentBuilder([builder = std::move(builder)](
+                                     int part, QString* error) -> std::unique_ptr<PagedDocument> {
+                     ReportDefinition definition;
+                     ReportData data;
+                     QString message;
+                     if (!builder(part, &definition, &data, &message)) {
+                         setError(error, message);
+                         return nullptr;
+                     }
+                     return std::make_unique<RendererDocument>(
+                         std::make_unique<ReportRenderer>(definition, data));
+                 }))
+{
+}
+
+ReportBook::ReportBook(int partCount, DocumentBuilder builder)
     : m_partCount(std::max(0, partCount)), m_builder(std::move(builder))
 {
 }
 
-ReportRenderer* ReportBook::rendererFor(int part, QString* error)
+PagedDocument* ReportBook::documentFor(int part, QString* error)
 {
     if (part == m_cachedPart && m_cached) {
         return m_cached.get();
     }
-    ReportDefinition definition;
-    ReportData data;
+    // The part held before is let go first: one part's pages in memory at a time.
+    m_cached.reset();
+    m_cachedPart = -1;
     QString message;
-    if (!m_builder(part, &definition, &data, &message)) {
+    std::unique_ptr<PagedDocument> document = m_builder(part, &message);
+    if (!document) {
         setError(error, message);
         return nullptr;
     }
-    m_cached = std::make_unique<ReportRenderer>(definition, data);
+    m_cached = std::move(document);
     m_cachedPart = part;
     return m_cached.get();
 }
@@ -63,12 +82,12 @@ bool ReportBook::paginate(const Progress& progress, QString* error)
             setError(error, QString());
             return false;
         }
-        const ReportRenderer* renderer = rendererFor(part, error);
-        if (!renderer) {
+        PagedDocument* document = documentFor(part, error);
+        if (!document) {
             return false;
         }
         first << pages;
-        pages += std::max(1, renderer->pageCount());
+        pages += std::max(1, document->pageCount());
     }
     if (progress) {
         progress(m_partCount);
@@ -91,18 +110,24 @@ int ReportBook::partOfPage(int page) const
 
 QSize ReportBook::pageSizeTwips(int page)
 {
-    const ReportRenderer* renderer = rendererFor(std::max(0, partOfPage(page)), nullptr);
-    return renderer ? renderer->pageSizeTwips() : QSize();
+    const int part = std::max(0, partOfPage(page));
+    PagedDocument* document = documentFor(part, nullptr);
+    return document ? document->pageSizeTwips(pageInPart(part, page)) : QSize();
 }
 
 QPageLayout ReportBook::pageLayout(int page)
 {
-    const ReportRenderer* renderer = rendererFor(std::max(0, partOfPage(page)), nullptr);
-    if (!renderer) {
+    const int part = std::max(0, partOfPage(page));
+    PagedDocument* document = documentFor(part, nullptr);
+    if (!document) {
         return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
     }
-    const ReportDefinition& d = renderer->definition();
-    return QPageLayout(d.pageSize, d.orientation, QMarginsF());
+    return document->pageLayout(pageInPart(part, page));
+}
+
+int ReportBook::pageInPart(int part, int page) const
+{
+    return part + 1 < m_firstPage.size() ? std::max(0, page - m_firstPage[part]) : 0;
 }
 
 QList<PagedDocument::Part> ReportBook::parts() const
@@ -117,9 +142,9 @@ QList<PagedDocument::Part> ReportBook::parts() const
 void ReportBook::paintPage(QPainter* painter, int page)
 {
     const int part = partOfPage(page);
-    const ReportRenderer* renderer = part >= 0 ? rendererFor(part, nullptr) : nullptr;
-    if (renderer && renderer->pageCount() > 0) {
-        renderer->paintPage(painter, page - m_firstPage[part]);
+    PagedDocument* document = part >= 0 ? documentFor(part, nullptr) : nullptr;
+    if (document && page - m_firstPage[part] < document->pageCount()) {
+        document->paintPage(painter, page - m_firstPage[part]);
     }
 }
 
@@ -156,13 +181,11 @@ namespace {
 
 // Paints every page of one part, each on the part's own page layout. The painter is started on
 // the writer's first page; every later page is a new page of the writer.
-bool paintPartPages(const ReportRenderer& renderer, QPdfWriter* writer, QPainter* painter,
+bool paintPartPages(PagedDocument& document, QPdfWriter* writer, QPainter* painter,
                     bool* started)
 {
-    const ReportDefinition& d = renderer.definition();
-    const QPageLayout layout(d.pageSize, d.orientation, QMarginsF());
-    for (int page = 0; page < renderer.pageCount(); ++page) {
-        writer->setPageLayout(layout);
+    for (int page = 0; page < document.pageCount(); ++page) {
+        writer->setPageLayout(document.pageLayout(page));
         bool ok = false;
         if (!*started) {
             ok = painter->begin(writer);
@@ -176,7 +199,7 @@ bool paintPartPages(const ReportRenderer& renderer, QPdfWriter* writer, QPainter
         if (!ok) {
             return false;
         }
-        renderer.paintPage(painter, page);
+        document.paintPage(painter, page);
     }
     return true;
 }
@@ -197,12 +220,12 @@ bool ReportBook::paintPdf(QPdfWriter* writer, const QString& shownPath, const Pr
             ok = false;
             break;
         }
-        const ReportRenderer* renderer = rendererFor(part, error);
-        if (!renderer) {
+        PagedDocument* document = documentFor(part, error);
+        if (!document) {
             ok = false;
             break;
         }
-        if (!paintPartPages(*renderer, writer, &painter, &started)) {
+        if (!paintPartPages(*document, writer, &painter, &started)) {
             setError(error, cannotWrite);
             ok = false;
         }

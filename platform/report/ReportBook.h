@@ -16,7 +16,8 @@ namespace desklab {
 
 // Several reports printed one after the other as one document: each part starts on a new page
 // and numbers its pages from 1. The parts are built on demand by the caller's builder, so a
-// book of a thousand workstations holds one laid-out part at a time, whatever its length.
+// book of a thousand workstations holds one laid-out part at a time, whatever its length. A
+// part is one report, or any document of its own (a report and the annex after it).
 class ReportBook : public PagedDocument
 {
 public:
@@ -24,10 +25,15 @@ public:
     // part cannot be built.
     using PartBuilder = std::function<bool(int part, ReportDefinition* definition, ReportData* data,
                                            QString* error)>;
+    // Builds part `part` (0-based) as a whole document, for parts that print more than one
+    // report's pages (a report followed by its annex); null with a message when it cannot.
+    using DocumentBuilder =
+        std::function<std::unique_ptr<PagedDocument>(int part, QString* error)>;
     // Told the number of parts done so far; answering false cancels the work.
     using Progress = std::function<bool(int done)>;
 
     ReportBook(int partCount, PartBuilder builder);
+    ReportBook(int partCount, DocumentBuilder builder);
     ReportBook(const ReportBook&) = delete;
     ReportBook& operator=(const ReportBook&) = delete;
 
@@ -69,19 +75,21 @@ public:
                   QString* error);
 
 private:
-    ReportRenderer* rendererFor(int part, QString* error);
+    PagedDocument* documentFor(int part, QString* error);
+    // `page` of the book counted within its part `part`.
+    int pageInPart(int part, int page) const;
     // Paints every part on the writer; false with a message (none when cancelled).
     bool paintPdf(QPdfWriter* writer, const QString& shownPath, const Progress& progress,
                   QString* error);
 
     int m_partCount = 0;
-    PartBuilder m_builder;
+    DocumentBuilder m_builder;
     QStringList m_titles;
     QString m_title;
     QList<int> m_firstPage; // first page of each part, then the total
     bool m_paginated = false;
     int m_cachedPart = -1;
-    std::unique_ptr<ReportRenderer> m_cached;
+    std::unique_ptr<PagedDocument> m_cached;
 };
 
 } // namespace desklab

@@ -432,7 +432,7 @@ QString ReportRenderer::elementText(const ReportElement& e, const PlacedSection&
         QString text = e.text;
         text.replace(QLatin1String("%p"), QString::number(page + 1));
         if (text.contains(QLatin1String("%P"))) {
-            text.replace(QLatin1String("%P"), QString::number(pageCount()));
+            text.replace(QLatin1String("%P"), QString::number(pageCount() + m_pagesAfter));
         }
         return text;
     }
@@ -538,6 +538,24 @@ void ReportRenderer::paintPage(QPainter* painter, int page) const
         paintSection(painter, placed, page);
     }
     paintSection(painter, PlacedSection{&m_definition.pageFooter, m_bodyBottom, row}, page);
+    painter->restore();
+}
+
+QRect ReportRenderer::bodyRect() const
+{
+    return QRect(m_definition.margins.left(), m_bodyTop, m_definition.bodyWidth(),
+                 m_bodyBottom - m_bodyTop);
+}
+
+void ReportRenderer::paintPageFrame(QPainter* painter, int page) const
+{
+    if (page < 0) {
+        return;
+    }
+    painter->save();
+    paintSection(painter, PlacedSection{&m_definition.pageHeader, m_definition.margins.top()},
+                 page);
+    paintSection(painter, PlacedSection{&m_definition.pageFooter, m_bodyBottom}, page);
     painter->restore();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/report/ReportModel.h"
 
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -39,6 +40,16 @@ public:
     int pagesLaidOut() const { return int(m_pages.size()); }
     bool laidOut() const { return m_flowIndex >= m_flow.size(); }
     QSize pageSizeTwips() const { return m_pageSize; }
+    // The part of every page between the page header and the page footer, in twips from the
+    // page's top-left corner.
+    QRect bodyRect() const;
+
+    // Pages a caller prints after the report's own (an annex): they count in the total the
+    // page footer shows ("%P").
+    void setPagesAfter(int pages) { m_pagesAfter = qMax(0, pages); }
+    // Paints the page header and page footer alone, numbered as page `page` (0-based), which
+    // may lie past the report's own pages: the frame of a page a caller fills itself.
+    void paintPageFrame(QPainter* painter, int page) const;
 
     // Paints page `page` (0-based) with the painter's coordinates taken as twips from the
     // page's top-left corner; the caller sets up the scale.
@@ -93,6 +104,7 @@ private:
     QSize m_pageSize;
     int m_bodyTop = 0;
     int m_bodyBottom = 0;
+    int m_pagesAfter = 0;
     QList<QList<int>> m_groupRows;
     QList<FlowSection> m_flow;
     // The pagination so far: the pages laid out, the next flow section to place, the page
