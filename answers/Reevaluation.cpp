@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace desklab::Reevaluation {
 
@@ -117,8 +118,19 @@ bool dueList(Database* db, const QString* grupo, const QString* user, int days,
             *list << DueWorkstation{text(r, 0), text(r, 1), text(r, 2), last, due, estado};
         },
         error);
-    std::stable_sort(list->begin(), list->end(),
-                     [](const DueWorkstation& a, const DueWorkstation& b) { return a.due < b.due; });
+    // By due date, keeping the order of group and number among equal dates: the positions are
+    // sorted, and the workstations moved once.
+    std::vector<std::pair<qint64, int>> order(size_t(list->size()));
+    for (int i = 0; i < list->size(); ++i) {
+        order[size_t(i)] = {list->at(i).due.toJulianDay(), i};
+    }
+    std::sort(order.begin(), order.end());
+    QList<DueWorkstation> sorted;
+    sorted.reserve(list->size());
+    for (const auto& [day, i] : order) {
+        sorted << std::move((*list)[i]);
+    }
+    *list = std::move(sorted);
     return ok;
 }
 

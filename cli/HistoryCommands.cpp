@@ -23,7 +23,10 @@ namespace {
 QString field(const QString& text)
 {
     // Most texts have none: they are returned as they are, without a copy.
-    const auto control = [](QChar ch) { return ch.category() == QChar::Other_Control; };
+    const auto control = [](QChar ch) {
+        return ch.unicode() < 0x80 ? ch.unicode() < 0x20 || ch.unicode() == 0x7f
+                                   : ch.category() == QChar::Other_Control;
+    };
     if (std::none_of(text.begin(), text.end(), control)) {
         return text;
     }
