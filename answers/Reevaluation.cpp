@@ -3,7 +3,10 @@
 #include "answers/History.h"
 #include "answers/Medidas.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <vector>
 
 namespace desklab::Reevaluation {
 
@@ -62,6 +65,31 @@ QString dueQuery(Database* db, const QString* grupo, const QString* user, QVaria
 
 } // namespace
 
+namespace {
+
+QString text(sqlite3_stmt* stmt, int c)
+{
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt, c)) : QString();
+}
+
+// A stored date: the ISO form the file keeps read straight from its bytes, any other text
+// through QDate as always.
+QDate date(sqlite3_stmt* stmt, int c)
+{
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    const int n = t ? sqlite3_column_bytes(stmt, c) : 0;
+    const auto digit = [t](int i) { return t[i] >= '0' && t[i] <= '9'; };
+    if (n == 10 && t[4] == '-' && t[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) &&
+        digit(5) && digit(6) && digit(8) && digit(9)) {
+        return QDate((t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0'),
+                     (t[5] - '0') * 10 + (t[6] - '0'), (t[8] - '0') * 10 + (t[9] - '0'));
+    }
+    return QDate::fromString(t ? QString::fromUtf8(t, n) : QString(), Qt::ISODate);
+}
+
+} // namespace
+
 bool dueList(Database* db, const QString* grupo, const QString* user, int days,
              const QDate& today, QList<DueWorkstation>* list, DbError* error)
 {
@@ -70,28 +98,39 @@ bool dueList(Database* db, const QString* grupo, const QString* user, int days,
     const QDate horizon = today.addDays(days);
     QVariantList params;
     const QString sql = dueQuery(db, grupo, user, &params);
-    const bool ok = db->forEach(
+    // The texts are made only for the workstations listed.
+    const bool ok = db->forEachRow(
         sql, params,
-        [&](const DbRow& r) {
-            DueWorkstation w{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
-                             QDate::fromString(r.value(3).toString(), Qt::ISODate), {}, {}};
-            w.due = dueDate(w.last, QDate::fromString(r.value(4).toString(), Qt::ISODate),
-                            interval);
-            const int measures = r.value(5).toInt();
-            if (measures > 0 && r.value(6).toInt() == measures) {
-                w.estado = CheckMeasures;
-            } else if (w.due < today) {
-                w.estado = Overdue;
-            } else if (w.due <= horizon) {
-                w.estado = Soon;
+        [&](sqlite3_stmt* r) {
+            const QDate last = date(r, 3);
+            const QDate due = dueDate(last, date(r, 4), interval);
+            const int measures = sqlite3_column_int(r, 5);
+            QString estado;
+            if (measures > 0 && sqlite3_column_int(r, 6) == measures) {
+                estado = CheckMeasures;
+            } else if (due < today) {
+                estado = Overdue;
+            } else if (due <= horizon) {
+                estado = Soon;
             } else {
                 return;
             }
-            *list << w;
+            *list << DueWorkstation{text(r, 0), text(r, 1), text(r, 2), last, due, estado};
         },
         error);
-    std::stable_sort(list->begin(), list->end(),
-                     [](const DueWorkstation& a, const DueWorkstation& b) { return a.due < b.due; });
+    // By due date, keeping the order of group and number among equal dates: the positions are
+    // sorted, and the workstations moved once.
+    std::vector<std::pair<qint64, int>> order(size_t(list->size()));
+    for (int i = 0; i < list->size(); ++i) {
+        order[size_t(i)] = {list->at(i).due.toJulianDay(), i};
+    }
+    std::sort(order.begin(), order.end());
+    QList<DueWorkstation> sorted;
+    sorted.reserve(list->size());
+    for (const auto& [day, i] : order) {
+        sorted << std::move((*list)[i]);
+    }
+    *list = std::move(sorted);
     return ok;
 }
 

@@ -18,9 +18,12 @@ command -v sqlcipher >/dev/null || { echo "falta el programa sqlcipher" >&2; exi
 mkdir -p "$work"
 printf '%s\n' "$password" > "$work/password"
 
-# N workstations in groups of 100 with random answers, evaluated in 2024.
+# N workstations in groups of 100 with random answers, evaluated in 2024; groups of 1,000 past
+# 99,900 workstations, since a group number has at most three digits.
 make_file() {
     f="$work/H$1.pue"
+    per=100
+    [ "$1" -le 99900 ] || per=1000
     rm -f "$f" "$work/H$1.key" "$work/H$1.KEY"
     "$cli" create "$f" < "$work/password" > /dev/null
     cat > "$work/fill.sql" <<SQL
@@ -28,11 +31,11 @@ PRAGMA key = '$password';
 BEGIN;
 WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < $1 - 1)
 INSERT INTO RESPUESTAS (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, Buscar, USUARIO)
-SELECT (i % 100) + 1, 'Puesto ' || i, i / 100 + 1, 'Grupo',
+SELECT (i % $per) + 1, 'Puesto ' || i, i / $per + 1, 'Grupo',
        substr('SNSSNSNNSSSNSNSSNNSNSSSNNSNSSNSNSSSNNSNSNSSNSNNSSSNSNSSNNSNSSSNNSNSSNSNSSSNNSNSNSSNSNNSSSNSNSSNNSNSSSNNSNSS' ||
               'SNSSNSNNSSSNSNSSNNSNSSSNNSNSSNSNSSSNNSNSNSSNSNNSSSNSNSSNNSNSSSNNSNSSNSNSSSNNSNSNSSNSNNSSSNSNSSNNSNSSSNNSNSS',
               1 + abs(random()) % 100, 81),
-       date('2024-01-01', '+' || (i % 365) || ' days'), ((i / 100) + 1) || ((i % 100) + 1), NULL
+       date('2024-01-01', '+' || (i % 365) || ' days'), ((i / $per) + 1) || ((i % $per) + 1), NULL
 FROM c;
 COMMIT;
 SQL

@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace desklab::cli {
 
 namespace {
@@ -20,18 +22,34 @@ namespace {
 // stored text cannot break the line or reach the terminal as an escape sequence.
 QString field(const QString& text)
 {
-    QString out = text;
-    for (QChar& ch : out) {
-        if (ch.category() == QChar::Other_Control) {
-            ch = QLatin1Char(' ');
-        }
+    // Most texts have none: they are returned as they are, without a copy.
+    const auto control = [](QChar ch) {
+        return ch.unicode() < 0x80 ? ch.unicode() < 0x20 || ch.unicode() == 0x7f
+                                   : ch.category() == QChar::Other_Control;
+    };
+    if (std::none_of(text.begin(), text.end(), control)) {
+        return text;
     }
+    QString out = text;
+    std::replace_if(out.begin(), out.end(), control, QLatin1Char(' '));
     return out;
 }
 
 QString isoOrEmpty(const QDate& d)
 {
-    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+    int y = 0;
+    int m = 0;
+    int day = 0;
+    d.getDate(&y, &m, &day);
+    if (!d.isValid() || y < 1 || y > 9999) {
+        return d.isValid() ? d.toString(Qt::ISODate) : QString();
+    }
+    // YYYY-MM-DD written by hand: the lists print one or two a line, many thousand lines.
+    const char16_t text[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10),
+                               char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10), u'-',
+                               char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u'-',
+                               char16_t(u'0' + day / 10), char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 // The date of an option written YYYY-MM-DD; false (reported) when it is not one.
@@ -116,11 +134,13 @@ int due(Context& c)
                                restrictedUser(s), days, Clock::today(), &list, &error)) {
         return c.refuse(error.description);
     }
+    const QChar tab = QLatin1Char('\t');
+    QString line;
     for (const DueWorkstation& w : list) {
-        c.out << QStringList{field(w.grupo), field(w.numP), field(w.puesto), isoOrEmpty(w.last),
-                             isoOrEmpty(w.due), w.estado}
-                     .join(QLatin1Char('\t'))
-              << '\n';
+        line.clear();
+        line += field(w.grupo) + tab + field(w.numP) + tab + field(w.puesto) + tab +
+                isoOrEmpty(w.last) + tab + isoOrEmpty(w.due) + tab + w.estado + QLatin1Char('\n');
+        c.out << line;
     }
     return Ok;
 }

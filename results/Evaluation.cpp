@@ -88,6 +88,12 @@ struct CompiledItem
     qint8 weight = 0;
     // The rows right after it that are skipped when it is not answered as its ideal.
     int dependents = 0;
+    // The sections (bits 1..5) whose totals a failure of this item counts in.
+    quint8 sectionBits = 0;
+    // The row after the run of rows of the same section that this one is in, when no row of
+    // the run skips past it (else the next row): once the section fails, the rest of the run
+    // cannot change which sections fail.
+    int sectionEnd = 0;
 };
 
 struct CompiledCatalogue
@@ -96,6 +102,49 @@ struct CompiledCatalogue
 };
 
 namespace {
+
+// The section totals among the category slots: slot 2 (screen and keyboard) is section 1,
+// 5 (desk and chair) section 2, 8 (environment) 3, 9 (software) 4, 10 (organisation) 5.
+constexpr int SectionTotalSlots[] = {0, 2, 5, 8, 9, 10};
+
+quint8 sectionBitsOf(const std::vector<int>& categories)
+{
+    quint8 bits = 0;
+    for (int s = 1; s <= 5; ++s) {
+        if (std::find(categories.begin(), categories.end(), SectionTotalSlots[s]) != categories.end()) {
+            bits |= quint8(1u << s);
+        }
+    }
+    return bits;
+}
+
+quint8 sectionsOf(const CategoryCounters& rd, const CategoryCounters& on)
+{
+    quint8 bits = 0;
+    for (int s = 1; s <= 5; ++s) {
+        if (rd[SectionTotalSlots[s]] + on[SectionTotalSlots[s]] > 0) {
+            bits |= quint8(1u << s);
+        }
+    }
+    return bits;
+}
+
+void markSectionRuns(QVector<CompiledItem>* compiled)
+{
+    QVector<CompiledItem>& rows = *compiled;
+    const int n = int(rows.size());
+    for (int i = 0; i < n; ++i) {
+        int end = i + 1;
+        while (rows[i].sectionBits != 0 && end < n && rows[end].sectionBits == rows[i].sectionBits) {
+            ++end;
+        }
+        bool clean = true;
+        for (int j = i + 1; j < end; ++j) {
+            clean = clean && j + 1 + rows[j].dependents <= end;
+        }
+        rows[i].sectionEnd = clean ? end : i + 1;
+    }
+}
 
 CompiledCatalogue compile(const QVector<CatalogueItem>& catalogue)
 {
@@ -117,6 +166,7 @@ CompiledCatalogue compile(const QVector<CatalogueItem>& catalogue)
             c.slotCount = qint8(rule->categories.size());
             std::copy(rule->categories.begin(), rule->categories.end(), c.categorySlots.begin());
             c.weight = qint8(rule->weight);
+            c.sectionBits = sectionBitsOf(rule->categories);
         }
         compiled.rows << c;
     }
@@ -131,6 +181,7 @@ CompiledCatalogue compile(const QVector<CatalogueItem>& catalogue)
         }
         rows[i].dependents = next - i - 1;
     }
+    markSectionRuns(&rows);
     return compiled;
 }
 
@@ -230,6 +281,54 @@ void AccumulateWorkstation(CategoryCounters& rd, CategoryCounters& on, Collectiv
 WorkstationEvaluator::WorkstationEvaluator(const QVector<CatalogueItem>& catalogue)
     : m_compiled(std::make_shared<CompiledCatalogue>(compile(catalogue)))
 {
+    CategoryCounters rd{};
+    CategoryCounters on{};
+    evaluate(QVariant(), rd, on);
+    m_nullSections = sectionsOf(rd, on);
+}
+
+quint8 WorkstationEvaluator::failedSections(const char* text, int length) const
+{
+    if (!text) {
+        return m_nullSections;
+    }
+    // Positions count characters: a text beyond ASCII goes the way of every other answer.
+    for (int i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            CategoryCounters rd{};
+            CategoryCounters on{};
+            evaluate(QVariant(QString::fromUtf8(text, length)), rd, on);
+            return sectionsOf(rd, on);
+        }
+    }
+    // The same walk as evaluate(), keeping only which sections fail. Each row is looked at in
+    // turn and counts only when no item before it skipped it: the next row to count hangs on
+    // one comparison, not on the answers of the row before. Item 67a (position 75) always
+    // skips its dependent 67b and fails section 5 on a "No" whatever 67b says.
+    const QVector<CompiledItem>& rows = m_compiled->rows;
+    quint8 bits = 0;
+    int next = 0; // the first row that counts
+    for (int row = 0; row < rows.size(); ++row) {
+        const CompiledItem& item = rows[row];
+        const int p = item.position;
+        const char16_t a = p >= 1 && p <= length ? char16_t(text[p - 1]) : char16_t(0);
+        const int counts = int(row >= next);
+        if (p == 75) {
+            bits |= quint8(-(counts & int(a == u'N'))) & quint8(1u << 5);
+            next = std::max(next, counts * (row + 2));
+            continue;
+        }
+        const int missing = int(a == 0);
+        const int compliant = int(!item.hasIdeal) | (missing & int(item.idealEmpty)) |
+                              ((1 - missing) & int(a == item.ideal.unicode()));
+        const int failed = (int(a == u'S') | int(a == u'N')) & (1 - compliant) & counts;
+        bits |= quint8(-failed) & item.sectionBits;
+        next = std::max(next, counts * (row + 1 + (1 - compliant) * item.dependents));
+        if ((bits & item.sectionBits) != 0) {
+            row = std::max(row, item.sectionEnd - 1);
+        }
+    }
+    return bits;
 }
 
 void WorkstationEvaluator::evaluate(const QVariant& preguntas, CategoryCounters& rd,

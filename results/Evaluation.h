@@ -72,9 +72,14 @@ class WorkstationEvaluator
 public:
     explicit WorkstationEvaluator(const QVector<CatalogueItem>& catalogue);
     void evaluate(const QVariant& preguntas, CategoryCounters& rd, CategoryCounters& on) const;
+    // The sections (bits 1..5) with a failure in their category totals, from the answer string
+    // as the file stores it (UTF-8; `text` null for a Null answer), without making a QString of
+    // it: the collective passes call this once an evaluation.
+    quint8 failedSections(const char* text, int length) const;
 
 private:
     std::shared_ptr<const CompiledCatalogue> m_compiled;
+    quint8 m_nullSections = 0; // of a Null answer string
 };
 
 class CollectivePass

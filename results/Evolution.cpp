@@ -3,9 +3,14 @@
 #include "questionnaire/Catalogue.h"
 #include "results/Evaluation.h"
 
-#include <QHash>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace desklab::Evolution {
 
@@ -109,62 +114,273 @@ QString compare(Database* db, const QVector<CatalogueItem>& catalogue,
 
 namespace {
 
-// The evaluations the collective evolution counts, past and current, of workstations still in
-// the file.
-QString collectiveQuery(const QString* grupo, const QString* user, bool history,
-                        QVariantList* params)
+// The day of a stored date as the number yyyymmdd, 0 when it is not a date. The ISO form the
+// file keeps is read straight from its bytes; any other text goes through QDate as always.
+int dayNumber(const char* text, int length)
 {
-    QString current = QStringLiteral("SELECT grupo, num_p, FEC_EVALUA, Preguntas FROM RESPUESTAS "
-                                     "WHERE FEC_EVALUA IS NOT NULL");
-    QString past = QStringLiteral(
-        "SELECT h.grupo, h.num_p, h.fecha, h.Preguntas FROM HISTORIAL h WHERE EXISTS (SELECT 1 "
-        "FROM RESPUESTAS r WHERE r.grupo = h.grupo AND r.num_p = h.num_p%1)%2");
-    QVariantList pastParams;
-    if (user) {
-        current += QStringLiteral(" AND USUARIO = ? COLLATE BINARY");
-        past = past.arg(QStringLiteral(" AND r.USUARIO = ? COLLATE BINARY"));
-        pastParams << *user;
+    const auto digit = [text](int i) { return text[i] >= '0' && text[i] <= '9'; };
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    if (text && length == 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) &&
+        digit(2) && digit(3) && digit(5) && digit(6) && digit(8) && digit(9)) {
+        y = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+        m = (text[5] - '0') * 10 + (text[6] - '0');
+        d = (text[8] - '0') * 10 + (text[9] - '0');
     } else {
-        past = past.arg(QString());
+        const QDate date = QDate::fromString(QString::fromUtf8(text, length), Qt::ISODate);
+        date.getDate(&y, &m, &d);
     }
-    QVariantList currentParams = pastParams;
-    if (grupo) {
-        current += QStringLiteral(" AND grupo = ?");
-        past = past.arg(QStringLiteral(" AND h.grupo = ?"));
-        currentParams << *grupo;
-        pastParams << *grupo;
-    } else {
-        past = past.arg(QString());
-    }
-    // The past first: on a day with two evaluations the current one, read last, counts.
-    if (!history) {
-        *params = currentParams;
-        return current;
-    }
-    *params = pastParams + currentParams;
-    return past + QStringLiteral(" UNION ALL ") + current;
+    return QDate::isValid(y, m, d) ? y * 10000 + m * 100 + d : 0;
 }
 
-// Which sections (bits 1..5) an answer string fails at least one item of, as the collective
-// reports count a section failed.
-quint8 failedSections(const ModLista::WorkstationEvaluator& evaluator, const QVariant& preguntas)
+struct Column
 {
-    CategoryCounters rd{};
-    CategoryCounters on{};
-    evaluator.evaluate(preguntas, rd, on);
-    quint8 mask = 0;
-    for (int s = 1; s <= 5; ++s) {
-        if (rd[SectionSlots[s]] + on[SectionSlots[s]] > 0) {
-            mask |= quint8(1u << s);
+    const char* text;
+    int length;
+};
+
+Column column(sqlite3_stmt* stmt, int c)
+{
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    return {text, text ? sqlite3_column_bytes(stmt, c) : 0};
+}
+
+bool isAscii(Column c)
+{
+    for (int i = 0; i < c.length; ++i) {
+        if (static_cast<unsigned char>(c.text[i]) >= 0x80) {
+            return false;
         }
     }
-    return mask;
+    return true;
 }
 
+// The workstation key as the file compares it (NOCASE folds ASCII letters only).
+std::string fileKey(Column grupo, Column numP)
+{
+    std::string key;
+    key.reserve(size_t(grupo.length + numP.length + 1));
+    const auto add = [&key](Column c) {
+        for (int i = 0; i < c.length; ++i) {
+            const char ch = c.text[i];
+            key += ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+        }
+    };
+    add(grupo);
+    key += '\x1f';
+    add(numP);
+    return key;
+}
+
+// A key of up to 15 bytes (a group has at most 3, a number 9) in two words, its length in
+// the last byte, for the flat tables below.
+struct PackedKey
+{
+    quint64 a = 0;
+    quint64 b = 0;
+    bool operator==(const PackedKey&) const = default;
+};
+
+bool pack(const std::string& text, PackedKey* key)
+{
+    if (text.size() > 15) {
+        return false;
+    }
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, text.data(), text.size());
+    bytes[15] = static_cast<unsigned char>(text.size());
+    std::memcpy(&key->a, bytes, 8);
+    std::memcpy(&key->b, bytes + 8, 8);
+    return true;
+}
+
+quint64 mix(quint64 x)
+{
+    x ^= x >> 31;
+    x *= 0x7fb5d329728ea185ULL;
+    x ^= x >> 27;
+    x *= 0x81dadef4bc2dd44dULL;
+    return x ^ (x >> 33);
+}
+quint64 hashOf(const PackedKey& k)
+{
+    return mix(k.a ^ mix(k.b));
+}
+
+// An open-addressing table of plain keys and values: one pass over hundreds of thousands of
+// evaluations looks a key up for each, and a table of nodes spends its time missing the cache.
+template <typename Key, typename Value> class FlatTable
+{
+public:
+    FlatTable() : m_slots(1024) {}
+
+    Value& findOrInsert(const Key& key, const Value& value)
+    {
+        if (2 * (m_count + 1) > m_slots.size()) {
+            grow();
+        }
+        Slot& slot = m_slots[place(key)];
+        if (!slot.used) {
+            slot = {key, value, true};
+            ++m_count;
+        }
+        return slot.value;
+    }
+    const Value* find(const Key& key) const
+    {
+        const Slot& slot = m_slots[place(key)];
+        return slot.used ? &slot.value : nullptr;
+    }
+    template <typename F> void forEach(F f) const
+    {
+        for (const Slot& slot : m_slots) {
+            if (slot.used) {
+                f(slot.value);
+            }
+        }
+    }
+
+private:
+    struct Slot
+    {
+        Key key{};
+        Value value{};
+        bool used = false;
+    };
+
+    // The slot holding `key`, or the empty one where it goes.
+    size_t place(const Key& key) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = size_t(hashOf(key)) & mask;
+        while (m_slots[i].used && !(m_slots[i].key == key)) {
+            i = (i + 1) & mask;
+        }
+        return i;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.used) {
+                m_slots[place(slot.key)] = slot;
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
+// Each workstation counts once a year, by its last evaluation of that year: the current one
+// on a day that also has a past one, the last read of two past ones of the same day.
 struct LastOfYear
 {
-    QDate date;
+    int day = 0;
+    bool current = false;
     quint8 sections = 0;
+};
+
+// The workstations of the file that pass the filters, by two keys: as the file compares them
+// (to find the workstation of a past evaluation) and as the evolution has always told them
+// apart (two whose texts differ only in the case of letters beyond ASCII count as one).
+class WorkstationIds
+{
+public:
+    int add(Column grupo, Column numP)
+    {
+        const std::string key = fileKey(grupo, numP);
+        const bool ascii = isAscii(grupo) && isAscii(numP);
+        const std::string same =
+            ascii ? key
+                  : (QString::fromUtf8(grupo.text, grupo.length).toLower() + QChar(0x1f) +
+                     QString::fromUtf8(numP.text, numP.length).toLower())
+                        .toStdString();
+        PackedKey packed;
+        const int next = m_next;
+        const int id = pack(same, &packed) ? m_same.findOrInsert(packed, next)
+                                           : m_sameLong.try_emplace(same, next).first->second;
+        m_next += id == next ? 1 : 0;
+        if (ascii && pack(key, &packed)) {
+            m_file.findOrInsert(packed, id) = id;
+        } else {
+            m_fileLong[key] = id;
+        }
+        return id;
+    }
+    // The workstation of a past evaluation, -1 when none of the file passes the filters.
+    int find(Column grupo, Column numP) const
+    {
+        const std::string key = fileKey(grupo, numP);
+        PackedKey packed;
+        if (isAscii(grupo) && isAscii(numP) && pack(key, &packed)) {
+            const int* id = m_file.find(packed);
+            return id ? *id : -1;
+        }
+        const auto it = m_fileLong.find(key);
+        return it == m_fileLong.end() ? -1 : it->second;
+    }
+
+private:
+    FlatTable<PackedKey, int> m_same;
+    FlatTable<PackedKey, int> m_file;
+    std::unordered_map<std::string, int> m_sameLong;
+    std::unordered_map<std::string, int> m_fileLong;
+    int m_next = 0;
+};
+
+class YearPass
+{
+public:
+    explicit YearPass(const QVector<CatalogueItem>& catalogue) : m_evaluator(catalogue) {}
+
+    WorkstationIds ids;
+
+    void add(int id, Column fecha, Column preguntas, bool current)
+    {
+        const int day = dayNumber(fecha.text, fecha.length);
+        if (size_t(id) >= m_byWorkstation.size()) {
+            m_byWorkstation.resize(size_t(id) + 1);
+        }
+        // A workstation has a few evaluations: its years are looked through in turn.
+        std::vector<LastOfYear>& years = m_byWorkstation[size_t(id)];
+        auto entry = std::find_if(years.begin(), years.end(), [day](const LastOfYear& e) {
+            return e.day / 10000 == day / 10000;
+        });
+        if (entry == years.end()) {
+            entry = years.insert(years.end(), LastOfYear{});
+        } else if (day < entry->day || (day == entry->day && entry->current && !current)) {
+            return;
+        }
+        *entry = {day, current, m_evaluator.failedSections(preguntas.text, preguntas.length)};
+    }
+
+    void years(QList<YearRow>* years) const
+    {
+        std::map<int, YearRow> byYear;
+        for (const std::vector<LastOfYear>& workstation : m_byWorkstation) {
+            for (const LastOfYear& entry : workstation) {
+                YearRow& y = byYear[entry.day / 10000];
+                y.year = entry.day / 10000;
+                ++y.workstations;
+                for (int s = 1; s <= 5; ++s) {
+                    y.percent[s] += (entry.sections >> s) & 1u;
+                }
+            }
+        }
+        for (auto& [year, row] : byYear) {
+            for (int s = 1; s <= 5; ++s) {
+                row.percent[s] = 100.0 * row.percent[s] / row.workstations;
+            }
+            *years << row;
+        }
+    }
+
+private:
+    ModLista::WorkstationEvaluator m_evaluator;
+    std::vector<std::vector<LastOfYear>> m_byWorkstation;
 };
 
 } // namespace
@@ -173,39 +389,45 @@ bool collective(Database* db, const QVector<CatalogueItem>& catalogue, const QSt
                 const QString* user, QList<YearRow>* years, DbError* error)
 {
     years->clear();
-    QVariantList params;
-    const QString sql = collectiveQuery(grupo, user, History::exists(db), &params);
-    // Each workstation counts once a year, by its last evaluation of that year.
-    QHash<QString, LastOfYear> last;
-    const ModLista::WorkstationEvaluator evaluator(catalogue);
-    const bool ok = db->forEach(
-        sql, params,
-        [&](const DbRow& r) {
-            const QDate date = QDate::fromString(r.value(2).toString(), Qt::ISODate);
-            const QString key = QString::number(date.year()) + QChar(0x1f) +
-                                r.value(0).toString().toLower() + QChar(0x1f) +
-                                r.value(1).toString().toLower();
-            LastOfYear& entry = last[key];
-            if (!entry.date.isValid() || entry.date <= date) {
-                entry = {date, failedSections(evaluator, r.value(3))};
+    // Two plain scans: the workstations of the file (with their current evaluations), then
+    // the past evaluations of those workstations.
+    QString current = QStringLiteral("SELECT grupo, num_p, FEC_EVALUA, Preguntas FROM RESPUESTAS "
+                                     "WHERE 1");
+    QString past = QStringLiteral("SELECT grupo, num_p, fecha, Preguntas FROM HISTORIAL");
+    QVariantList currentParams;
+    QVariantList pastParams;
+    if (user) {
+        current += QStringLiteral(" AND USUARIO = ? COLLATE BINARY");
+        currentParams << *user;
+    }
+    if (grupo) {
+        current += QStringLiteral(" AND grupo = ?");
+        past += QStringLiteral(" WHERE grupo = ?");
+        currentParams << *grupo;
+        pastParams << *grupo;
+    }
+    YearPass pass(catalogue);
+    bool ok = db->forEachRow(
+        current, currentParams,
+        [&](sqlite3_stmt* stmt) {
+            const int id = pass.ids.add(column(stmt, 0), column(stmt, 1));
+            if (sqlite3_column_type(stmt, 2) != SQLITE_NULL) {
+                pass.add(id, column(stmt, 2), column(stmt, 3), true);
             }
         },
         error);
-    std::map<int, YearRow> byYear;
-    for (auto it = last.cbegin(); it != last.cend(); ++it) {
-        YearRow& y = byYear[it->date.year()];
-        y.year = it->date.year();
-        ++y.workstations;
-        for (int s = 1; s <= 5; ++s) {
-            y.percent[s] += (it->sections >> s) & 1u;
-        }
+    if (ok && History::exists(db)) {
+        ok = db->forEachRow(
+            past, pastParams,
+            [&](sqlite3_stmt* stmt) {
+                const int id = pass.ids.find(column(stmt, 0), column(stmt, 1));
+                if (id >= 0) {
+                    pass.add(id, column(stmt, 2), column(stmt, 3), false);
+                }
+            },
+            error);
     }
-    for (auto& [year, row] : byYear) {
-        for (int s = 1; s <= 5; ++s) {
-            row.percent[s] = 100.0 * row.percent[s] / row.workstations;
-        }
-        *years << row;
-    }
+    pass.years(years);
     return ok;
 }
 

@@ -184,6 +184,47 @@ private slots:
         }
     }
 
+    // The sections failed read from the stored bytes agree with the category totals, on
+    // answers mostly ideal (so that some sections pass), of every length, beyond ASCII and Null.
+    void failedSectionsAgreeWithTheTotals()
+    {
+        setProgramFolder(QStringLiteral(DESKLAB_BIN_DIR));
+        QVector<CatalogueItem> real;
+        QVERIFY(Catalogue::readAll(&real, nullptr));
+        QRandomGenerator random(1997);
+        for (const QVector<CatalogueItem>& catalogue : {real, m_synthetic}) {
+            const WorkstationEvaluator evaluator(catalogue);
+            for (int run = 0; run < 2000; ++run) {
+                const int length = run % 10 == 0 ? int(random.bounded(91)) : 81;
+                QString s;
+                for (int i = 0; i < length; ++i) {
+                    const int r = int(random.bounded(100));
+                    s += r < 97 - run % 40 ? QLatin1Char(i % 7 ? 'S' : 'N')
+                                           : QLatin1Char(" SNx"[random.bounded(4)]);
+                }
+                if (run % 50 == 1) {
+                    s[int(random.bounded(qMax(1, int(s.size()))))] = QChar(0xF1); // ñ
+                }
+                const QVariant value = run % 97 == 3 ? QVariant() : QVariant(s);
+                CategoryCounters rd{}, on{};
+                EvaluateWorkstation(catalogue, value, rd, on);
+                quint8 expected = 0;
+                const int totals[] = {0, 2, 5, 8, 9, 10};
+                for (int section = 1; section <= 5; ++section) {
+                    if (rd[totals[section]] + on[totals[section]] > 0) {
+                        expected |= quint8(1u << section);
+                    }
+                }
+                const QByteArray bytes = s.toUtf8();
+                const quint8 got = value.isNull()
+                                       ? evaluator.failedSections(nullptr, 0)
+                                       : evaluator.failedSections(bytes.constData(),
+                                                                  int(bytes.size()));
+                QVERIFY2(got == expected, qPrintable(s));
+            }
+        }
+    }
+
     void collectivePassKeepsPairsApart()
     {
         CollectivePass pass(m_synthetic);
