@@ -4,7 +4,7 @@
 //
 //   bench_make_photo OUT.jpg [WIDTH HEIGHT]
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QRandomGenerator>
 
@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int width = args.size() > 3 ? args[2].toInt() : 1600;
     const int height = args.size() > 3 ? args[3].toInt() : 1200;
