@@ -236,6 +236,9 @@ void FormDesklab::setCommand(const QString& key, std::function<void()> action)
 
 void FormDesklab::dispatch(const QString& key)
 {
+    // Whatever command the user gives first, by menu, tool or shortcut, the open prompt no
+    // longer comes up by itself on top of it.
+    m_timer->stop();
     const auto action = m_commands.constFind(key);
     if (action == m_commands.constEnd()) {
         return;

@@ -619,7 +619,7 @@ private slots:
         }
     }
 
-    void promptOpensByItselfUnlessAMenuWasOpened()
+    void promptOpensByItselfUnlessACommandWasGiven()
     {
         FormDesklab w;
         w.show();
@@ -634,6 +634,12 @@ private slots:
         other.show();
         emit other.bar()->band("mnuArchivo")->aboutToShow();
         QVERIFY(!other.timer()->isActive());
+        // Nor after a command given by its shortcut, which opens no menu.
+        FormDesklab third;
+        third.show();
+        QVERIFY(third.timer()->isActive());
+        third.dispatch("Archivo");
+        QVERIFY(!third.timer()->isActive());
     }
 
     void helpAndAbout()
