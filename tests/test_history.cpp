@@ -387,7 +387,7 @@ private slots:
         QVERIFY(f.db()->query("SELECT grupo, num_p, FEC_EVALUA FROM RESPUESTAS WHERE FEC_EVALUA "
                               "IS NOT NULL ORDER BY grupo COLLATE NUMERICO, num_p COLLATE "
                               "NUMERICO",
-                              {}, &rows, nullptr));
+                              {}, &rows, nullptr, nullptr));
         QList<QPair<QDate, QString>> expected;
         for (const DbRow& r : rows) {
             expected << qMakePair(
@@ -490,6 +490,20 @@ private slots:
         QVERIFY(r.out.startsWith("2\t3\tArchivo\t2025-04-01\t2027-04-01\t"));
         r = runCli({"due", f.path, "--days", QString::number(days), "--grupo", "1"}, "otro\n");
         QCOMPARE(r.out, QString());
+        // Control characters of a stored name print as blanks, beyond ASCII too (U+0085).
+        {
+            Database db;
+            QVERIFY(AnswersFile::open(&db, f.path, "clave", nullptr));
+            QVERIFY(db.exec("UPDATE RESPUESTAS SET puesto = ? WHERE grupo = '2'",
+                            {QString("Ar\x01"
+                                     "chivo")}));
+            QVERIFY(db.exec("UPDATE RESPUESTAS SET puesto = ? WHERE grupo = '1'",
+                            {QString::fromUtf8("Re\tcepci\xc3\xb3n\xc2\x85")}));
+        }
+        r = runCli({"due", f.path, "--days", QString::number(days + 800)}, "clave\n");
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QString("2\t3\tAr chivo\t2025-04-01\t2027-04-01\tPróxima\n"
+                                "1\t7\tRe cepción \t2026-02-01\t2028-02-01\tPróxima\n"));
         r = runCli({"history", f.path, "--grupo", "1", "--num", "7"}, "otro\n");
         QCOMPARE(r.code, 1);
         QCOMPARE(r.out, QString());
