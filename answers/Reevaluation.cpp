@@ -2,10 +2,13 @@
 
 #include "answers/History.h"
 #include "answers/Medidas.h"
+#include "platform/db/NaturalOrder.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace desklab::Reevaluation {
@@ -34,7 +37,7 @@ namespace {
 
 // One pass over the workstations with a dated evaluation: the hand-set date when the history
 // tables exist, the counts of measures and of those done since the evaluation when the plan's
-// table does.
+// table does. In the file's order: the listed ones are sorted afterwards, once.
 QString dueQuery(Database* db, const QString* grupo, const QString* user, QVariantList* params)
 {
     const bool history = History::exists(db);
@@ -60,18 +63,12 @@ QString dueQuery(Database* db, const QString* grupo, const QString* user, QVaria
         sql += QStringLiteral(" AND r.USUARIO = ? COLLATE BINARY");
         *params << *user;
     }
-    return sql + QStringLiteral(" ORDER BY r.grupo COLLATE NUMERICO, r.num_p COLLATE NUMERICO");
+    return sql;
 }
 
 } // namespace
 
 namespace {
-
-QString text(sqlite3_stmt* stmt, int c)
-{
-    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-    return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt, c)) : QString();
-}
 
 // A stored date: the ISO form the file keeps read straight from its bytes, any other text
 // through QDate as always.
@@ -88,50 +85,140 @@ QDate date(sqlite3_stmt* stmt, int c)
     return QDate::fromString(t ? QString::fromUtf8(t, n) : QString(), Qt::ISODate);
 }
 
+const QString* const States[] = {&Overdue, &Soon, &CheckMeasures};
+constexpr std::string_view StatesUtf8[] = {"Vencida", "Pr\xc3\xb3xima", "Comprobar medidas"};
+
+// A blob stored as a group or number sorts after every text, as the engine sorts it.
+constexpr quint64 BlobKey = ~quint64(0);
+
+// A listed workstation while the list is made: its three texts one after another in a shared
+// buffer, and the keys of the sort.
+struct Listed
+{
+    qint64 day; // the due date's julian day
+    quint64 grupoKey;
+    quint64 numKey;
+    QDate last;
+    QDate due;
+    size_t at;
+    int lengths[3];
+    int state;
+    int position; // read order, for workstations equal in everything else
+};
+
+// Groups and numbers in the order of `ORDER BY grupo COLLATE NUMERICO, num_p COLLATE
+// NUMERICO`: the collation for texts, bytes for blobs.
+int compareField(quint64 keyA, const char* a, int aLength, quint64 keyB, const char* b, int bLength)
+{
+    if (keyA != keyB) {
+        return keyA < keyB ? -1 : 1;
+    }
+    if (keyA != BlobKey) {
+        return NaturalOrder::compareSameKey(a, aLength, b, bLength);
+    }
+    const int cmp = std::memcmp(a, b, size_t(std::min(aLength, bLength)));
+    return cmp != 0 ? cmp : aLength - bLength;
+}
+
+// By due date, then group and number.
+bool before(const Listed& x, const Listed& y, const char* text)
+{
+    if (x.day != y.day) {
+        return x.day < y.day;
+    }
+    int cmp =
+        compareField(x.grupoKey, text + x.at, x.lengths[0], y.grupoKey, text + y.at, y.lengths[0]);
+    if (cmp == 0) {
+        cmp = compareField(x.numKey, text + x.at + x.lengths[0], x.lengths[1], y.numKey,
+                           text + y.at + y.lengths[0], y.lengths[1]);
+    }
+    return cmp != 0 ? cmp < 0 : x.position < y.position;
+}
+
+// Column c appended to the buffer; its key of the sort when `key` is non-null.
+int append(sqlite3_stmt* r, int c, std::string* text, quint64* key)
+{
+    // The type first: reading a blob as text may change what the engine reports.
+    const bool blob = sqlite3_column_type(r, c) == SQLITE_BLOB;
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(r, c));
+    const int n = t ? sqlite3_column_bytes(r, c) : 0;
+    if (key) {
+        *key = blob ? BlobKey : NaturalOrder::numberKey(t, n);
+    }
+    text->append(t ? t : "", size_t(n));
+    return n;
+}
+
 } // namespace
 
-bool dueList(Database* db, const QString* grupo, const QString* user, int days,
-             const QDate& today, QList<DueWorkstation>* list, DbError* error)
+bool forEachDue(Database* db, const QString* grupo, const QString* user, int days,
+                const QDate& today, const std::function<void(const DueRow&)>& row, DbError* error)
 {
-    list->clear();
     const int interval = History::intervalMonths(db);
     const QDate horizon = today.addDays(days);
     QVariantList params;
     const QString sql = dueQuery(db, grupo, user, &params);
-    // The texts are made only for the workstations listed.
+    std::vector<Listed> listed;
+    std::string text;
+    // Only the workstations listed keep their texts.
     const bool ok = db->forEachRow(
         sql, params,
         [&](sqlite3_stmt* r) {
-            const QDate last = date(r, 3);
-            const QDate due = dueDate(last, date(r, 4), interval);
+            Listed w{};
+            w.last = date(r, 3);
+            w.due = dueDate(w.last, date(r, 4), interval);
             const int measures = sqlite3_column_int(r, 5);
-            QString estado;
             if (measures > 0 && sqlite3_column_int(r, 6) == measures) {
-                estado = CheckMeasures;
-            } else if (due < today) {
-                estado = Overdue;
-            } else if (due <= horizon) {
-                estado = Soon;
+                w.state = 2;
+            } else if (w.due < today) {
+                w.state = 0;
+            } else if (w.due <= horizon) {
+                w.state = 1;
             } else {
                 return;
             }
-            *list << DueWorkstation{text(r, 0), text(r, 1), text(r, 2), last, due, estado};
+            w.day = w.due.toJulianDay();
+            w.at = text.size();
+            w.lengths[0] = append(r, 0, &text, &w.grupoKey);
+            w.lengths[1] = append(r, 1, &text, &w.numKey);
+            w.lengths[2] = append(r, 2, &text, nullptr);
+            w.position = int(listed.size());
+            listed.push_back(w);
         },
         error);
-    // By due date, keeping the order of group and number among equal dates: the positions are
-    // sorted, and the workstations moved once.
-    std::vector<std::pair<qint64, int>> order(size_t(list->size()));
-    for (int i = 0; i < list->size(); ++i) {
-        order[size_t(i)] = {list->at(i).due.toJulianDay(), i};
+    if (!ok) {
+        return false;
     }
-    std::sort(order.begin(), order.end());
-    QList<DueWorkstation> sorted;
-    sorted.reserve(list->size());
-    for (const auto& [day, i] : order) {
-        sorted << std::move((*list)[i]);
+    const char* base = text.data();
+    std::sort(listed.begin(), listed.end(),
+              [base](const Listed& x, const Listed& y) { return before(x, y, base); });
+    for (const Listed& w : listed) {
+        const char* t = base + w.at;
+        row(DueRow{{t, size_t(w.lengths[0])},
+                   {t + w.lengths[0], size_t(w.lengths[1])},
+                   {t + w.lengths[0] + w.lengths[1], size_t(w.lengths[2])},
+                   w.last,
+                   w.due,
+                   States[w.state],
+                   StatesUtf8[w.state]});
     }
-    *list = std::move(sorted);
-    return ok;
+    return true;
+}
+
+bool dueList(Database* db, const QString* grupo, const QString* user, int days, const QDate& today,
+             QList<DueWorkstation>* list, DbError* error)
+{
+    list->clear();
+    const auto utf8 = [](std::string_view v) {
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    };
+    return forEachDue(
+        db, grupo, user, days, today,
+        [list, &utf8](const DueRow& w) {
+            *list << DueWorkstation{utf8(w.grupo), utf8(w.numP), utf8(w.puesto), w.last, w.due,
+                                    *w.estado};
+        },
+        error);
 }
 
 } // namespace desklab::Reevaluation

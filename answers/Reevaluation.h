@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <string_view>
+
 namespace desklab {
 
 // A workstation due for re-evaluation: its last evaluation, the date the next one is due and
@@ -41,8 +44,23 @@ QString nextDateRefusal(const QDate& last, const QDate& next);
 // and those whose action-plan measures were all marked "Hecha" after their last evaluation;
 // by due date, then group and number. Only one group when `grupo` is non-null, only the
 // workstations whose USUARIO is exactly *user when `user` is non-null.
-bool dueList(Database* db, const QString* grupo, const QString* user, int days,
-             const QDate& today, QList<DueWorkstation>* list, DbError* error);
+bool dueList(Database* db, const QString* grupo, const QString* user, int days, const QDate& today,
+             QList<DueWorkstation>* list, DbError* error);
+
+// The same list, each workstation handed over in that order with its texts as the file's
+// UTF-8 bytes (valid during the call), for readers that print many thousand lines.
+struct DueRow
+{
+    std::string_view grupo;
+    std::string_view numP;
+    std::string_view puesto;
+    QDate last;
+    QDate due;
+    const QString* estado; // Overdue, Soon or CheckMeasures
+    std::string_view estadoUtf8;
+};
+bool forEachDue(Database* db, const QString* grupo, const QString* user, int days,
+                const QDate& today, const std::function<void(const DueRow&)>& row, DbError* error);
 
 } // namespace Reevaluation
 } // namespace desklab

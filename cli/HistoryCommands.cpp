@@ -10,9 +10,11 @@
 #include "questionnaire/Catalogue.h"
 #include "results/Evolution.h"
 
+#include <QFileDevice>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <string_view>
 
 namespace desklab::cli {
 
@@ -51,6 +53,84 @@ QString isoOrEmpty(const QDate& d)
                                char16_t(u'0' + day / 10), char16_t(u'0' + day % 10)};
     return QString(reinterpret_cast<const QChar*>(text), 10);
 }
+
+// A field as the file's UTF-8 bytes, control characters printed as blanks as field() prints
+// them; a text with a byte beyond ASCII goes through field() itself.
+void appendField(QByteArray* line, std::string_view text)
+{
+    const auto beyondAscii = [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; };
+    if (std::any_of(text.begin(), text.end(), beyondAscii)) {
+        *line += field(QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8();
+        return;
+    }
+    const qsizetype start = line->size();
+    line->append(text.data(), qsizetype(text.size()));
+    char* const end = line->data() + line->size();
+    for (char* ch = line->data() + start; ch != end; ++ch) {
+        if (static_cast<unsigned char>(*ch) < 0x20 || *ch == 0x7f) {
+            *ch = ' ';
+        }
+    }
+}
+
+// isoOrEmpty() as bytes.
+void appendIso(QByteArray* line, const QDate& d)
+{
+    int y = 0;
+    int m = 0;
+    int day = 0;
+    d.getDate(&y, &m, &day);
+    if (!d.isValid() || y < 1 || y > 9999) {
+        *line += isoOrEmpty(d).toUtf8();
+        return;
+    }
+    const char text[10] = {char('0' + y / 1000), char('0' + y / 100 % 10),
+                           char('0' + y / 10 % 10), char('0' + y % 10), '-',
+                           char('0' + m / 10), char('0' + m % 10), '-',
+                           char('0' + day / 10), char('0' + day % 10)};
+    line->append(text, 10);
+}
+
+// Lines of UTF-8 gathered in blocks and written as they are to the stream's device (through
+// the stream itself when it has none), after whatever the stream still holds.
+class ByteLines
+{
+public:
+    explicit ByteLines(QTextStream& out) : m_out(out)
+    {
+        m_out.flush();
+        m_block.reserve(BlockSize + 4096);
+    }
+    // The block to append the next line to; a full block is written first.
+    QByteArray& line()
+    {
+        if (m_block.size() >= BlockSize) {
+            write();
+        }
+        return m_block;
+    }
+    void finish()
+    {
+        write();
+        if (auto* file = qobject_cast<QFileDevice*>(m_out.device())) {
+            file->flush();
+        }
+    }
+
+private:
+    static constexpr qsizetype BlockSize = 64 * 1024;
+    void write()
+    {
+        if (QIODevice* device = m_out.device()) {
+            device->write(m_block);
+        } else {
+            m_out << QString::fromUtf8(m_block);
+        }
+        m_block.clear();
+    }
+    QTextStream& m_out;
+    QByteArray m_block;
+};
 
 // The date of an option written YYYY-MM-DD; false (reported) when it is not one.
 bool dateOption(Context& c, const QString& name, QDate* date)
@@ -128,20 +208,31 @@ int due(Context& c)
         return Refused;
     }
     const QString grupo = c.option("--grupo");
-    QList<DueWorkstation> list;
     DbError error;
-    if (!Reevaluation::dueList(&s.FileConnection, c.hasOption("--grupo") ? &grupo : nullptr,
-                               restrictedUser(s), days, Clock::today(), &list, &error)) {
+    // Each line made from the file's bytes and written as bytes, many thousand of them.
+    ByteLines out(c.out);
+    if (!Reevaluation::forEachDue(
+            &s.FileConnection, c.hasOption("--grupo") ? &grupo : nullptr, restrictedUser(s), days,
+            Clock::today(),
+            [&out](const Reevaluation::DueRow& w) {
+                QByteArray& line = out.line();
+                appendField(&line, w.grupo);
+                line += '\t';
+                appendField(&line, w.numP);
+                line += '\t';
+                appendField(&line, w.puesto);
+                line += '\t';
+                appendIso(&line, w.last);
+                line += '\t';
+                appendIso(&line, w.due);
+                line += '\t';
+                line.append(w.estadoUtf8.data(), qsizetype(w.estadoUtf8.size()));
+                line += '\n';
+            },
+            &error)) {
         return c.refuse(error.description);
     }
-    const QChar tab = QLatin1Char('\t');
-    QString line;
-    for (const DueWorkstation& w : list) {
-        line.clear();
-        line += field(w.grupo) + tab + field(w.numP) + tab + field(w.puesto) + tab +
-                isoOrEmpty(w.last) + tab + isoOrEmpty(w.due) + tab + w.estado + QLatin1Char('\n');
-        c.out << line;
-    }
+    out.finish();
     return Ok;
 }
 

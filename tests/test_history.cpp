@@ -361,6 +361,57 @@ private slots:
         QCOMPARE(got, expected.isEmpty() ? QStringList{} : QStringList{expected});
     }
 
+    // The list's order is the one the engine gives with the numeric collation and a stable
+    // sort by due date: numbers with leading zeros or blanks, letters in both cases, texts
+    // beyond ASCII, blobs, and month ends that fall due the same day.
+    void dueListOrder()
+    {
+        Fixture f;
+        QVERIFY(History::setIntervalMonths(f.db(), 1, nullptr));
+        const QStringList groups{"1", "01", " 2", "2", "10", "7a", "7B", "a", "B", "é"};
+        const QStringList numbers{"1", "01", " 1", "10", "2a", "2B",
+                                  "b", "A", "ñ", "999999999", "00"};
+        const QStringList dates{"2024-01-29", "2024-01-31", "2024-02-29", "2024-01-30"};
+        int i = 0;
+        for (const QString& g : groups) {
+            for (const QString& n : numbers) {
+                QVERIFY(f.db()->exec("INSERT OR REPLACE INTO RESPUESTAS (grupo, num_p, puesto, "
+                                     "FEC_EVALUA) VALUES (?, ?, 'P', ?)",
+                                     {g, n, dates[i++ % dates.size()]}));
+            }
+        }
+        QVERIFY(f.db()->exec("INSERT INTO RESPUESTAS (grupo, num_p, FEC_EVALUA) VALUES "
+                             "(X'41', '1', '2024-01-31'), ('1', X'30', '2024-01-31'), "
+                             "(X'2031', X'61', '2024-01-29')"));
+        QList<DbRow> rows;
+        QVERIFY(f.db()->query("SELECT grupo, num_p, FEC_EVALUA FROM RESPUESTAS WHERE FEC_EVALUA "
+                              "IS NOT NULL ORDER BY grupo COLLATE NUMERICO, num_p COLLATE "
+                              "NUMERICO",
+                              {}, &rows, nullptr, nullptr));
+        QList<QPair<QDate, QString>> expected;
+        for (const DbRow& r : rows) {
+            expected << qMakePair(
+                Reevaluation::dueDate(QDate::fromString(r[2].toString(), Qt::ISODate), {}, 1),
+                QString::fromUtf8(r[0].toByteArray()) + "|" +
+                    QString::fromUtf8(r[1].toByteArray()));
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        QStringList want;
+        for (const auto& [due, key] : expected) {
+            want << due.toString(Qt::ISODate) + "|" + key;
+        }
+        QList<DueWorkstation> list;
+        QVERIFY(Reevaluation::dueList(f.db(), nullptr, nullptr, 0, QDate(2030, 1, 1), &list,
+                                      nullptr));
+        QStringList got;
+        for (const DueWorkstation& w : list) {
+            got << w.due.toString(Qt::ISODate) + "|" + w.grupo + "|" + w.numP;
+        }
+        QCOMPARE(got.size(), int(rows.size()));
+        QCOMPARE(got, want);
+    }
+
     // Measures all done after the last evaluation ask for a check; one still open, or one done
     // before the evaluation, does not.
     void dueListChecksMeasures_data()
@@ -439,6 +490,20 @@ private slots:
         QVERIFY(r.out.startsWith("2\t3\tArchivo\t2025-04-01\t2027-04-01\t"));
         r = runCli({"due", f.path, "--days", QString::number(days), "--grupo", "1"}, "otro\n");
         QCOMPARE(r.out, QString());
+        // Control characters of a stored name print as blanks, beyond ASCII too (U+0085).
+        {
+            Database db;
+            QVERIFY(AnswersFile::open(&db, f.path, "clave", nullptr));
+            QVERIFY(db.exec("UPDATE RESPUESTAS SET puesto = ? WHERE grupo = '2'",
+                            {QString("Ar\x01"
+                                     "chivo")}));
+            QVERIFY(db.exec("UPDATE RESPUESTAS SET puesto = ? WHERE grupo = '1'",
+                            {QString::fromUtf8("Re\tcepci\xc3\xb3n\xc2\x85")}));
+        }
+        r = runCli({"due", f.path, "--days", QString::number(days + 800)}, "clave\n");
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QString("2\t3\tAr chivo\t2025-04-01\t2027-04-01\tPróxima\n"
+                                "1\t7\tRe cepción \t2026-02-01\t2028-02-01\tPróxima\n"));
         r = runCli({"history", f.path, "--grupo", "1", "--num", "7"}, "otro\n");
         QCOMPARE(r.code, 1);
         QCOMPARE(r.out, QString());

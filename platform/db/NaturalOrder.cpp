@@ -76,6 +76,11 @@ int compare(const char* a, int aLength, const char* b, int bLength)
     if (x != y) {
         return x < y ? -1 : 1;
     }
+    return compareSameKey(a, aLength, b, bLength);
+}
+
+int compareSameKey(const char* a, int aLength, const char* b, int bLength)
+{
     const int cmp = compareFolded(a, aLength, b, bLength);
     return cmp != 0 ? cmp : compareBytes(a, aLength, b, bLength);
 }

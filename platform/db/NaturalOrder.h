@@ -15,6 +15,9 @@ int compare(const char* a, int aLength, const char* b, int bLength);
 // The first step of that order as one number: equal keys leave the order to the texts
 // compared without regard to case.
 quint64 numberKey(const char* text, int length);
+// The order of two texts whose number keys are equal: without regard to case, then by bytes.
+// compare() is numberKey() first and this after it, for callers that keep the keys.
+int compareSameKey(const char* a, int aLength, const char* b, int bLength);
 int compare(const QString& a, const QString& b);
 inline bool less(const QString& a, const QString& b)
 {
