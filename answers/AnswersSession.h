@@ -30,6 +30,9 @@ public:
 
     // Full access when what was typed is exactly the database password.
     bool fullAccess() const { return UserKey == DatabasePassword; }
+    // The user key that limits what is read and written to this user's own workstations, or
+    // null with full access: what every filtered read and write of the core takes.
+    const QString* restrictedUser() const { return fullAccess() ? nullptr : &UserKey; }
     bool isOpen() const { return FileConnection.isOpen(); }
 
     // Opens CurrentFile with DatabasePassword and reads the view UserKey selects. While the

@@ -96,9 +96,8 @@ void FormNuevaEvaluacion::accept()
     const History::Visit visit{m_reason->currentText(), m_evaluator->text().trimmed(), {},
                                m_previous->isChecked()};
     DbError error;
-    const QString refusal = History::newVisit(&s.FileConnection, grupo, numP,
-                                              s.fullAccess() ? nullptr : &s.UserKey, visit,
-                                              &error);
+    const QString refusal =
+        History::newVisit(&s.FileConnection, grupo, numP, s.restrictedUser(), visit, &error);
     if (!refusal.isEmpty()) {
         ModMsg::ShowError(refusal); // the dialog stays open on what was typed
         return;

@@ -271,8 +271,7 @@ bool countYears(AnswersSession* session, const QVector<CatalogueItem>& catalogue
                 const QString* grupo, QList<Evolution::YearRow>* years, DbError* error)
 {
     return Evolution::collective(&session->FileConnection, catalogue, grupo,
-                                 session->fullAccess() ? nullptr : &session->UserKey, years,
-                                 error);
+                                 session->restrictedUser(), years, error);
 }
 
 ChartData initialChart()

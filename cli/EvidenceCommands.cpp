@@ -25,12 +25,6 @@ QString field(const QString& text)
     return out;
 }
 
-// The session's user when it is restricted to its own workstations, else null.
-const QString* restrictedUser(const AnswersSession& s)
-{
-    return s.fullAccess() ? nullptr : &s.UserKey;
-}
-
 // Opens the file and makes the workstation of --grupo/--num current.
 bool openWorkstation(Context& c, AnswersSession* s)
 {
@@ -62,7 +56,7 @@ int observe(Context& c)
     }
     const Observation o{c.option("--grupo"), c.option("--num"), numero, c.option("--text")};
     QString message;
-    if (!Observations::store(&s.FileConnection, {o}, restrictedUser(s), &message, nullptr)) {
+    if (!Observations::store(&s.FileConnection, {o}, s.restrictedUser(), &message, nullptr)) {
         return c.refuse(message);
     }
     return Ok;
@@ -118,7 +112,7 @@ int photoAdd(Context& c)
     }
     QString message;
     if (!Photos::add(&s.FileConnection, c.option("--grupo"), c.option("--num"), photos,
-                     restrictedUser(s), &message, nullptr)) {
+                     s.restrictedUser(), &message, nullptr)) {
         return c.refuse(message);
     }
     return Ok;
@@ -171,7 +165,7 @@ int photoDelete(Context& c)
     }
     QString message;
     if (!Photos::remove(&s.FileConnection, c.option("--grupo"), c.option("--num"), id,
-                        restrictedUser(s), &message, nullptr)) {
+                        s.restrictedUser(), &message, nullptr)) {
         return c.refuse(message);
     }
     return Ok;

@@ -148,12 +148,6 @@ bool dateOption(Context& c, const QString& name, QDate* date)
     return true;
 }
 
-// The view's user key in restricted mode, for reads that go past the view.
-const QString* restrictedUser(const AnswersSession& s)
-{
-    return s.fullAccess() ? nullptr : &s.UserKey;
-}
-
 int history(Context& c)
 {
     AnswersSession s;
@@ -163,7 +157,7 @@ int history(Context& c)
     QList<Evaluation> evaluations;
     DbError error;
     if (!History::read(&s.FileConnection, s.Workstations.text(QStringLiteral("grupo")),
-                       s.Workstations.text(QStringLiteral("num_p")), restrictedUser(s),
+                       s.Workstations.text(QStringLiteral("num_p")), s.restrictedUser(),
                        &evaluations, &error)) {
         return c.refuse(error.description);
     }
@@ -192,7 +186,7 @@ int reevaluate(Context& c)
     DbError error;
     const QString refusal = History::newVisit(
         &s.FileConnection, s.Workstations.text(QStringLiteral("grupo")),
-        s.Workstations.text(QStringLiteral("num_p")), restrictedUser(s), visit, &error);
+        s.Workstations.text(QStringLiteral("num_p")), s.restrictedUser(), visit, &error);
     return refusal.isEmpty() ? Ok : c.refuse(refusal);
 }
 
@@ -212,7 +206,7 @@ int due(Context& c)
     // Each line made from the file's bytes and written as bytes, many thousand of them.
     ByteLines out(c.out);
     if (!Reevaluation::forEachDue(
-            &s.FileConnection, c.hasOption("--grupo") ? &grupo : nullptr, restrictedUser(s), days,
+            &s.FileConnection, c.hasOption("--grupo") ? &grupo : nullptr, s.restrictedUser(), days,
             Clock::today(),
             [&out](const Reevaluation::DueRow& w) {
                 QByteArray& line = out.line();
@@ -293,7 +287,7 @@ int reportWorkstationEvolution(Context& c, const QVector<CatalogueItem>& catalog
     const QString grupo = currentPair(s, &numP);
     QList<Evaluation> evaluations;
     DbError error;
-    if (!History::read(&s.FileConnection, grupo, numP, restrictedUser(s), &evaluations, &error)) {
+    if (!History::read(&s.FileConnection, grupo, numP, s.restrictedUser(), &evaluations, &error)) {
         return c.refuse(error.description);
     }
     Evolution::WorkstationEvolution evolution;
@@ -315,7 +309,7 @@ int reportCollectiveEvolution(Context& c, const QVector<CatalogueItem>& catalogu
     QList<Evolution::YearRow> years;
     DbError error;
     if (!Evolution::collective(&s.FileConnection, catalogue, oneGroup ? &grupo : nullptr,
-                               restrictedUser(s), &years, &error)) {
+                               s.restrictedUser(), &years, &error)) {
         return c.refuse(error.description);
     }
     const QString scope = oneGroup ? QStringLiteral("Grupo %1").arg(grupo.trimmed())
@@ -356,7 +350,7 @@ bool showPastEvaluation(Context& c, AnswersSession& s)
     QString numP;
     const QString grupo = currentPair(s, &numP);
     QList<Evaluation> evaluations;
-    History::read(&s.FileConnection, grupo, numP, restrictedUser(s), &evaluations, nullptr);
+    History::read(&s.FileConnection, grupo, numP, s.restrictedUser(), &evaluations, nullptr);
     // The last evaluation of that day, the current one excepted.
     for (auto e = evaluations.crbegin(); e != evaluations.crend(); ++e) {
         if (!e->current && e->fecha == fecha) {

@@ -94,9 +94,8 @@ int importReturned(Context& c)
     }
     int refused = 0;
     for (const QString& path : c.positional().mid(1)) {
-        const auto r = SelfAssessmentWork::importReturned(
-            &s.FileConnection, path, catalogue, Clock::today(),
-            s.fullAccess() ? nullptr : &s.UserKey);
+        const auto r = SelfAssessmentWork::importReturned(&s.FileConnection, path, catalogue,
+                                                          Clock::today(), s.restrictedUser());
         if (r.reason.isEmpty()) {
             c.out << field(path) << "\tgrupo " << field(r.form.grupo) << " puesto "
                   << field(r.form.numP) << "\timportado\n";

@@ -274,9 +274,8 @@ void importSelfAssessments(MainWindowAccess* main)
     {
         WaitCursor wait;
         for (const QString& file : files) {
-            results << SelfAssessmentWork::importReturned(
-                &s.FileConnection, file, catalogue, Clock::today(),
-                s.fullAccess() ? nullptr : &s.UserKey);
+            results << SelfAssessmentWork::importReturned(&s.FileConnection, file, catalogue,
+                                                          Clock::today(), s.restrictedUser());
         }
     }
     main->refreshData();

@@ -139,8 +139,7 @@ void reportEvaluacionAnterior(MainWindowAccess* main)
     const QString numP = field(s, "num_p");
     QList<Evaluation> past;
     DbError error;
-    if (!History::read(&s.FileConnection, grupo, numP, s.fullAccess() ? nullptr : &s.UserKey,
-                       &past, &error)) {
+    if (!History::read(&s.FileConnection, grupo, numP, s.restrictedUser(), &past, &error)) {
         throw CommandError{error.number, error.description};
     }
     past.removeIf([](const Evaluation& e) { return e.current; });

@@ -28,11 +28,6 @@ namespace desklab {
 
 namespace {
 
-const QString* userOf(AnswersSession& s)
-{
-    return s.fullAccess() ? nullptr : &s.UserKey;
-}
-
 QString shortDate(const QDate& d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
@@ -83,7 +78,7 @@ void reportEvolucion(MainWindowAccess* main)
     const QString numP = s.Workstations.text(QStringLiteral("num_p"));
     QList<Evaluation> list;
     DbError error;
-    if (!History::read(&s.FileConnection, grupo, numP, userOf(s), &list, &error)) {
+    if (!History::read(&s.FileConnection, grupo, numP, s.restrictedUser(), &list, &error)) {
         throw CommandError{error.number, error.description};
     }
     const std::optional<QDate> since = chooseEarlier(main, list);
@@ -116,8 +111,8 @@ void reportEvolucionColectiva(MainWindowAccess* main)
     {
         WaitCursor wait;
         DbError error;
-        if (!Evolution::collective(&s.FileConnection, readCatalogue(), nullptr, userOf(s), &years,
-                                   &error)) {
+        if (!Evolution::collective(&s.FileConnection, readCatalogue(), nullptr, s.restrictedUser(),
+                                   &years, &error)) {
             throw CommandError{error.number, error.description};
         }
     }
@@ -207,7 +202,8 @@ private:
         const QString grupo = m_group->text().trimmed();
         DbError error;
         if (!Reevaluation::dueList(&s.FileConnection, grupo.isEmpty() ? nullptr : &grupo,
-                                   userOf(s), m_days->value(), Clock::today(), &m_list, &error)) {
+                                   s.restrictedUser(), m_days->value(), Clock::today(), &m_list,
+                                   &error)) {
             ModMsg::ShowError(error.description);
         }
         m_table->setRowCount(int(m_list.size()));
