@@ -38,7 +38,7 @@ std::unique_ptr<PagedDocument> currentDocument(bool complete,
                                   error)) {
         return nullptr;
     }
-    Database* answers = rs.database();
+    Database* answers = rs.file();
     const QString grupo = rs.text(QStringLiteral("GRUPO"));
     const QString numP = rs.text(QStringLiteral("NUM_P"));
     if (complete) {

@@ -11,11 +11,11 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build"
 packages="cmake g++ make pkg-config qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev \
-libgl1-mesa-dev libsqlcipher-dev poppler-utils xvfb xauth fonts-liberation fonts-dejavu-core \
+libgl1-mesa-dev libsqlcipher-dev libpq-dev poppler-utils xvfb xauth fonts-liberation fonts-dejavu-core \
 qt6-translations-l10n libxlsxwriter-dev libshp-dev python3-openpyxl \
 dpkg-dev file lintian desktop-file-utils mmdebstrap"
 # What the browser test of the self-assessment form needs, for the test commands only.
-test_packages="chromium chromium-driver python3-selenium"
+test_packages="chromium chromium-driver python3-selenium postgresql-15"
 
 install_missing() {
     missing=""

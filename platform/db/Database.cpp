@@ -460,6 +460,50 @@ void Database::rollback()
     }
 }
 
+QString Database::naturalOrder(const QString& column) const
+{
+    return NaturalOrder::collated(column);
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+bool Database::insertRow(const QString& sql, const QVariantList& params, qint64* rowid,
+                         DbError* error)
+{
+    if (!exec(sql, params, error)) {
+        return false;
+    }
+    *rowid = lastInsertRowId();
+    return true;
+}
+
+QString Database::sameValue(const QString& column) const
+{
+    return column + QStringLiteral(" IS ? COLLATE BINARY");
+}
+
+bool Database::hasTable(const QString& name)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                 "name = ?"),
+                  {name})
+               .toInt() > 0;
+}
+
+QString Database::foldedEqual(const QString& column) const
+{
+    return column + QStringLiteral(" = ? COLLATE FOLDCASE");
+}
+
+QString Database::identifier(const QString& name) const
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
 int Database::changes() const
 {
     return m_db ? sqlite3_changes(m_db) : 0;

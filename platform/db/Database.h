@@ -3,6 +3,7 @@
 // Layer: platform/ — the lowest layer: database, recordset, report engine (core) and the
 // message and dialog seam, command bar and preview (gui). Includes no other folder.
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
 #include <QList>
@@ -17,17 +18,15 @@ struct sqlite3_stmt;
 
 namespace desklab {
 
-using DbRow = QVariantList;
-
 // One connection to a database file through SQLCipher, the only database engine of the
 // program. Statements always take their values as bound parameters.
-class Database
+class Database : public Connection
 {
 public:
     enum class Access { ReadWrite, ReadOnly, Create };
 
     Database() = default;
-    ~Database();
+    ~Database() override;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -35,30 +34,43 @@ public:
     // opens an encrypted file; a plain SQLite file opens whatever password is given, as a
     // file without a password always did. Tells a wrong password from a foreign file.
     bool open(const QString& path, const QString& password, Access access, DbError* error);
-    void close();
-    bool isOpen() const { return m_db != nullptr; }
+    void close() override;
+    bool isOpen() const override { return m_db != nullptr; }
     QString path() const { return m_path; }
+    QString describe() const override { return m_path; }
     sqlite3* handle() const { return m_db; }
 
-    bool exec(const QString& sql, const QVariantList& params = {}, DbError* error = nullptr);
+    bool exec(const QString& sql, const QVariantList& params = {},
+              DbError* error = nullptr) override;
     bool query(const QString& sql, const QVariantList& params, QList<DbRow>* rows,
-               QStringList* columns, DbError* error);
+               QStringList* columns, DbError* error) override;
     // Runs a query and hands each row to `row` as it is read, without keeping the rows: the
     // memory stays flat however large the result.
     bool forEach(const QString& sql, const QVariantList& params,
-                 const std::function<void(const DbRow&)>& row, DbError* error);
+                 const std::function<void(const DbRow&)>& row, DbError* error) override;
     // The same for readers that take the columns they need straight from the statement,
     // for passes over many rows.
     bool forEachRow(const QString& sql, const QVariantList& params,
                     const std::function<void(sqlite3_stmt*)>& row, DbError* error);
     // The first column of the first row, or an invalid QVariant.
-    QVariant scalar(const QString& sql, const QVariantList& params = {}, DbError* error = nullptr);
+    QVariant scalar(const QString& sql, const QVariantList& params = {},
+                    DbError* error = nullptr) override;
 
-    bool begin(DbError* error = nullptr); // BEGIN IMMEDIATE: writers queue on the busy timeout
-    bool commit(DbError* error = nullptr);
-    void rollback();
+    // BEGIN IMMEDIATE: writers queue on the busy timeout.
+    bool begin(DbError* error = nullptr) override;
+    bool commit(DbError* error = nullptr) override;
+    void rollback() override;
 
-    int changes() const;
+    bool inTransaction() const override;
+    int changes() const override;
+    bool insertRow(const QString& sql, const QVariantList& params, qint64* rowid,
+                   DbError* error) override;
+    // The collation every connection of the program registers.
+    QString naturalOrder(const QString& column) const override;
+    QString sameValue(const QString& column) const override;
+    bool hasTable(const QString& name) override;
+    QString foldedEqual(const QString& column) const override;
+    QString identifier(const QString& name) const override;
     qint64 lastInsertRowId() const;
 
     // Turns the engine's last error into the program's numbers.

@@ -18,6 +18,8 @@ struct DbError
     static constexpr int Busy = 3260;             // the file is locked by another program
     static constexpr int General = 3146;          // any other engine failure
     static constexpr int Damaged = 3049;          // the file is damaged
+    static constexpr int Denied = 3112;           // the server does not let the user do it
+    static constexpr int ConnectionLost = 3151;   // the server cannot be reached any more
 
     int number = 0;
     QString description;

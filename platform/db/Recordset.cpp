@@ -70,6 +70,25 @@ quint64 fingerprint(sqlite3_stmt* stmt, int first)
     return hash == MissingRow ? 1 : hash;
 }
 
+// The same fingerprint for rows read as values, from a connection that is not a file.
+quint64 fingerprint(const DbRow& row, int first)
+{
+    size_t hash = 0x9e3779b97f4a7c15ULL;
+    for (int c = first; c < row.size(); ++c) {
+        const QVariant& v = row[c];
+        const int type = v.isValid() ? v.typeId() : 0;
+        QByteArray bytes;
+        if (type == QMetaType::QByteArray) {
+            bytes = v.toByteArray();
+        } else if (type != 0) {
+            bytes = v.toString().toUtf8();
+        }
+        hash = qHashBits(bytes.constData(), size_t(bytes.size()),
+                         hash ^ (size_t(type) << 56) ^ size_t(bytes.size()) ^ c);
+    }
+    return hash == MissingRow ? 1 : hash;
+}
+
 } // namespace
 
 Recordset::Recordset(int batchRows, int cacheRows)
@@ -83,17 +102,19 @@ void Recordset::setFetchSizes(int batchRows, int cacheRows)
     m_cache.setCapacity(std::max(m_batchRows, cacheRows));
 }
 
-bool Recordset::open(Database* db, const QString& table, const QString& where,
+bool Recordset::open(Connection* db, const QString& table, const QString& where,
                      const QVariantList& params, const QString& orderBy, DbError* error)
 {
     close();
     m_db = db;
+    m_file = dynamic_cast<Database*>(db);
     m_table = table;
     m_where = where;
     m_params = params;
     m_orderBy = orderBy;
     if (!requery(error)) {
         m_db = nullptr;
+        m_file = nullptr;
         return false;
     }
     return true;
@@ -102,6 +123,8 @@ bool Recordset::open(Database* db, const QString& table, const QString& where,
 void Recordset::close()
 {
     m_db = nullptr;
+    m_file = nullptr;
+    m_selectList = QStringLiteral("*");
     m_rows.clear();
     m_columns.clear();
     m_columnIndex.clear();
@@ -125,22 +148,41 @@ bool Recordset::requery(DbError* error)
         }
         return false;
     }
-    QString from = QStringLiteral(" FROM %1").arg(quoted(m_table));
+    QString from = QStringLiteral(" FROM %1").arg(m_db->identifier(m_table));
     if (!m_where.isEmpty()) {
         from += QStringLiteral(" WHERE ") + m_where;
     }
-    const QString order =
-        m_orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + m_orderBy;
+    QString orderBy = m_orderBy;
+    if (!m_file && m_numericOrder && !orderBy.isEmpty()) {
+        // A server puts the numbers in place in the statement itself.
+        QStringList terms;
+        for (const QString& column : m_orderBy.split(QLatin1Char(','))) {
+            terms << m_db->naturalOrder(column.trimmed());
+        }
+        orderBy = terms.join(QStringLiteral(", "));
+    }
+    const QString order = orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy;
     QStringList columns;
     if (!m_db->query(QStringLiteral("SELECT rowid, *") + from + QStringLiteral(" LIMIT 0"),
                      m_params, nullptr, &columns, error)) {
         return false;
     }
+    columns.removeFirst();
+    if (!m_file) {
+        // A server's table carries its row ids as a column of its own: "*" would read it
+        // again, so the columns are named.
+        columns.removeIf([](const QString& c) { return c.compare(QLatin1String("rowid"),
+                                                                 Qt::CaseInsensitive) == 0; });
+        QStringList names;
+        for (const QString& c : columns) {
+            names << m_db->identifier(c);
+        }
+        m_selectList = names.join(QLatin1Char(','));
+    }
     QVector<Key> keys;
     if (!readKeyset(from, order, &keys, error)) {
         return false;
     }
-    columns.removeFirst();
     setColumns(std::move(columns));
     cancelUpdate();
     m_cache.clear();
@@ -156,8 +198,16 @@ bool Recordset::readKeyset(const QString& from, const QString& order, QVector<Ke
                            DbError* error)
 {
     Savepoint snapshot(m_db);
+    if (!m_file) {
+        // A server reads the view in its order in one statement.
+        const bool read = m_db->forEach(
+            QStringLiteral("SELECT rowid, ") + m_selectList + from + order, m_params,
+            [keys](const DbRow& row) { keys->append({row.value(0).toLongLong(), fingerprint(row, 1)}); },
+            error);
+        return read && snapshot.release(error);
+    }
     QVector<Key> scanned;
-    bool ok = m_db->forEachRow(
+    bool ok = m_file->forEachRow(
         QStringLiteral("SELECT rowid, *") + from, m_params,
         [&scanned](sqlite3_stmt* row) {
             scanned.append({sqlite3_column_int64(row, 0), fingerprint(row, 1)});
@@ -249,7 +299,7 @@ bool Recordset::readOrder(const QString& from, const QString& order, QVector<Key
     keys->reserve(scanned.size());
     std::vector<NumericPlace> places;
     QByteArray previous[2];
-    const bool ok = m_db->forEachRow(
+    const bool ok = m_file->forEachRow(
         QStringLiteral("SELECT rowid") +
             (orderColumns > 0 ? QStringLiteral(", ") + m_orderBy : QString()) + from + order,
         m_params,
@@ -281,6 +331,8 @@ Recordset Recordset::clone() const
 {
     Recordset copy(m_batchRows, m_cache.capacity());
     copy.m_db = m_db;
+    copy.m_file = m_file;
+    copy.m_selectList = m_selectList;
     copy.m_table = m_table;
     copy.m_where = m_where;
     copy.m_params = m_params;
@@ -361,7 +413,7 @@ QVector<QVariantList> Recordset::readColumns(const QVector<Bookmark>& rowids,
     QVector<QVariantList> values(rowids.size());
     QStringList names;
     for (int c : columns) {
-        names << quoted(m_columns[c]);
+        names << m_db->identifier(m_columns[c]);
     }
     for (int start = 0; start < rowids.size(); start += ChunkRows) {
         const int end = std::min(int(rowids.size()), start + ChunkRows);
@@ -371,10 +423,20 @@ QVector<QVariantList> Recordset::readColumns(const QVector<Bookmark>& rowids,
             slot.insert(rowids[i], i);
             params << rowids[i];
         }
-        const QString sql =
-            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                .arg(names.join(QLatin1Char(',')), quoted(m_table), placeholders(params.size()));
-        m_db->forEachRow(
+        const QString sql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                                .arg(names.join(QLatin1Char(',')), m_db->identifier(m_table),
+                                     placeholders(params.size()));
+        if (!m_file) {
+            m_db->forEach(
+                sql, params,
+                [&](const DbRow& row) {
+                    QVariantList& out = values[slot.value(row.value(0).toLongLong())];
+                    out = row.mid(1);
+                },
+                nullptr);
+            continue;
+        }
+        m_file->forEachRow(
             sql, params,
             [&](sqlite3_stmt* row) {
                 QVariantList& out = values[slot.value(sqlite3_column_int64(row, 0))];
@@ -430,11 +492,17 @@ bool Recordset::fetchRows(const QVector<Bookmark>& rowids, DbError* error) const
     for (Bookmark rowid : rowids) {
         params << rowid;
     }
-    const QString sql = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)")
-                            .arg(quoted(m_table), placeholders(params.size()));
+    const QString sql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                            .arg(m_selectList, m_db->identifier(m_table),
+                                 placeholders(params.size()));
     QHash<Bookmark, RowCache::Row> read;
     const int columns = int(m_columns.size());
-    const bool ok = m_db->forEachRow(
+    const bool ok = !m_file ? m_db->forEach(
+        sql, params,
+        [&](const DbRow& row) {
+            read.insert(row.value(0).toLongLong(), {row.mid(1), fingerprint(row, 1)});
+        },
+        error) : m_file->forEachRow(
         sql, params,
         [&](sqlite3_stmt* row) {
             RowCache::Row cached;

@@ -47,13 +47,16 @@ public:
     // The engine still reads the order from its index; only the numbers are put in place.
     void setNumericOrder(bool on) { m_numericOrder = on; }
     // Reads "SELECT * FROM table [WHERE where] [ORDER BY orderBy]" with bound params.
-    bool open(Database* db, const QString& table, const QString& where = {},
+    bool open(Connection* db, const QString& table, const QString& where = {},
               const QVariantList& params = {}, const QString& orderBy = {},
               DbError* error = nullptr);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     // The connection the rows are read from; null while closed.
-    Database* database() const { return m_db; }
+    Connection* database() const { return m_db; }
+    // The same connection when it is an answers file, for the passes that read the file's
+    // statements straight; null for a server.
+    Database* file() const { return m_file; }
     bool requery(DbError* error = nullptr);
     // An independent recordset over the same rows: its own position, filter and sort.
     Recordset clone() const;
@@ -119,7 +122,9 @@ private:
     bool rereadRow(Bookmark rowid, quint64* print, DbError* error);
 
     int m_batchRows = DefaultBatchRows;
-    Database* m_db = nullptr;
+    Connection* m_db = nullptr;
+    Database* m_file = nullptr; // m_db when it is a file: its statements are read straight
+    QString m_selectList = QStringLiteral("*"); // the table's columns in a SELECT
     QString m_table;
     QString m_where;
     QVariantList m_params;

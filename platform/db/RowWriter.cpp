@@ -4,13 +4,13 @@
 
 namespace desklab {
 
-void RowWriter::setTable(Database* db, const QString& table, const QStringList& columns)
+void RowWriter::setTable(Connection* db, const QString& table, const QStringList& columns)
 {
     m_db = db;
-    m_table = SqlText::quoted(table);
+    m_table = db ? db->identifier(table) : SqlText::quoted(table);
     m_columns.clear();
     for (const QString& c : columns) {
-        m_columns << SqlText::quoted(c);
+        m_columns << (db ? db->identifier(c) : SqlText::quoted(c));
     }
 }
 
@@ -38,22 +38,18 @@ bool RowWriter::insert(const QVector<int>& columns, const QVariantList& values, 
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(m_table, names.join(QLatin1Char(',')),
                                        SqlText::placeholders(params.size()));
-    if (!m_db->exec(sql, params, error)) {
-        return false;
-    }
-    *rowid = m_db->lastInsertRowId();
-    return true;
+    return m_db->insertRow(sql, params, rowid, error);
 }
 
-// The WHERE clause that matches the row only while it still holds the values read. "IS"
-// treats two Nulls as equal, and the comparison is binary, so a change of case is a change.
+// The WHERE clause that matches the row only while it still holds the values read: two Nulls
+// are equal, and the comparison is binary, so a change of case is a change.
 QString RowWriter::whereOriginal(RowId rowid, const QVariantList& original,
                                  QVariantList* params) const
 {
     QStringList terms{QStringLiteral("rowid = ?")};
     *params << rowid;
     for (int c = 0; c < m_columns.size(); ++c) {
-        terms << QStringLiteral("%1 IS ? COLLATE BINARY").arg(m_columns[c]);
+        terms << m_db->sameValue(m_columns[c]);
         *params << original.value(c);
     }
     return terms.join(QStringLiteral(" AND "));

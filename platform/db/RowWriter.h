@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/Database.h"
+#include "platform/db/Connection.h"
 
 #include <QStringList>
 #include <QVector>
@@ -15,7 +15,7 @@ class RowWriter
 public:
     using RowId = qint64;
 
-    void setTable(Database* db, const QString& table, const QStringList& columns);
+    void setTable(Connection* db, const QString& table, const QStringList& columns);
 
     // Inserts a row with the columns given (all others take their defaults); rowid: its id.
     bool insert(const QVector<int>& columns, const QVariantList& values, RowId* rowid,
@@ -32,7 +32,7 @@ private:
     QString whereOriginal(RowId rowid, const QVariantList& original, QVariantList* params) const;
     bool exactlyOneRow(const QString& sql, const QVariantList& params, DbError* error) const;
 
-    Database* m_db = nullptr;
+    Connection* m_db = nullptr;
     QString m_table; // quoted
     QStringList m_columns; // quoted
 };

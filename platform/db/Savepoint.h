@@ -1,22 +1,26 @@
 #pragma once
 
-#include "platform/db/Database.h"
+#include "platform/db/Connection.h"
 
 namespace desklab {
 
 // The statements run while it is held see one state of the file: a write and the reading back
 // of its row, or the two passes of a requery. Released on success, rolled back otherwise; it
-// nests inside a Transaction.
+// nests inside a Transaction. A server takes a savepoint only inside a transaction: outside
+// one, the savepoint is a transaction of its own.
 class Savepoint
 {
 public:
-    explicit Savepoint(Database* db) : m_db(db)
+    explicit Savepoint(Connection* db) : m_db(db)
     {
-        m_open = m_db->exec(QStringLiteral("SAVEPOINT recordset_write"));
+        m_whole = m_db->isServer() && !m_db->inTransaction();
+        m_open = m_whole ? m_db->begin() : m_db->exec(QStringLiteral("SAVEPOINT recordset_write"));
     }
     ~Savepoint()
     {
-        if (m_open) {
+        if (m_open && m_whole) {
+            m_db->rollback();
+        } else if (m_open) {
             m_db->exec(QStringLiteral("ROLLBACK TO recordset_write"));
             m_db->exec(QStringLiteral("RELEASE recordset_write"));
         }
@@ -31,11 +35,13 @@ public:
             return true;
         }
         m_open = false;
-        return m_db->exec(QStringLiteral("RELEASE recordset_write"), {}, error);
+        return m_whole ? m_db->commit(error)
+                       : m_db->exec(QStringLiteral("RELEASE recordset_write"), {}, error);
     }
 
 private:
-    Database* m_db;
+    Connection* m_db;
+    bool m_whole = false;
     bool m_open = false;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/Database.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
 namespace desklab {
@@ -12,11 +12,11 @@ namespace desklab {
 //     if (!work.begin(&error) || !readScope(...) || !fillItemTables(...) || !work.commit(&error))
 //         return false;              // rolled back here
 //
-// begin() is BEGIN IMMEDIATE: writers queue on the busy timeout.
+// begin() starts a write transaction: writers queue behind each other.
 class Transaction
 {
 public:
-    explicit Transaction(Database* db) : m_db(db) {}
+    explicit Transaction(Connection* db) : m_db(db) {}
     ~Transaction() { rollback(); }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -44,7 +44,7 @@ public:
     bool isOpen() const { return m_open; }
 
 private:
-    Database* m_db;
+    Connection* m_db;
     bool m_open = false;
 };
 
