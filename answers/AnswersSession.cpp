@@ -3,6 +3,8 @@
 #include "answers/AnswersFile.h"
 #include "answers/InterruptedChange.h"
 #include "answers/KeyFile.h"
+#include "answers/ServerSchema.h"
+#include "platform/db/ServerConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,48 @@ void lockFailed(const QString& path, DbError* error)
 }
 
 } // namespace
+
+AnswersSession::AnswersSession() = default;
+
+AnswersSession::~AnswersSession()
+{
+    close();
+}
+
+Connection& AnswersSession::store()
+{
+    return m_server ? static_cast<Connection&>(*m_server) : FileConnection;
+}
+
+const Connection& AnswersSession::store() const
+{
+    return m_server ? static_cast<const Connection&>(*m_server) : FileConnection;
+}
+
+ServerConnection* AnswersSession::server() const
+{
+    return m_server.get();
+}
+
+bool AnswersSession::openServer(const QString& address, const QString& password,
+                                DbError* error)
+{
+    close();
+    auto server = std::make_unique<ServerConnection>();
+    if (!server->open(address, password, error) || !ServerSchema::check(*server, error)) {
+        return false;
+    }
+    m_server = std::move(server);
+    CurrentFile = address;
+    // The server decides which rows the role sees: the program filters nothing itself.
+    DatabasePassword.clear();
+    UserKey.clear();
+    if (!requery(error)) {
+        close();
+        return false;
+    }
+    return true;
+}
 
 bool AnswersSession::readKey(const QString& path, const QString& typed)
 {
@@ -79,6 +123,7 @@ bool AnswersSession::openFile(DbError* error)
 {
     CaptionUpdates = QStringLiteral("s");
     Workstations.close();
+    m_server.reset();
     FileConnection.close();
     m_recoveryNote = m_keyNote;
     m_keyNote.clear();
@@ -177,8 +222,6 @@ namespace {
 // Group first, then workstation: the index's order, in which the recordset puts the numbers
 // in the order people read them (1, 2, 10).
 const QString IndexOrder = QStringLiteral("grupo, num_p");
-// The same order for a statement of its own.
-const QString ViewOrder = QStringLiteral("grupo COLLATE NUMERICO, num_p COLLATE NUMERICO");
 }
 
 // The user key is a value, never part of the statement: any text works as a key. It must
@@ -197,7 +240,7 @@ bool AnswersSession::viewHasWorkstations(bool* any, DbError* error)
 {
     QVariantList params;
     const QString where = viewWhere(&params);
-    const QVariant found = FileConnection.scalar(
+    const QVariant found = store().scalar(
         QStringLiteral("SELECT EXISTS (SELECT 1 FROM RESPUESTAS%1)")
             .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
         params, error);
@@ -210,8 +253,8 @@ bool AnswersSession::requery(DbError* error)
     QVariantList params;
     const QString where = viewWhere(&params);
     Workstations.setNumericOrder(true);
-    return Workstations.open(&FileConnection, QStringLiteral("RESPUESTAS"), where, params,
-                             IndexOrder, error);
+    return Workstations.open(&store(), QStringLiteral("RESPUESTAS"), where, params, IndexOrder,
+                             error);
 }
 
 bool AnswersSession::forEachWorkstation(const QStringList& fields,
@@ -220,8 +263,7 @@ bool AnswersSession::forEachWorkstation(const QStringList& fields,
 {
     QStringList columns;
     for (const QString& f : fields) {
-        columns << QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-                       QLatin1Char('"');
+        columns << store().identifier(f);
     }
     QVariantList params;
     const QString where = viewWhere(&params);
@@ -229,13 +271,15 @@ bool AnswersSession::forEachWorkstation(const QStringList& fields,
     if (!where.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + where;
     }
-    sql += QStringLiteral(" ORDER BY ") + ViewOrder;
-    return FileConnection.forEach(sql, params, row, error);
+    sql += QStringLiteral(" ORDER BY ") + store().naturalOrder(QStringLiteral("grupo")) +
+           QStringLiteral(", ") + store().naturalOrder(QStringLiteral("num_p"));
+    return store().forEach(sql, params, row, error);
 }
 
 void AnswersSession::close()
 {
     Workstations.close();
+    m_server.reset();
     // The lock's descriptor is closed only after the connection: closing a descriptor of the
     // file drops the engine's own locks held by this process.
     FileConnection.close();

@@ -7,17 +7,23 @@
 #include "platform/db/FileLock.h"
 #include "platform/db/Recordset.h"
 
+#include <memory>
+
 namespace desklab {
+
+class ServerConnection;
 
 // The open answers file and what the rest of the program reads of it: the path, the
 // database password from the key file, what the user typed at the prompt, the connection and
 // the workstation recordset (all rows in full access, the user's own rows otherwise, ordered
-// by group and workstation number).
+// by group and workstation number). The same session may hold a database on a PostgreSQL
+// server instead of a file (openServer): store() is then the server, whose own rules decide
+// which rows the user sees.
 class AnswersSession
 {
 public:
-    AnswersSession() = default;
-    ~AnswersSession() { close(); }
+    AnswersSession();
+    ~AnswersSession();
     AnswersSession(const AnswersSession&) = delete;
     AnswersSession& operator=(const AnswersSession&) = delete;
 
@@ -33,7 +39,17 @@ public:
     // The user key that limits what is read and written to this user's own workstations, or
     // null with full access: what every filtered read and write of the core takes.
     const QString* restrictedUser() const { return fullAccess() ? nullptr : &UserKey; }
-    bool isOpen() const { return FileConnection.isOpen(); }
+    bool isOpen() const { return store().isOpen(); }
+    // Where the answers are: the file's connection or the server's.
+    Connection& store();
+    const Connection& store() const;
+    // The server's connection, or null when the answers are in a file.
+    ServerConnection* server() const;
+
+    // Connects to the server database the address names, as the role it names, with the
+    // role's password, and reads the workstations the role may see. CurrentFile becomes the
+    // address.
+    bool openServer(const QString& address, const QString& password, DbError* error);
 
     // Opens CurrentFile with DatabasePassword and reads the view UserKey selects. While the
     // file is open the session holds a shared lock on it, so its password cannot be changed
@@ -78,6 +94,7 @@ private:
     void explainUnfinishedChange(DbError* error) const;
 
     FileLock m_lock;
+    std::unique_ptr<ServerConnection> m_server;
     QString m_recoveryNote;
     QString m_keyNote; // what readKey did to finish a switch, passed on by the next open
 };

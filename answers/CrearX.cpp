@@ -91,7 +91,8 @@ CreateResult placeBoth(const QString& keyTemporary, const QString& keyPath,
 }
 
 CreateResult createInFolder(const QString& clave, const QString& nombre, const QString& titulo,
-                            QString* tag, DbError* error, bool folderLocked)
+                            QString* tag, DbError* error, bool folderLocked,
+                            const FillNewFile& fill = {})
 {
     *tag = QStringLiteral("True");
     if (const auto problem = nameProblem(nombre)) {
@@ -117,8 +118,11 @@ CreateResult createInFolder(const QString& clave, const QString& nombre, const Q
         return CreateResult::KeyNotWritten;
     }
     const QString temporary = AnswersFile::temporaryName(path);
-    if (!AnswersFile::build(temporary, clave, titulo, error)) {
+    if (!AnswersFile::build(temporary, clave, titulo, error) ||
+        (fill && !fill(temporary, error))) {
         QFile::remove(keyTemporary);
+        QFile::remove(temporary);
+        QFile::remove(temporary + QStringLiteral("-journal"));
         return CreateResult::DatabaseFailed;
     }
     return placeBoth(keyTemporary, keyPath, temporary, path, tag, error);
@@ -136,6 +140,16 @@ CreateResult CrearX(const QString& clave, const QString& nombre, const QString& 
     }
     SafeFile::FolderLock lock(QFileInfo(QFileInfo(nombre).absoluteFilePath()).absolutePath());
     return createInFolder(clave, nombre, titulo, tag, error, lock.held());
+}
+
+CreateResult CrearXFilled(const QString& clave, const QString& nombre, const QString& titulo,
+                          const FillNewFile& fill, QString* tag, DbError* error)
+{
+    if (nameProblem(nombre)) {
+        return createInFolder(clave, nombre, titulo, tag, error, false);
+    }
+    SafeFile::FolderLock lock(QFileInfo(QFileInfo(nombre).absoluteFilePath()).absolutePath());
+    return createInFolder(clave, nombre, titulo, tag, error, lock.held(), fill);
 }
 
 CreateResult CrearXInLockedFolder(const QString& clave, const QString& nombre,

@@ -2,6 +2,8 @@
 
 #include "platform/db/DbError.h"
 
+#include <functional>
+
 namespace desklab {
 
 // Creates an answers file: the key file beside it first, then the database.
@@ -29,5 +31,11 @@ CreateResult CrearX(const QString& clave, const QString& nombre, const QString& 
 // remove or take it half-way).
 CreateResult CrearXInLockedFolder(const QString& clave, const QString& nombre,
                                   const QString& titulo, QString* tag, DbError* error);
+// Fills the new answers file (whose temporary path it is given) before it is put in place.
+using FillNewFile = std::function<bool(const QString& temporary, DbError* error)>;
+// The same as CrearX, with the new file filled under its temporary name before it takes its
+// name: a fill that fails leaves nothing behind.
+CreateResult CrearXFilled(const QString& clave, const QString& nombre, const QString& titulo,
+                          const FillNewFile& fill, QString* tag, DbError* error);
 
 } // namespace desklab

@@ -47,13 +47,13 @@ QString incomplete(const QStringList& seen)
     return {};
 }
 
-bool deleteOf(Database* db, const QString& grupo, const QString& numP, DbError* error)
+bool deleteOf(Connection* db, const QString& grupo, const QString& numP, DbError* error)
 {
     return Observations::deleteOf(db, grupo, numP, error) &&
            Photos::deleteOf(db, grupo, numP, error);
 }
 
-bool move(Database* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
+bool move(Connection* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
           const QString& newNumP, DbError* error)
 {
     return Observations::move(db, oldGrupo, oldNumP, newGrupo, newNumP, error) &&

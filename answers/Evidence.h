@@ -20,8 +20,8 @@ bool recognise(const QString& type, const QString& name, const QString& table, c
 QString incomplete(const QStringList& seen);
 
 // The evidence follows its workstation, inside the transaction the caller holds.
-bool deleteOf(Database* db, const QString& grupo, const QString& numP, DbError* error);
-bool move(Database* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
+bool deleteOf(Connection* db, const QString& grupo, const QString& numP, DbError* error);
+bool move(Connection* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
           const QString& newNumP, DbError* error);
 bool copyWithin(Database* source, Database* dest, DbError* error);
 

@@ -120,11 +120,9 @@ int historyObjectCount()
     return 6;
 }
 
-bool exists(Database* db)
+bool exists(Connection* db)
 {
-    return db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                     "name = 'HISTORIAL'"))
-               .toInt() > 0;
+    return db->hasTable(QStringLiteral("HISTORIAL"));
 }
 
 bool ensureTables(Database* db, DbError* error)
@@ -347,7 +345,7 @@ bool setCurrentVisit(Database* db, const QString& grupo, const QString& numP,
                     {textOrNull(motivo), textOrNull(evaluador), grupo, numP}, error);
 }
 
-bool deleteOf(Database* db, const QString& grupo, const QString& numP, bool withHistory,
+bool deleteOf(Connection* db, const QString& grupo, const QString& numP, bool withHistory,
               DbError* error)
 {
     if (!exists(db)) {
@@ -363,7 +361,7 @@ bool deleteOf(Database* db, const QString& grupo, const QString& numP, bool with
                      error));
 }
 
-bool move(Database* db, const QString& oldGrupo, const QString& oldNumP,
+bool move(Connection* db, const QString& oldGrupo, const QString& oldNumP,
           const QString& newGrupo, const QString& newNumP, DbError* error)
 {
     if (!exists(db)) {
@@ -382,7 +380,7 @@ bool move(Database* db, const QString& oldGrupo, const QString& oldNumP,
                     params, error);
 }
 
-int pastCount(Database* db, const QString& grupo, const QString& numP)
+int pastCount(Connection* db, const QString& grupo, const QString& numP)
 {
     if (!exists(db)) {
         return 0;

@@ -51,7 +51,7 @@ bool isHistoryObject(const QString& type, const QString& name, const QString& ta
 // How many objects a file with the history holds (a file without it holds none).
 int historyObjectCount();
 
-bool exists(Database* db);
+bool exists(Connection* db);
 bool ensureTables(Database* db, DbError* error);
 
 // Every evaluation of the workstation, oldest first, the current one last when it has answers
@@ -90,12 +90,12 @@ bool setCurrentVisit(Database* db, const QString& grupo, const QString& numP,
 // Keep the history with its workstation: deleted with it (or kept for a workstation added
 // again later, when `withHistory` is false), carried to its new pair. Inside a transaction the
 // caller holds; without the tables they do nothing.
-bool deleteOf(Database* db, const QString& grupo, const QString& numP, bool withHistory,
+bool deleteOf(Connection* db, const QString& grupo, const QString& numP, bool withHistory,
               DbError* error);
-bool move(Database* db, const QString& oldGrupo, const QString& oldNumP,
+bool move(Connection* db, const QString& oldGrupo, const QString& oldNumP,
           const QString& newGrupo, const QString& newNumP, DbError* error);
 // How many past evaluations the workstation has.
-int pastCount(Database* db, const QString& grupo, const QString& numP);
+int pastCount(Connection* db, const QString& grupo, const QString& numP);
 
 // Copies the history from `source` to `dest` (every past evaluation, the current visits'
 // reasons and the hand-set dates, the file's options when `dest` has none), in a transaction

@@ -119,11 +119,9 @@ QString createTableSql()
     return QString::fromLatin1(TableSql);
 }
 
-bool exists(Database* db)
+bool exists(Connection* db)
 {
-    return db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                     "name = 'MEDIDAS'"))
-               .toInt() > 0;
+    return db->hasTable(QStringLiteral("MEDIDAS"));
 }
 
 bool ensureTable(Database* db, DbError* error)
@@ -283,14 +281,14 @@ StoreOutcome store(Database* db, const Measure& original, const Measure& changed
     return StoreOutcome::Done;
 }
 
-bool deleteMeasuresOf(Database* db, const QString& grupo, const QString& numP, DbError* error)
+bool deleteMeasuresOf(Connection* db, const QString& grupo, const QString& numP, DbError* error)
 {
     return !exists(db) ||
            db->exec(QStringLiteral("DELETE FROM MEDIDAS WHERE grupo = ? AND num_p = ?"),
                     {grupo, numP}, error);
 }
 
-bool moveMeasures(Database* db, const QString& oldGrupo, const QString& oldNumP,
+bool moveMeasures(Connection* db, const QString& oldGrupo, const QString& oldNumP,
                   const QString& newGrupo, const QString& newNumP, DbError* error)
 {
     return !exists(db) ||

@@ -44,7 +44,7 @@ QStringList states();
 extern const QString ChangedMessage;
 
 QString createTableSql();
-bool exists(Database* db);
+bool exists(Connection* db);
 bool ensureTable(Database* db, DbError* error);
 
 // The measures of one workstation, by item number (none when the table is missing).
@@ -82,8 +82,8 @@ StoreOutcome store(Database* db, const Measure& original, const Measure& changed
 
 // Keeps the measures with their workstation: deleted with it, carried to its new pair.
 // Both work inside a transaction the caller may hold; without the table they do nothing.
-bool deleteMeasuresOf(Database* db, const QString& grupo, const QString& numP, DbError* error);
-bool moveMeasures(Database* db, const QString& oldGrupo, const QString& oldNumP,
+bool deleteMeasuresOf(Connection* db, const QString& grupo, const QString& numP, DbError* error);
+bool moveMeasures(Connection* db, const QString& oldGrupo, const QString& oldNumP,
                   const QString& newGrupo, const QString& newNumP, DbError* error);
 // Copies the measures of `source` into `dest` for the workstations `dest` holds, creating the
 // table there when there is something to copy; a measure `dest` already has for the same item

@@ -61,11 +61,9 @@ QString createTableSql()
     return QString::fromLatin1(TableSql);
 }
 
-bool exists(Database* db)
+bool exists(Connection* db)
 {
-    return db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                     "name = 'OBSERVACIONES'"))
-               .toInt() > 0;
+    return db->hasTable(QStringLiteral("OBSERVACIONES"));
 }
 
 bool ensureTable(Database* db, DbError* error)
@@ -160,14 +158,14 @@ bool store(Database* db, const QList<Observation>& list, const QString* user, QS
     return work.commit(e) || refuse(message, e->description);
 }
 
-bool deleteOf(Database* db, const QString& grupo, const QString& numP, DbError* error)
+bool deleteOf(Connection* db, const QString& grupo, const QString& numP, DbError* error)
 {
     return !exists(db) ||
            db->exec(QStringLiteral("DELETE FROM OBSERVACIONES WHERE grupo = ? AND num_p = ?"),
                     {grupo, numP}, error);
 }
 
-bool move(Database* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
+bool move(Connection* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
           const QString& newNumP, DbError* error)
 {
     return !exists(db) ||

@@ -28,7 +28,7 @@ constexpr int TextLength = 250;
 extern const QString TableName;
 
 QString createTableSql();
-bool exists(Database* db);
+bool exists(Connection* db);
 bool ensureTable(Database* db, DbError* error);
 
 // Trims the text and checks its length and that it holds no control character; empty when
@@ -52,8 +52,8 @@ bool store(Database* db, const QList<Observation>& list, const QString* user, QS
            DbError* error);
 
 // Keep the observations with their workstation, inside a transaction the caller may hold.
-bool deleteOf(Database* db, const QString& grupo, const QString& numP, DbError* error);
-bool move(Database* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
+bool deleteOf(Connection* db, const QString& grupo, const QString& numP, DbError* error);
+bool move(Connection* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
           const QString& newNumP, DbError* error);
 // Copies the observations of `source` for the workstations `dest` holds; an observation
 // `dest` already has for the same item is kept. Inside a transaction the caller holds.

@@ -95,11 +95,9 @@ QString createIndexSql()
     return QString::fromLatin1(IndexSql);
 }
 
-bool exists(Database* db)
+bool exists(Connection* db)
 {
-    return db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                     "name = 'FOTOS'"))
-               .toInt() > 0;
+    return db->hasTable(QStringLiteral("FOTOS"));
 }
 
 bool prepareImage(const QImage& image, PreparedPhoto* photo, QString* message)
@@ -346,13 +344,13 @@ bool setCaption(Database* db, const QString& grupo, const QString& numP, qint64 
                      {textOrNull(caption), id}, message, error);
 }
 
-bool deleteOf(Database* db, const QString& grupo, const QString& numP, DbError* error)
+bool deleteOf(Connection* db, const QString& grupo, const QString& numP, DbError* error)
 {
     return !exists(db) || db->exec(QStringLiteral("DELETE FROM FOTOS WHERE grupo = ? AND num_p = ?"),
                                    {grupo, numP}, error);
 }
 
-bool move(Database* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
+bool move(Connection* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
           const QString& newNumP, DbError* error)
 {
     return !exists(db) ||

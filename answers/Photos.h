@@ -51,7 +51,7 @@ extern const QString TableName;
 extern const QString IndexName;
 QString createTableSql();
 QString createIndexSql();
-bool exists(Database* db);
+bool exists(Connection* db);
 
 // Turns the bytes of a JPEG or PNG file into a photograph to store: the EXIF orientation
 // applied, scaled down, re-encoded. Anything else, a broken file or an image too large to
@@ -84,8 +84,8 @@ bool setCaption(Database* db, const QString& grupo, const QString& numP, qint64 
                 const QString& caption, const QString* user, QString* message, DbError* error);
 
 // Keep the photographs with their workstation, inside a transaction the caller may hold.
-bool deleteOf(Database* db, const QString& grupo, const QString& numP, DbError* error);
-bool move(Database* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
+bool deleteOf(Connection* db, const QString& grupo, const QString& numP, DbError* error);
+bool move(Connection* db, const QString& oldGrupo, const QString& oldNumP, const QString& newGrupo,
           const QString& newNumP, DbError* error);
 // Copies the photographs of `source` for the workstations `dest` holds, one image in memory
 // at a time; a workstation already holding photographs in `dest` keeps its own.

@@ -99,11 +99,9 @@ bool copyRows(Database* source, Database* dest, const QString& table, int column
 QString formsTableSql() { return QString::fromLatin1(FormsSql); }
 QString answersTableSql() { return QString::fromLatin1(AnswersSql); }
 
-bool exists(Database* db)
+bool exists(Connection* db)
 {
-    return db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                     "name = 'AUTOEVAL_FORMULARIOS'"))
-               .toInt() > 0;
+    return db->hasTable(QStringLiteral("AUTOEVAL_FORMULARIOS"));
 }
 
 bool isSchemaObject(const QString& type, const QString& name, const QString& table,
@@ -309,7 +307,7 @@ bool storeReturned(Database* db, const IssuedForm& form, const QList<WorkerAnswe
     return true;
 }
 
-bool deleteFormsOf(Database* db, const QString& grupo, const QString& numP, DbError* error)
+bool deleteFormsOf(Connection* db, const QString& grupo, const QString& numP, DbError* error)
 {
     if (!exists(db)) {
         return true;
@@ -323,7 +321,7 @@ bool deleteFormsOf(Database* db, const QString& grupo, const QString& numP, DbEr
                     {grupo, numP}, error);
 }
 
-bool moveForms(Database* db, const QString& oldGrupo, const QString& oldNumP,
+bool moveForms(Connection* db, const QString& oldGrupo, const QString& oldNumP,
                const QString& newGrupo, const QString& newNumP, DbError* error)
 {
     if (!exists(db)) {

@@ -48,7 +48,7 @@ constexpr int CommentLength = 250;
 
 QString formsTableSql();
 QString answersTableSql();
-bool exists(Database* db);
+bool exists(Connection* db);
 // Whether a row of sqlite_master (type, name, tbl_name, sql) is one of the objects the two
 // tables make, exactly as written: the tables and their two primary-key indexes.
 bool isSchemaObject(const QString& type, const QString& name, const QString& table,
@@ -87,8 +87,8 @@ bool storeReturned(Database* db, const IssuedForm& form, const QList<WorkerAnswe
                    DbError* error);
 
 // Keeps the forms with their workstation: deleted with it, carried to its new pair.
-bool deleteFormsOf(Database* db, const QString& grupo, const QString& numP, DbError* error);
-bool moveForms(Database* db, const QString& oldGrupo, const QString& oldNumP,
+bool deleteFormsOf(Connection* db, const QString& grupo, const QString& numP, DbError* error);
+bool moveForms(Connection* db, const QString& oldGrupo, const QString& oldNumP,
                const QString& newGrupo, const QString& newNumP, DbError* error);
 // Copies both tables whole into `dest` (the password change writes a new file).
 bool copyTables(Database* source, Database* dest, DbError* error);

@@ -115,6 +115,15 @@ bool positionalCountFits(const Command& command, int given)
     return command.files >= 0 ? given == command.files : given >= -command.files;
 }
 
+// The commands that take a server's address where they take an answers file.
+bool worksOnServer(const Command& command)
+{
+    static const QStringList names{QStringLiteral("list"), QStringLiteral("evaluate"),
+                                   QStringLiteral("add"), QStringLiteral("modify"),
+                                   QStringLiteral("delete"), QStringLiteral("set-answers")};
+    return command.words.size() == 1 && names.contains(command.words.first());
+}
+
 } // namespace
 
 int run(const QStringList& arguments, QTextStream& in, QTextStream& out, QTextStream& err)
@@ -123,7 +132,8 @@ int run(const QStringList& arguments, QTextStream& in, QTextStream& out, QTextSt
     for (const Command& command : commands) {
         const int words = int(command.words.size());
         if (arguments.size() >= words && arguments.mid(0, words) == command.words) {
-            Context context{arguments.mid(words), in, out, err, command.flags};
+            Context context{arguments.mid(words), in, out, err, command.flags,
+                            worksOnServer(command)};
             if (!optionsValid(command, context.args) ||
                 !positionalCountFits(command, int(context.positional().size()))) {
                 err << "uso: desklab-cli " << command.usage << Qt::endl;

@@ -22,6 +22,7 @@ struct Context
     QTextStream& out;
     QTextStream& err;
     QStringList flags = {}; // the command's options that take no value
+    bool serverStore = false; // whether the command also works on a server database
 
     // The next line of standard input, without its line end: passwords and user keys are
     // never taken from the command line. When standard input is a terminal, the prompt goes

@@ -14,6 +14,7 @@ QList<Command> allCommands()
     all << historyCommands();
     all << evidenceCommands();
     all << selfAssessmentCommands();
+    all << serverCommands();
     return all;
 }
 

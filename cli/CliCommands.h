@@ -35,5 +35,6 @@ QList<Command> planCommands();
 QList<Command> historyCommands();
 QList<Command> evidenceCommands();
 QList<Command> selfAssessmentCommands();
+QList<Command> serverCommands();
 
 } // namespace desklab::cli

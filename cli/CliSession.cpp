@@ -3,6 +3,7 @@
 #include "answers/AnswersSession.h"
 #include "answers/KeyFile.h"
 #include "platform/db/SafeFile.h"
+#include "platform/db/ServerConnection.h"
 #include "questionnaire/Catalogue.h"
 
 #include <QDir>
@@ -14,8 +15,39 @@
 
 namespace desklab::cli {
 
+namespace {
+
+// The server's address in place of a file: the role's password is the line read.
+bool openServerSession(Context& c, AnswersSession* session)
+{
+    const QString address = c.positional().at(0);
+    if (!c.serverStore) {
+        c.refuse(QStringLiteral("Esta orden aún no trabaja con una base de datos del servidor: "
+                                "descárguela a un archivo (desklab-cli server download) y use "
+                                "el archivo."));
+        return false;
+    }
+    DbError error;
+    if (!session->openServer(address,
+                             c.readSecret(QStringLiteral("Contraseña del usuario del servidor: ")),
+                             &error)) {
+        c.refuse(QStringLiteral("Error al abrir la base de datos del servidor\r\n") +
+                 error.description);
+        return false;
+    }
+    c.err << QStringLiteral("Abierto: %1 (%2)")
+                 .arg(session->store().describe(), session->server()->securityNote())
+          << Qt::endl;
+    return true;
+}
+
+} // namespace
+
 bool openSession(Context& c, AnswersSession* session, bool readView)
 {
+    if (ServerConnection::isAddress(c.positional().at(0))) {
+        return openServerSession(c, session);
+    }
     const QString path = QFileInfo(c.positional().at(0)).absoluteFilePath();
     if (!QFileInfo::exists(path)) {
         c.refuse(QStringLiteral("No se encuentra el archivo %1").arg(path));

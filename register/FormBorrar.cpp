@@ -36,7 +36,7 @@ QLabel* addValue(QGridLayout* grid, const QString& caption, const QString& name,
 bool askDeleteHistory(AnswersSession& session)
 {
     const WorkstationFields f = WorkstationRegister::currentFields(session);
-    const int past = History::pastCount(&session.FileConnection, f.grupo, f.numP);
+    const int past = History::pastCount(&session.store(), f.grupo, f.numP);
     if (past == 0) {
         return true;
     }

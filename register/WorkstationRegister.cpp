@@ -113,10 +113,12 @@ std::optional<QString> sameWorkstation(AnswersSession& session, const Workstatio
                                        Recordset::Bookmark except)
 {
     QList<DbRow> rows;
-    session.FileConnection.query(
-        QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS WHERE grupo = ? COLLATE FOLDCASE AND "
-                       "num_p = ? COLLATE FOLDCASE AND rowid <> ? LIMIT 1"),
-        {f.grupo, f.numP, except}, &rows, nullptr, nullptr);
+    Connection& db = session.store();
+    db.query(QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS WHERE %1 AND %2 AND rowid <> ? "
+                            "LIMIT 1")
+                 .arg(db.foldedEqual(QStringLiteral("grupo")),
+                      db.foldedEqual(QStringLiteral("num_p"))),
+             {f.grupo, f.numP, except}, &rows, nullptr, nullptr);
     if (rows.isEmpty()) {
         return std::nullopt;
     }
@@ -145,9 +147,10 @@ bool renameGroupRows(AnswersSession& session, const WorkstationFields& f, DbErro
 {
     QVariantList params{f.entidad, f.grupo};
     const QString view = viewCondition(session, &params);
-    return session.FileConnection.exec(
-        QStringLiteral("UPDATE RESPUESTAS SET entidad = ? WHERE grupo = ? COLLATE FOLDCASE") + view,
-        params, error);
+    Connection& db = session.store();
+    return db.exec(QStringLiteral("UPDATE RESPUESTAS SET entidad = ? WHERE ") +
+                       db.foldedEqual(QStringLiteral("grupo")) + view,
+                   params, error);
 }
 
 RegisterResult failed(const QString& prefix, const DbError& error)
@@ -167,11 +170,11 @@ std::optional<ExistingGroup> existingGroup(AnswersSession& session, const QStrin
     QVariantList params{grupo, currentRow(session, besidesCurrent)};
     const QString view = viewCondition(session, &params);
     QList<DbRow> rows;
-    session.FileConnection.query(
-        QStringLiteral("SELECT grupo, COALESCE(entidad, '') FROM RESPUESTAS WHERE grupo = ? "
-                       "COLLATE FOLDCASE AND rowid <> ?") +
-            view + QStringLiteral(" ORDER BY rowid LIMIT 1"),
-        params, &rows, nullptr, nullptr);
+    Connection& db = session.store();
+    db.query(QStringLiteral("SELECT grupo, COALESCE(entidad, '') FROM RESPUESTAS WHERE ") +
+                 db.foldedEqual(QStringLiteral("grupo")) + QStringLiteral(" AND rowid <> ?") +
+                 view + QStringLiteral(" ORDER BY rowid LIMIT 1"),
+             params, &rows, nullptr, nullptr);
     if (rows.isEmpty()) {
         return std::nullopt;
     }
@@ -194,7 +197,7 @@ enum class Written { NotBegun, RowRefused, Failed, Done };
 Written writeNewRow(AnswersSession& session, const WorkstationFields& fields, bool renameGroup,
                     Recordset::Bookmark* added, DbError* error)
 {
-    Transaction work(&session.FileConnection);
+    Transaction work(&session.store());
     if (!work.begin(error)) {
         return Written::NotBegun;
     }
@@ -218,7 +221,7 @@ Written writeNewRow(AnswersSession& session, const WorkstationFields& fields, bo
 Written writeChangedRow(AnswersSession& session, const WorkstationFields& fields,
                         const WorkstationFields& before, bool renameGroup, DbError* error)
 {
-    Database& db = session.FileConnection;
+    Connection& db = session.store();
     Transaction work(&db);
     if (!work.begin(error)) {
         return Written::NotBegun;
@@ -242,7 +245,7 @@ Written writeChangedRow(AnswersSession& session, const WorkstationFields& fields
 // workstation, in the same transaction.
 bool deleteCurrentRow(AnswersSession& session, bool withHistory, DbError* error)
 {
-    Database& db = session.FileConnection;
+    Connection& db = session.store();
     Transaction work(&db);
     if (!work.begin(error)) {
         return false;

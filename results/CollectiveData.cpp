@@ -14,6 +14,25 @@ QString textColumn(sqlite3_stmt* row, int column)
 }
 } // namespace
 
+namespace {
+
+// The pass over a server's rows, read as values: the server sends only the rows the role may
+// see.
+bool serverPass(Connection& db, const QString& sql, const QVariantList& params,
+                ModLista::CollectivePass& pass, DbError* error)
+{
+    return db.forEach(
+        sql, params,
+        [&pass](const DbRow& row) {
+            const QVariant preguntas = row.value(2);
+            pass.add({row.value(0).toString(), row.value(1).toString(), preguntas,
+                      wasEvaluated(preguntas, row.value(3))});
+        },
+        error);
+}
+
+} // namespace
+
 bool collectiveCounts(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
                       const QString* grupo, CollectiveCounts* counts, DbError* error)
 {
@@ -24,7 +43,7 @@ bool collectiveCounts(AnswersSession* session, const QVector<CatalogueItem>& cat
         params << session->UserKey;
     }
     if (grupo) {
-        where << QStringLiteral("GRUPO = ? COLLATE FOLDCASE");
+        where << session->store().foldedEqual(QStringLiteral("GRUPO"));
         params << *grupo;
     }
     QString sql = QStringLiteral("SELECT GRUPO, NUM_P, Preguntas, FEC_EVALUA FROM RESPUESTAS");
@@ -34,19 +53,22 @@ bool collectiveCounts(AnswersSession* session, const QVector<CatalogueItem>& cat
     // No order: the sums do not depend on it, workstations are told apart by the pair (which
     // the file keeps unique), and the file's own order is the cheapest to read.
     ModLista::CollectivePass pass(catalogue);
-    const bool ok = session->FileConnection.forEachRow(
-        sql, params,
-        [&pass](sqlite3_stmt* row) {
-            const QVariant preguntas = sqlite3_column_type(row, 2) == SQLITE_NULL
-                                           ? QVariant()
-                                           : QVariant(textColumn(row, 2));
-            const QVariant fecha = sqlite3_column_type(row, 3) == SQLITE_NULL
-                                       ? QVariant()
-                                       : QVariant(textColumn(row, 3));
-            pass.add({textColumn(row, 0), textColumn(row, 1), preguntas,
-                      wasEvaluated(preguntas, fecha)});
-        },
-        error);
+    const bool ok =
+        session->server()
+            ? serverPass(session->store(), sql, params, pass, error)
+            : session->FileConnection.forEachRow(
+                  sql, params,
+                  [&pass](sqlite3_stmt* row) {
+                      const QVariant preguntas = sqlite3_column_type(row, 2) == SQLITE_NULL
+                                                     ? QVariant()
+                                                     : QVariant(textColumn(row, 2));
+                      const QVariant fecha = sqlite3_column_type(row, 3) == SQLITE_NULL
+                                                 ? QVariant()
+                                                 : QVariant(textColumn(row, 3));
+                      pass.add({textColumn(row, 0), textColumn(row, 1), preguntas,
+                                wasEvaluated(preguntas, fecha)});
+                  },
+                  error);
     if (!ok) {
         return false;
     }

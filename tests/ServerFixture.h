@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/db/ServerConnection.h"
+
+#include <QFile>
+#include <QString>
+#include <QtTest>
+
+namespace desklab::testkit {
+
+// The throwaway PostgreSQL cluster the test run started (tests/pg_cluster.sh): its socket
+// folder is in DESKLAB_PG_DIR, its superuser "desklab_admin" with the password in admin.pw.
+struct TestServer
+{
+    QString dir = qEnvironmentVariable("DESKLAB_PG_DIR");
+
+    bool available() const { return !dir.isEmpty() && QFile::exists(dir + "/admin.pw"); }
+
+    QString adminPassword() const
+    {
+        QFile f(dir + "/admin.pw");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    }
+
+    QString address(const QString& database, const QString& user) const
+    {
+        return QStringLiteral("postgresql:///%1?host=%2&user=%3").arg(database, dir, user);
+    }
+
+    // Runs statements as the superuser on a database of the cluster.
+    bool admin(const QString& database, const QStringList& statements, DbError* error = nullptr) const
+    {
+        ServerConnection db;
+        if (!db.open(address(database, QStringLiteral("desklab_admin")), adminPassword(), error)) {
+            return false;
+        }
+        for (const QString& sql : statements) {
+            if (!db.exec(sql, {}, error)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A new empty database of that name (an earlier one is dropped), and the roles named
+    // dropped so the test makes them afresh.
+    bool freshDatabase(const QString& name, const QStringList& roles = {}) const
+    {
+        QStringList statements{
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)};
+        for (const QString& role : roles) {
+            statements << QStringLiteral("DROP ROLE IF EXISTS %1").arg(role);
+        }
+        statements << QStringLiteral("CREATE DATABASE %1").arg(name);
+        return admin(QStringLiteral("postgres"), statements);
+    }
+};
+
+} // namespace desklab::testkit
