@@ -1,0 +1,185 @@
+// desklab-cli on a server database: setting it up, moving an answers file's workstations up
+// and down, and the commands that take a server's address in place of a file giving what they
+// give on the file.
+#include "CliRunner.h"
+#include "ServerFixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace desklab::testkit;
+
+namespace {
+const QString Db = QStringLiteral("t_cli");
+const QString Ana = QStringLiteral("cl_ana");
+const QString Jefa = QStringLiteral("cl_jefa");
+const QByteArray AnaPassword = "ana-1";
+const QByteArray JefaPassword = "jefa-1";
+
+QByteArray lines(const QList<QByteArray>& secrets)
+{
+    QByteArray in;
+    for (const QByteArray& s : secrets) {
+        in += s + '\n';
+    }
+    return in;
+}
+} // namespace
+
+class TestServerCli : public QObject
+{
+    Q_OBJECT
+
+    TestServer m_server;
+    QTemporaryDir m_dir;
+    QString m_file;
+
+    QString address(const QString& user) const { return m_server.address(Db, user); }
+    QString adminAddress() const { return address(QStringLiteral("desklab_admin")); }
+    QByteArray admin() const { return m_server.adminPassword().toUtf8(); }
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_server.available()) {
+            QSKIP("Sin servidor de pruebas (DESKLAB_PG_DIR): se prueba con ctest.");
+        }
+        QVERIFY(m_server.freshDatabase(Db, {Ana, Jefa}));
+        // A field file: a few workstations, two of them evaluated.
+        m_file = m_dir.filePath(QStringLiteral("Campo.pue"));
+        QCOMPARE(runCli({"create", m_file}, "clave\n").code, 0);
+        const QList<QStringList> stations{{"1", "10", "Caja"}, {"1", "2", "Almacén"},
+                                          {"2", "1", "Oficina ñ"}, {"1", "7a", ""}};
+        for (const QStringList& st : stations) {
+            QCOMPARE(runCli({"add", m_file, "--grupo", st[0], "--num", st[1], "--puesto", st[2]},
+                            "clave\n")
+                         .code,
+                     0);
+        }
+        QCOMPARE(runCli({"set-answers", m_file, "--grupo", "1", "--num", "2", "--answers",
+                         "SNNSSSNS", "--date", "2026-04-05"},
+                        "clave\n")
+                     .code,
+                 0);
+    }
+
+    // Setting up: init once, users with their own passwords, and the refusals on the way.
+    void setUp()
+    {
+        CliResult r = runCli({"server", "init", adminAddress()}, lines({admin()}));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains("desklab_evaluador"));
+        r = runCli({"server", "init", adminAddress()}, lines({admin()}));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("ya tiene las tablas"), qPrintable(r.err));
+        QCOMPARE(runCli({"server", "add-user", adminAddress(), Ana}, lines({admin(), AnaPassword})).code, 0);
+        QCOMPARE(runCli({"server", "add-user", adminAddress(), Jefa, "--manager"},
+                        lines({admin(), JefaPassword}))
+                     .code,
+                 0);
+        const QList<QPair<QStringList, QString>> refused{
+            {{"server", "add-user", adminAddress(), Ana}, "Ya existe un usuario"},
+            {{"server", "add-user", adminAddress(), "Ana Pérez"}, "letras minúsculas"},
+            {{"server", "add-user", adminAddress(), "nombre_demasiado_largo"}, "de 1 a 15"},
+            {{"server", "init", "postgresql://desklab_admin:clave@localhost/t_cli"},
+             "no debe llevar la contraseña"},
+            {{"server", "init", adminAddress()}, "La contraseña no es válida"},
+        };
+        for (const auto& [args, says] : refused) {
+            r = runCli(args, args.size() > 3 ? lines({admin(), "x"}) : lines({"mala"}));
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(says), qPrintable(args.join(' ') + ": " + r.err));
+            QVERIFY(!r.err.contains(QString::fromUtf8(admin())));
+        }
+    }
+
+    // The file's workstations go up, all or none; the commands read them back as the file
+    // gives them.
+    void uploadAndReadBack()
+    {
+        CliResult r = runCli({"server", "upload", m_file, address(Ana)}, lines({"clave", AnaPassword}));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains("Subidos 4 puestos"));
+        // Again: the first repeated workstation refuses the whole file.
+        r = runCli({"server", "upload", m_file, address(Ana)}, lines({"clave", AnaPassword}));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("El puesto 2 del grupo 1 ya está en el servidor"), qPrintable(r.err));
+
+        const auto fileList = runCli({"list", m_file}, "clave\n").out;
+        const auto serverList = runCli({"list", address(Ana)}, lines({AnaPassword})).out;
+        // The owner column differs (the file's user key, the server's role); the rest is equal.
+        const auto withoutOwner = [](const QString& text) {
+            QStringList out;
+            for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+                out << line.section('\t', 0, 5);
+            }
+            return out;
+        };
+        QCOMPARE(withoutOwner(serverList), withoutOwner(fileList));
+        QCOMPARE(withoutOwner(serverList).size(), 4);
+        QVERIFY(serverList.contains("\t" + Ana));
+        for (const QStringList& extra : {QStringList{}, QStringList{"--collective-only"},
+                                         QStringList{"--grupo", "1"}}) {
+            const auto onFile = runCli(QStringList{"evaluate", m_file} + extra, "clave\n");
+            const auto onServer = runCli(QStringList{"evaluate", address(Ana)} + extra,
+                                         lines({AnaPassword}));
+            QCOMPARE(onServer.code, 0);
+            QCOMPARE(onServer.out, onFile.out);
+        }
+    }
+
+    // Work in the field: download into a new file, change it, and the manager sees the server.
+    void downloadAndWorkOnServer()
+    {
+        const QString field = m_dir.filePath(QStringLiteral("Descarga.pue"));
+        CliResult r = runCli({"server", "download", address(Ana), field},
+                             lines({AnaPassword, "nueva"}));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains("Descargados 4 puestos"));
+        QCOMPARE(runCli({"list", field}, "nueva\n").out.count('\n'), 4);
+        // Never over an existing file, and nothing left behind on a refusal.
+        r = runCli({"server", "download", address(Ana), m_file}, lines({AnaPassword, "otra"}));
+        QCOMPARE(r.code, 1);
+        QCOMPARE(runCli({"list", m_file}, "clave\n").out.count('\n'), 4);
+        r = runCli({"server", "download", address(Ana), m_dir.filePath("x.txt")},
+                   lines({AnaPassword, "otra"}));
+        QCOMPARE(r.code, 1);
+        QVERIFY(!QFile::exists(m_dir.filePath("x.txt")));
+
+        QCOMPARE(runCli({"add", address(Jefa), "--grupo", "9", "--num", "1"}, lines({JefaPassword})).code, 0);
+        QCOMPARE(runCli({"modify", address(Ana), "--grupo", "1", "--num", "10", "--puesto", "Caja 2"},
+                        lines({AnaPassword}))
+                     .code,
+                 0);
+        QCOMPARE(runCli({"delete", address(Ana), "--grupo", "2", "--num", "1"}, lines({AnaPassword})).code, 0);
+        // The evaluator does not see the manager's workstation; the manager sees all.
+        QCOMPARE(runCli({"list", address(Ana)}, lines({AnaPassword})).out.count('\n'), 3);
+        const QString all = runCli({"list", address(Jefa)}, lines({JefaPassword})).out;
+        QCOMPARE(all.count('\n'), 4);
+        QVERIFY(all.contains("Caja 2"));
+        const CliResult wrong = runCli({"delete", address(Ana), "--grupo", "9", "--num", "1"},
+                                       lines({AnaPassword}));
+        QCOMPARE(wrong.code, 1);
+        QVERIFY(wrong.err.contains("No existe el puesto 1 del grupo 9"));
+    }
+
+    // A command that does not work on a server yet says so instead of failing half-way.
+    void commandsNotOnServerYet()
+    {
+        const CliResult r = runCli({"history", address(Ana), "--grupo", "1", "--num", "2"},
+                                   lines({AnaPassword}));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("aún no trabaja con una base de datos del servidor"), qPrintable(r.err));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server.available()) {
+            m_server.admin(QStringLiteral("postgres"),
+                           {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Db)});
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerCli)
+#include "test_servercli.moc"
