@@ -9,7 +9,8 @@
 namespace desklab::testkit {
 
 // The throwaway PostgreSQL cluster the test run started (tests/pg_cluster.sh): its socket
-// folder is in DESKLAB_PG_DIR, its superuser "desklab_admin" with the password in admin.pw.
+// folder is in DESKLAB_PG_DIR, its port in tcp.port, its superuser "desklab_admin" with the
+// password in admin.pw, the CA of its certificate in tls/ca.crt.
 struct TestServer
 {
     QString dir = qEnvironmentVariable("DESKLAB_PG_DIR");
@@ -22,9 +23,27 @@ struct TestServer
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
     }
 
+    QString port() const
+    {
+        QFile f(dir + "/tcp.port");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    }
+
+    // The database through the Unix socket.
     QString address(const QString& database, const QString& user) const
     {
-        return QStringLiteral("postgresql:///%1?host=%2&user=%3").arg(database, dir, user);
+        return QStringLiteral("postgresql:///%1?host=%2&port=%3&user=%4")
+            .arg(database, dir, port(), user);
+    }
+
+    // The database over TCP on 127.0.0.1 with TLS, the server's name checked against its
+    // certificate; hostName is the name the client expects the certificate to carry.
+    QString tlsAddress(const QString& database, const QString& user,
+                       const QString& hostName = QStringLiteral("localhost")) const
+    {
+        return QStringLiteral("postgresql://%1@%2:%3/%4?hostaddr=127.0.0.1&sslmode=verify-full&"
+                              "sslrootcert=%5/tls/ca.crt")
+            .arg(user, hostName, port(), database, dir);
     }
 
     // Runs statements as the superuser on a database of the cluster.

@@ -438,6 +438,31 @@ private slots:
         QVERIFY(!s.isOpen());
     }
 
+    // TLS with the server's name checked: the right name connects encrypted and says so, a
+    // wrong one is refused; the socket connection says it is not encrypted.
+    void tlsVerifyFull()
+    {
+        AnswersSession s;
+        DbError error;
+        QVERIFY2(s.openServer(m_server.tlsAddress(StoreDb, Ana), Password, &error),
+                 qPrintable(error.description));
+        QVERIFY(s.server()->encrypted());
+        QCOMPARE(s.server()->securityNote(), QStringLiteral("conexión cifrada (TLS)"));
+        QCOMPARE(add("1", "1")(s), QStringLiteral("ok"));
+
+        AnswersSession wrongName;
+        QVERIFY(!wrongName.openServer(
+            m_server.tlsAddress(StoreDb, Ana, QStringLiteral("otro.example")), Password, &error));
+        QCOMPARE(error.number, DbError::ConnectionLost);
+        QVERIFY2(error.description.contains("otro.example"), qPrintable(error.description));
+
+        AnswersSession plain;
+        QVERIFY(openServer(plain, Ana));
+        QVERIFY(!plain.server()->encrypted());
+        QCOMPARE(plain.server()->securityNote(), QStringLiteral("conexión sin cifrar"));
+        QCOMPARE(listed(plain), QStringList{"1/1"});
+    }
+
     void cleanupTestCase()
     {
         if (m_server.available()) {

@@ -15,7 +15,7 @@ libgl1-mesa-dev libsqlcipher-dev libpq-dev poppler-utils xvfb xauth fonts-libera
 qt6-translations-l10n libxlsxwriter-dev libshp-dev python3-openpyxl \
 dpkg-dev file lintian desktop-file-utils mmdebstrap"
 # What the browser test of the self-assessment form needs, for the test commands only.
-test_packages="chromium chromium-driver python3-selenium postgresql-15"
+test_packages="chromium chromium-driver python3-selenium postgresql-15 openssl"
 
 install_missing() {
     missing=""
