@@ -56,7 +56,7 @@ ServerConnection* AnswersSession::server() const
 }
 
 bool AnswersSession::openServer(const QString& address, const QString& password,
-                                DbError* error)
+                                DbError* error, bool readView)
 {
     close();
     auto server = std::make_unique<ServerConnection>();
@@ -68,7 +68,7 @@ bool AnswersSession::openServer(const QString& address, const QString& password,
     // The server decides which rows the role sees: the program filters nothing itself.
     DatabasePassword.clear();
     UserKey.clear();
-    if (!requery(error)) {
+    if (readView && !requery(error)) {
         close();
         return false;
     }

@@ -47,9 +47,10 @@ public:
     ServerConnection* server() const;
 
     // Connects to the server database the address names, as the role it names, with the
-    // role's password, and reads the workstations the role may see. CurrentFile becomes the
-    // address.
-    bool openServer(const QString& address, const QString& password, DbError* error);
+    // role's password, and reads the workstations the role may see (unless readView is false,
+    // for passes that read the rows themselves). CurrentFile becomes the address.
+    bool openServer(const QString& address, const QString& password, DbError* error,
+                    bool readView = true);
 
     // Opens CurrentFile with DatabasePassword and reads the view UserKey selects. While the
     // file is open the session holds a shared lock on it, so its password cannot be changed

@@ -18,7 +18,7 @@ namespace desklab::cli {
 namespace {
 
 // The server's address in place of a file: the role's password is the line read.
-bool openServerSession(Context& c, AnswersSession* session)
+bool openServerSession(Context& c, AnswersSession* session, bool readView)
 {
     const QString address = c.positional().at(0);
     if (!c.serverStore) {
@@ -30,7 +30,7 @@ bool openServerSession(Context& c, AnswersSession* session)
     DbError error;
     if (!session->openServer(address,
                              c.readSecret(QStringLiteral("Contraseña del usuario del servidor: ")),
-                             &error)) {
+                             &error, readView)) {
         c.refuse(QStringLiteral("Error al abrir la base de datos del servidor\r\n") +
                  error.description);
         return false;
@@ -46,7 +46,7 @@ bool openServerSession(Context& c, AnswersSession* session)
 bool openSession(Context& c, AnswersSession* session, bool readView)
 {
     if (ServerConnection::isAddress(c.positional().at(0))) {
-        return openServerSession(c, session);
+        return openServerSession(c, session, readView);
     }
     const QString path = QFileInfo(c.positional().at(0)).absoluteFilePath();
     if (!QFileInfo::exists(path)) {
