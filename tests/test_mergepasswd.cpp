@@ -145,6 +145,16 @@ private slots:
         QTest::addRow("Kelvin sign, other numbers")
             << QList<Row>{{"k", "1", ""}} << QList<Row>{{kelvin, "2", ""}, {"K", "3", ""}}
             << "fuente" << 2 << "";
+        // Large sources are written many rows at a time: a repeat inside a full batch, and a
+        // search of the index that must see rows read but not yet written.
+        QTest::addRow("collision in a full batch")
+            << QList<Row>{{"AB", "50", ""}} << numbered("ab", 150, "") << "fuente" << 0
+            << held("ab", "50");
+        QTest::addRow("Kelvin sign after rows not yet written")
+            << none << numbered("K", 130, "") + QList<Row>{{kelvin, "120", ""}} << "fuente" << 0
+            << held(kelvin, "120");
+        QTest::addRow("full batches merged")
+            << QList<Row>{{kelvin, "7", ""}} << numbered("ab", 250, "") << "fuente" << 250 << "";
         // Repeats the destination already holds are not the merge's to refuse.
         QTest::addRow("destination holding a repeat")
             << QList<Row>{{"k", "5", ""}, {kelvin, "5", ""}} << QList<Row>{{"2", "1", ""}}
@@ -208,8 +218,16 @@ private slots:
         QCOMPARE(s.Workstations.recordCount(), 8);
     }
 
+    void mergeCopiesFieldsAsRead_data()
+    {
+        QTest::addColumn<int>("following"); // rows of the source's password after the first
+        QTest::addRow("one row") << 0;
+        QTest::addRow("in a full batch") << 199;
+    }
+
     void mergeCopiesFieldsAsRead()
     {
+        QFETCH(int, following);
         Fixture f;
         const QString src = f.file("SRC.pue");
         QVERIFY(makeFile(src, "fuente", {}));
@@ -220,6 +238,15 @@ private slots:
             // the values as read, and the empty date stays empty.
             QVERIFY(db.exec("INSERT INTO RESPUESTAS VALUES ('7 ', 'Caja', ' 3', 'Tienda', "
                             "'SS', NULL, 'viejo', 'ana')"));
+            // Rows of the source's password, their search key stale.
+            QVERIFY(db.begin());
+            for (const Row& r : numbered("9", following, "fuente")) {
+                QVERIFY(db.exec("INSERT INTO RESPUESTAS (num_p, puesto, grupo, entidad, "
+                                "Preguntas, FEC_EVALUA, Buscar, USUARIO) VALUES (?, 'P', ?, "
+                                "'G', 'SN', '2026-03-01', 'x', ?)",
+                                {r.numP, r.grupo, r.usuario}));
+            }
+            QVERIFY(db.commit());
         }
         QVERIFY(Merge::run(f.window.session(), src, "fuente").ok);
         Database db;
@@ -227,6 +254,10 @@ private slots:
         QCOMPARE(dump(db).first(), QStringLiteral(" 3|7 |Caja|SS|<null>| 37 |ana"));
         QCOMPARE(db.scalar("SELECT entidad FROM RESPUESTAS WHERE grupo = ' 3'").toString(),
                  QStringLiteral("Tienda"));
+        // The source's password passes to the destination's in every row.
+        QCOMPARE(db.scalar("SELECT count(*) FROM RESPUESTAS WHERE grupo = '9' AND "
+                           "USUARIO = 'clave' AND Buscar = '9' || num_p").toInt(),
+                 following);
     }
 
     void mergeWithItselfAddsNothing()

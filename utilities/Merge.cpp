@@ -13,9 +13,9 @@
 #include "platform/db/Transaction.h"
 
 #include <QSet>
-#include <QVarLengthArray>
 
 #include <algorithm>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -30,6 +30,11 @@ const char* const SelectSource = "SELECT num_p, puesto, grupo, entidad, Pregunta
 const char* const InsertRow =
     "INSERT INTO RESPUESTAS (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, Buscar, "
     "USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+// Many rows in one statement. A refused row ends the whole transaction at once: nothing of
+// the merge is kept anyway, and the engine then needs no journal of the statement's own.
+const char* const InsertBatch =
+    "INSERT OR ROLLBACK INTO RESPUESTAS (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, "
+    "Buscar, USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 
 Result failed(Stage stage, const QString& path, const QString& detail = {})
 {
@@ -230,8 +235,9 @@ public:
         sqlite3_bind_text(m_stmt, 1, grupo.constData(), int(grupo.size()), SQLITE_STATIC);
         sqlite3_bind_text(m_stmt, 2, numP.constData(), int(numP.size()), SQLITE_STATIC);
         const int rc = sqlite3_step(m_stmt);
+        const bool found = rc == SQLITE_ROW || (rc != SQLITE_DONE && failed());
         sqlite3_reset(m_stmt);
-        return rc == SQLITE_ROW || (rc != SQLITE_DONE && failed());
+        return found;
     }
     const DbError& error() const { return m_error; }
 
@@ -250,95 +256,179 @@ private:
     DbError m_error;
 };
 
-// Binds a source column to an insert parameter as it is, without a copy: the source row's
-// values stay where they are until the source statement steps again, after the insert ran.
-void bindColumn(sqlite3_stmt* insert, int parameter, sqlite3_stmt* row, int column)
+// Source rows waiting to be written, inserted many at a time: one statement for a batch keeps
+// the engine's cursors open from row to row, where a statement a row opens them and seeks the
+// end of the table again for each one. The values are copied into one buffer that is reused,
+// so a row costs no allocation.
+class PendingRows
 {
-    switch (sqlite3_column_type(row, column)) {
-    case SQLITE_NULL:
-        sqlite3_bind_null(insert, parameter);
-        return;
-    case SQLITE_INTEGER:
-        sqlite3_bind_int64(insert, parameter, sqlite3_column_int64(row, column));
-        return;
-    case SQLITE_FLOAT:
-        sqlite3_bind_double(insert, parameter, sqlite3_column_double(row, column));
-        return;
-    case SQLITE_BLOB: {
-        const void* bytes = sqlite3_column_blob(row, column);
-        const int size = sqlite3_column_bytes(row, column);
-        if (size == 0) {
-            sqlite3_bind_zeroblob(insert, parameter, 0); // an empty blob, not a null
-        } else {
-            sqlite3_bind_blob(insert, parameter, bytes, size, SQLITE_STATIC);
+public:
+    PendingRows(Database& destination, const Passwords& passwords)
+        : m_db(destination), m_passwords(passwords)
+    {
+        m_values.reserve(BatchRows * Columns);
+    }
+    ~PendingRows()
+    {
+        sqlite3_finalize(m_batch);
+        sqlite3_finalize(m_single);
+    }
+    PendingRows(const PendingRows&) = delete;
+    PendingRows& operator=(const PendingRows&) = delete;
+
+    bool prepare(DbError* error)
+    {
+        QByteArray batch = InsertBatch;
+        for (int r = 1; r < BatchRows; ++r) {
+            batch += ", (?, ?, ?, ?, ?, ?, ?, ?)";
         }
-        return;
+        if (sqlite3_prepare_v2(m_db.handle(), batch.constData(), -1, &m_batch, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_prepare_v2(m_db.handle(), InsertRow, -1, &m_single, nullptr) != SQLITE_OK) {
+            *error = m_db.lastError(sqlite3_extended_errcode(m_db.handle()));
+            return false;
+        }
+        return true;
     }
-    default: {
-        const QByteArrayView text = textBytes(row, column);
-        sqlite3_bind_text(insert, parameter, text.data(), int(text.size()), SQLITE_STATIC);
-        return;
-    }
-    }
-}
 
-using SearchKey = QVarLengthArray<char, 64>;
-
-// Binds one source row (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, USUARIO) to the
-// insert: the fields as they are, Buscar joined from group and number as read, without
-// trimming, into `key`, which must outlive the insert's step, and the user handed over.
-void bindRow(sqlite3_stmt* insert, sqlite3_stmt* row, const Passwords& passwords,
-             SearchKey* key)
-{
-    for (int c = 0; c < 6; ++c) {
-        bindColumn(insert, c + 1, row, c);
+    // Copies one source row (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, USUARIO) in:
+    // the fields as they are, Buscar joined from group and number as read, without trimming,
+    // and the user handed over. True when a batch is full.
+    bool add(sqlite3_stmt* row)
+    {
+        for (int c = 0; c < 6; ++c) {
+            addColumn(row, c);
+        }
+        const QByteArrayView grupo = textBytes(row, 2);
+        const QByteArrayView numP = textBytes(row, 0);
+        m_values.push_back({SQLITE_TEXT, m_bytes.size(), int(grupo.size() + numP.size()), 0, 0});
+        m_bytes.append(grupo.data(), grupo.size());
+        m_bytes.append(numP.data(), numP.size());
+        if (sqlite3_column_type(row, 6) == SQLITE_NULL) {
+            m_values.push_back({SQLITE_NULL, 0, 0, 0, 0});
+        } else {
+            const QByteArrayView user = textBytes(row, 6);
+            addText(user == QByteArrayView(m_passwords.source) ? m_passwords.destination : user);
+        }
+        return m_values.size() == size_t(BatchRows * Columns);
     }
-    const QByteArrayView grupo = textBytes(row, 2);
-    const QByteArrayView numP = textBytes(row, 0);
-    key->clear();
-    key->append(grupo.data(), grupo.size());
-    key->append(numP.data(), numP.size());
-    sqlite3_bind_text(insert, 7, key->constData(), int(key->size()), SQLITE_STATIC);
-    if (sqlite3_column_type(row, 6) == SQLITE_NULL) {
-        sqlite3_bind_null(insert, 8);
-        return;
-    }
-    const QByteArrayView user = textBytes(row, 6);
-    const QByteArrayView copied =
-        user == QByteArrayView(passwords.source) ? QByteArrayView(passwords.destination) : user;
-    sqlite3_bind_text(insert, 8, copied.data(), int(copied.size()), SQLITE_STATIC);
-}
 
-// One source row into the destination, its user key written again for the destination's
-// password.
-bool insertRow(Database& destination, sqlite3_stmt* insert, sqlite3_stmt* row,
-               const Passwords& passwords, DbError* error)
-{
-    SearchKey key;
-    bindRow(insert, row, passwords, &key);
-    const bool ok = sqlite3_step(insert) == SQLITE_DONE;
-    if (!ok) {
-        *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
+    // Writes the rows waiting; a failure is the destination's error (a repeated pair among them).
+    bool flush(DbError* error)
+    {
+        const int rows = int(m_values.size() / Columns);
+        bool ok = true;
+        if (rows == BatchRows) {
+            ok = run(m_batch, 0, rows, error);
+        } else {
+            for (int r = 0; r < rows && ok; ++r) {
+                ok = run(m_single, r, 1, error);
+            }
+        }
+        m_values.clear();
+        m_bytes.clear();
+        return ok;
     }
-    sqlite3_reset(insert);
-    return ok;
-}
 
-// Inserts every source row through one prepared statement; false at the first failure or
-// when `cancelled` answers true. A row whose group and number the destination already holds,
-// compared with full case folding ("Ñu 2"/"ñu 2"), is refused: by the file's unique index
-// when both pairs are plain ASCII, here otherwise.
+private:
+    static constexpr int Columns = 8;
+    // 8 values a row: 800 parameters, under the engine's limit of 999.
+    static constexpr int BatchRows = 100;
+
+    struct Value
+    {
+        int type;
+        qsizetype offset; // into m_bytes, for a text or a blob
+        int size;
+        sqlite3_int64 integer;
+        double real;
+    };
+
+    void addText(QByteArrayView text)
+    {
+        m_values.push_back({SQLITE_TEXT, m_bytes.size(), int(text.size()), 0, 0});
+        m_bytes.append(text.data(), text.size());
+    }
+
+    void addColumn(sqlite3_stmt* row, int column)
+    {
+        const int type = sqlite3_column_type(row, column);
+        if (type == SQLITE_BLOB) {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, column));
+            const int size = sqlite3_column_bytes(row, column);
+            m_values.push_back({SQLITE_BLOB, m_bytes.size(), size, 0, 0});
+            m_bytes.append(bytes, size);
+        } else if (type == SQLITE_TEXT) {
+            addText(textBytes(row, column));
+        } else {
+            m_values.push_back({type, 0, 0, sqlite3_column_int64(row, column),
+                                sqlite3_column_double(row, column)});
+        }
+    }
+
+    // Binds `rows` rows from row `first` on and runs the statement.
+    bool run(sqlite3_stmt* insert, int first, int rows, DbError* error)
+    {
+        for (int i = 0; i < rows * Columns; ++i) {
+            bind(insert, i + 1, m_values[size_t(first * Columns + i)]);
+        }
+        const bool ok = sqlite3_step(insert) == SQLITE_DONE;
+        if (!ok) {
+            *error = m_db.lastError(sqlite3_extended_errcode(m_db.handle()));
+        }
+        sqlite3_reset(insert);
+        return ok;
+    }
+
+    void bind(sqlite3_stmt* insert, int parameter, const Value& v) const
+    {
+        const char* bytes = m_bytes.constData() + v.offset;
+        switch (v.type) {
+        case SQLITE_NULL:
+            sqlite3_bind_null(insert, parameter);
+            break;
+        case SQLITE_INTEGER:
+            sqlite3_bind_int64(insert, parameter, v.integer);
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_bind_double(insert, parameter, v.real);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_bind_blob(insert, parameter, v.size ? bytes : "", v.size, SQLITE_STATIC);
+            break;
+        default:
+            sqlite3_bind_text(insert, parameter, bytes, v.size, SQLITE_STATIC);
+        }
+    }
+
+    Database& m_db;
+    const Passwords& m_passwords;
+    std::vector<Value> m_values;
+    QByteArray m_bytes;
+    sqlite3_stmt* m_batch = nullptr;
+    sqlite3_stmt* m_single = nullptr;
+};
+
+// Inserts every source row, many at a time; false at the first failure or when `cancelled`
+// answers true. A row whose group and number the destination already holds, compared with full
+// case folding ("Ñu 2"/"ñu 2"), is refused: by the file's unique index when both pairs are
+// plain ASCII, here otherwise. The rows waiting are written before the index is searched, so
+// that the search sees every row copied before.
 bool copyRows(Database& source, Database& destination, const Passwords& passwords, int total,
               const Progress& progress, const Cancelled& cancelled, int* added, DbError* error)
 {
     Identities seen = destinationIdentities(destination);
-    AsciiLookup heldAsAscii(destination);
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(destination.handle(), InsertRow, -1, &insert, nullptr) != SQLITE_OK) {
-        *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
+    AsciiLookup lookup(destination);
+    PendingRows pending(destination, passwords);
+    if (!pending.prepare(error)) {
         return false;
     }
     bool ok = true;
+    bool flushFailed = false;
+    const auto heldAsAscii = [&](const QByteArray& grupo, const QByteArray& numP) {
+        flushFailed = !pending.flush(error);
+        return flushFailed || lookup(grupo, numP);
+    };
     DbError readError;
     const bool read = source.forEachRow(
         QString::fromLatin1(SelectSource), {},
@@ -348,13 +438,15 @@ bool copyRows(Database& source, Database& destination, const Passwords& password
             }
             if (!seen.add(textBytes(row, 2), textBytes(row, 0), heldAsAscii)) {
                 ok = false;
-                *error = heldAsAscii.error();
+                if (!flushFailed) {
+                    *error = lookup.error();
+                }
                 if (!error->isError()) {
                     error->set(DbError::DuplicateKey, QStringLiteral("Puesto repetido"));
                 }
                 return;
             }
-            ok = insertRow(destination, insert, row, passwords, error);
+            ok = !pending.add(row) || pending.flush(error);
             if (ok && ++*added % ProgressStep == 0 && progress) {
                 progress(*added, total);
             }
@@ -364,11 +456,10 @@ bool copyRows(Database& source, Database& destination, const Passwords& password
             }
         },
         &readError);
-    sqlite3_finalize(insert);
     if (ok && !read) {
         *error = readError;
     }
-    return ok && read;
+    return ok && read && pending.flush(error);
 }
 
 // After the rollback: a cancel, a repeated workstation (named) or another failure.
