@@ -326,7 +326,7 @@ public:
             }
         }
         m_values.clear();
-        m_bytes.clear();
+        m_bytes.resize(0); // keeps its capacity for the next batch
         return ok;
     }
 
