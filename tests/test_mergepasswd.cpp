@@ -89,7 +89,7 @@ private slots:
 
     void merge_data()
     {
-        QTest::addColumn<QList<Row>>("held");   // in the destination besides 1/1 and 1/2
+        QTest::addColumn<QList<Row>>("held"); // in the destination besides 1/1 and 1/2
         QTest::addColumn<QList<Row>>("source");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("added");
@@ -105,8 +105,8 @@ private slots:
             return CopyingFailed + "\r\nYa existen en el archivo destino: grupo " + grupo +
                    ", puesto " + numP + ".";
         };
-        QTest::addRow("tenth row collides") << none << tenth << "fuente" << 0
-                                            << CopyingFailed + named;
+        QTest::addRow("tenth row collides")
+            << none << tenth << "fuente" << 0 << CopyingFailed + named;
         QTest::addRow("collision in other case")
             << none << QList<Row>{{"2", "1", ""}, {"1", "2", ""}} << "fuente" << 0
             << CopyingFailed + named;
@@ -166,10 +166,9 @@ private slots:
         QTest::addRow("wrong password") << none << QList<Row>{{"2", "1", ""}} << "mala" << 0
                                         << "\r\nLa contraseña no es válida o el archivo no es "
                                            "una base de datos de DESKLAB.";
-        QTest::addRow("password with blanks") << none << QList<Row>{{"2", "1", ""}} << " fuente"
-                                              << 0
-                                              << "\r\nLa contraseña no es válida o el archivo "
-                                                 "no es una base de datos de DESKLAB.";
+        QTest::addRow("password with blanks")
+            << none << QList<Row>{{"2", "1", ""}} << " fuente" << 0
+            << "\r\nLa contraseña no es válida o el archivo no es una base de datos de DESKLAB.";
     }
 
     void merge()

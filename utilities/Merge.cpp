@@ -159,7 +159,7 @@ public:
     // A source row; false when its pair is already held under another spelling. A pair whose
     // folded key is plain ASCII is also looked for among the ASCII pairs written so far, through
     // the index (`heldAsAscii`).
-    template<typename Lookup>
+    template <typename Lookup>
     bool add(QByteArrayView grupo, QByteArrayView numP, Lookup& heldAsAscii)
     {
         if (isAscii(grupo) && isAscii(numP)) {
@@ -210,8 +210,7 @@ Identities destinationIdentities(Database& destination)
     Identities held;
     destination.forEachRow(
         QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS"), {},
-        [&held](sqlite3_stmt* row) { held.hold(textBytes(row, 0), textBytes(row, 1)); },
-        nullptr);
+        [&held](sqlite3_stmt* row) { held.hold(textBytes(row, 0), textBytes(row, 1)); }, nullptr);
     return held;
 }
 
@@ -228,8 +227,8 @@ public:
 
     bool operator()(const QByteArray& grupo, const QByteArray& numP)
     {
-        if (!m_stmt && sqlite3_prepare_v2(m_db.handle(), HeldPair, -1, &m_stmt, nullptr) !=
-                           SQLITE_OK) {
+        if (!m_stmt &&
+            sqlite3_prepare_v2(m_db.handle(), HeldPair, -1, &m_stmt, nullptr) != SQLITE_OK) {
             return failed();
         }
         sqlite3_bind_text(m_stmt, 1, grupo.constData(), int(grupo.size()), SQLITE_STATIC);
