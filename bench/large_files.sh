@@ -14,7 +14,8 @@
 # folder under /tmp) and kept for later runs. Needs the Debian packages sqlcipher and time.
 # SIZES (default "10000 100000"), OPEN_SIZES (default "1000 10000 100000") and REPEAT
 # (default 3) may be set in the environment, and PARTS (default "read utilities open") to run
-# only some of the three parts: the reads, the utilities and long reports, and bench_open.
+# only some of the three parts: the reads, the utilities and long reports, and bench_open;
+# PARTS=merge runs only the merge against its floor.
 # Everything runs under nice -n 10. The reports are written to PDF (pdfinfo, of poppler-utils,
 # counts their pages).
 set -eu
@@ -112,6 +113,21 @@ copy_pair() {
     cp "${1%.pue}.key" "${2%.pue}.key"
 }
 
+# measure_merge N: sets r_mg (desklab-cli merge of SOURCE<N> into a copy of BENCH<N>) and r_att
+# (the sqlcipher shell attaching the source and copying its rows in one INSERT ... SELECT).
+measure_merge() {
+    f=$(file_for "$1")
+    s=$(source_for "$1")
+    printf '%s\n%s\n' "$password" "$password" > "$work/merge.in"
+    printf "PRAGMA key = '%s';\nATTACH DATABASE '%s' AS s KEY '%s';\nBEGIN;\nINSERT INTO RESPUESTAS SELECT * FROM s.RESPUESTAS;\nCOMMIT;\n" \
+        "$password" "$s" "$password" > "$work/merge.sql"
+    r_mg=$(measure_after "copy_pair '$f' '$work/merge.pue'" "$work/merge.in" \
+        "$bin/desklab-cli" merge "$work/merge.pue" "$s")
+    r_att=$(measure_after "copy_pair '$f' '$work/mergefloor.pue'" "$work/merge.sql" \
+        sqlcipher -batch "$work/mergefloor.pue")
+    rm -f "$work/merge.pue" "$work/merge.key" "$work/mergefloor.pue" "$work/mergefloor.key"
+}
+
 if wants read; then
 echo "workstations  what                              seconds  peak_MiB"
 for n in $sizes; do
@@ -130,7 +146,6 @@ fi
 
 if wants utilities; then
 printf '%s\nnueva\nnueva\n' "$password" > "$work/passwd.in"
-printf '%s\n%s\n' "$password" "$password" > "$work/merge.in"
 printf "PRAGMA key = '%s';\nATTACH DATABASE '%s' AS n KEY 'nueva';\nSELECT sqlcipher_export('n');\nDETACH DATABASE n;\n" \
     "$password" "$work/export.db" > "$work/export.sql"
 echo
@@ -139,16 +154,10 @@ echo "workstations  what                              seconds  peak_MiB"
 first_peaks=""
 for n in $sizes; do
     f=$(file_for "$n")
-    s=$(source_for "$n")
-    printf "PRAGMA key = '%s';\nATTACH DATABASE '%s' AS s KEY '%s';\nBEGIN;\nINSERT INTO RESPUESTAS SELECT * FROM s.RESPUESTAS;\nCOMMIT;\n" \
-        "$password" "$s" "$password" > "$work/merge.sql"
     r_pw=$(measure_after "copy_pair '$f' '$work/passwd.pue'" "$work/passwd.in" \
         "$bin/desklab-cli" passwd "$work/passwd.pue")
     r_exp=$(measure_after "rm -f '$work/export.db'" "$work/export.sql" sqlcipher -batch "$f")
-    r_mg=$(measure_after "copy_pair '$f' '$work/merge.pue'" "$work/merge.in" \
-        "$bin/desklab-cli" merge "$work/merge.pue" "$s")
-    r_att=$(measure_after "copy_pair '$f' '$work/mergefloor.pue'" "$work/merge.sql" \
-        sqlcipher -batch "$work/mergefloor.pue")
+    measure_merge "$n"
     r_lt=$(measure "$work/password" "$bin/desklab-cli" report listado-todos "$f" \
         --pdf "$work/listado.pdf")
     p_lt=$(pdfinfo "$work/listado.pdf" | sed -n 's/^Pages: *//p')
@@ -178,6 +187,18 @@ echo "$first_peaks $last_peaks" | awk -v a="$first_n" -v b="$last_n" '{
 rm -f "$work/passwd.pue" "$work/passwd.key" "$work/merge.pue" "$work/merge.key" \
     "$work/mergefloor.pue" "$work/mergefloor.key" "$work/export.db" "$work/listado.pdf" \
     "$work/item.pdf"
+fi
+
+if wants merge; then
+echo
+echo "merge (ratio: desklab-cli merge / sqlcipher ATTACH + INSERT SELECT)"
+echo "workstations  what                              seconds  peak_MiB"
+for n in $sizes; do
+    measure_merge "$n"
+    printf '%-13s %-33s %s\n' "$n" "desklab-cli merge (N into N)" "$r_mg"
+    printf '%-13s %-33s %s\n' "$n" "sqlcipher ATTACH + INSERT SELECT" "$r_att"
+    echo "$n $r_mg $r_att" | awk '{ printf "%-13s ratio: merge/attach %.2f\n", $1, $2 / $4 }'
+done
 fi
 
 if wants open; then

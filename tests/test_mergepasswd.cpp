@@ -24,18 +24,18 @@ namespace {
 const QString CopyingFailed = "\r\nCompruebe que no existe ningún GRUPO-PUESTO coincidente con "
                               "el Archivo destino";
 
-// A main window with DEST.pue (password "clave", rows 1/1 and 1/2) open in full access, or
-// with no file open.
+// A main window with DEST.pue (password "clave", rows 1/1 and 1/2 and any `held`) open in
+// full access, or with no file open.
 struct Fixture
 {
     QTemporaryDir dir;
     FormDesklab window;
     QString dest;
 
-    explicit Fixture(bool open = true)
+    explicit Fixture(bool open = true, const QList<Row>& held = {})
     {
         dest = dir.filePath("DEST.pue");
-        makeFile(dest, "clave", numbered("1", 2, "clave"));
+        makeFile(dest, "clave", numbered("1", 2, "clave") + held);
         if (open) {
             window.session().readKey(dest, "clave");
             window.session().open(nullptr);
@@ -89,45 +89,96 @@ private slots:
 
     void merge_data()
     {
+        QTest::addColumn<QList<Row>>("held"); // in the destination besides 1/1 and 1/2
         QTest::addColumn<QList<Row>>("source");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("added");
         QTest::addColumn<QString>("message"); // after the source path; empty when it merges
 
+        const QList<Row> none;
         QList<Row> tenth = numbered("2", 9, "x");
         tenth << Row{"1", "2", "x"};
-        QTest::addRow("all rows") << QList<Row>{{"2", "1", "otro"}, {"2", "2", "clave"}} << "fuente"
-                                  << 2 << "";
+        QTest::addRow("all rows") << none << QList<Row>{{"2", "1", "otro"}, {"2", "2", "clave"}}
+                                  << "fuente" << 2 << "";
         const QString named = "\r\nYa existen en el archivo destino: grupo 1, puesto 2.";
-        QTest::addRow("tenth row collides") << tenth << "fuente" << 0 << CopyingFailed + named;
+        const auto held = [](const QString& grupo, const QString& numP) {
+            return CopyingFailed + "\r\nYa existen en el archivo destino: grupo " + grupo +
+                   ", puesto " + numP + ".";
+        };
+        QTest::addRow("tenth row collides")
+            << none << tenth << "fuente" << 0 << CopyingFailed + named;
         QTest::addRow("collision in other case")
-            << QList<Row>{{"2", "1", ""}, {"1", "2", ""}} << "fuente" << 0 << CopyingFailed + named;
+            << none << QList<Row>{{"2", "1", ""}, {"1", "2", ""}} << "fuente" << 0
+            << CopyingFailed + named;
+        QTest::addRow("collision differing in A-Z case")
+            << QList<Row>{{"Ab", "x7", ""}} << QList<Row>{{"2", "1", ""}, {"aB", "X7", ""}}
+            << "fuente" << 0 << held("aB", "X7");
         // Pairs equal beyond A-Z ("Ñu"/"ñu") are one workstation, as the register holds them.
         QTest::addRow("collision beyond A-Z")
-            << QList<Row>{{"Ñu", "1", ""}, {"ñu", "1", ""}} << "fuente" << 0
-            << CopyingFailed + "\r\nYa existen en el archivo destino: grupo ñu, puesto 1.";
-        // Keys longer than the short ones kept in place go through the other set.
+            << none << QList<Row>{{"Ñu", "1", ""}, {"ñu", "1", ""}} << "fuente" << 0
+            << held("ñu", "1");
+        QTest::addRow("collision beyond A-Z with the destination")
+            << QList<Row>{{"Ñu", "Ü1", ""}} << QList<Row>{{"ñu", "ü1", ""}} << "fuente" << 0
+            << held("ñu", "ü1");
         QTest::addRow("long collision beyond A-Z")
-            << QList<Row>{{"ÑÑÑ", "ÁÉÍÓÚ", ""}, {"ñññ", "áéíóú", ""}} << "fuente" << 0
-            << CopyingFailed + "\r\nYa existen en el archivo destino: grupo ñññ, puesto áéíóú.";
+            << none << QList<Row>{{"ÑÑÑ", "ÁÉÍÓÚ", ""}, {"ñññ", "áéíóú", ""}} << "fuente" << 0
+            << held("ñññ", "áéíóú");
+        // The Kelvin sign folds to "k" and "ß" to "ss": equal to a plain-ASCII pair the file's
+        // index takes as another, whichever of the two comes first.
+        const QString kelvin = QString(QChar(0x212A));
+        QTest::addRow("Kelvin sign, ASCII in the destination")
+            << QList<Row>{{"k", "1", ""}} << QList<Row>{{kelvin, "1", ""}} << "fuente" << 0
+            << held(kelvin, "1");
+        QTest::addRow("Kelvin sign in the destination")
+            << QList<Row>{{kelvin, "1", ""}} << QList<Row>{{"2", "1", ""}, {"K", "1", ""}}
+            << "fuente" << 0 << held("K", "1");
+        QTest::addRow("Kelvin sign, then ASCII in the source")
+            << none << QList<Row>{{kelvin, "9", ""}, {"k", "9", ""}} << "fuente" << 0
+            << held("k", "9");
+        QTest::addRow("ASCII, then Kelvin sign in the source")
+            << none << QList<Row>{{"K", "9", ""}, {"2", "9", ""}, {"1", kelvin + "9", ""},
+                                  {kelvin, "9", ""}}
+            << "fuente" << 0 << held(kelvin, "9");
+        QTest::addRow("sharp s in the number")
+            << QList<Row>{{"1", "SS", ""}} << QList<Row>{{"1", "ß", ""}} << "fuente" << 0
+            << held("1", "ß");
+        QTest::addRow("Kelvin sign, other numbers")
+            << QList<Row>{{"k", "1", ""}} << QList<Row>{{kelvin, "2", ""}, {"K", "3", ""}}
+            << "fuente" << 2 << "";
+        // Large sources are written many rows at a time: a repeat inside a full batch, and a
+        // search of the index that must see rows read but not yet written.
+        QTest::addRow("collision in a full batch")
+            << QList<Row>{{"AB", "50", ""}} << numbered("ab", 150, "") << "fuente" << 0
+            << held("ab", "50");
+        QTest::addRow("Kelvin sign after rows not yet written")
+            << none << numbered("K", 130, "") + QList<Row>{{kelvin, "120", ""}} << "fuente" << 0
+            << held(kelvin, "120");
+        QTest::addRow("full batches merged")
+            << QList<Row>{{kelvin, "7", ""}} << numbered("ab", 250, "") << "fuente" << 250 << "";
+        // Repeats the destination already holds are not the merge's to refuse.
+        QTest::addRow("destination holding a repeat")
+            << QList<Row>{{"k", "5", ""}, {kelvin, "5", ""}} << QList<Row>{{"2", "1", ""}}
+            << "fuente" << 1 << "";
         QTest::addRow("other numbers beyond A-Z")
-            << QList<Row>{{"Ñu", "1", ""}, {"ñu", "2", ""}} << "fuente" << 2 << "";
-        QTest::addRow("empty source") << QList<Row>{} << "fuente" << 0 << "";
-        QTest::addRow("wrong password") << QList<Row>{{"2", "1", ""}} << "mala" << 0
+            << QList<Row>{{"Ñu", "3", ""}} << QList<Row>{{"Ñu", "1", ""}, {"ñu", "2", ""}}
+            << "fuente" << 2 << "";
+        QTest::addRow("empty source") << none << QList<Row>{} << "fuente" << 0 << "";
+        QTest::addRow("wrong password") << none << QList<Row>{{"2", "1", ""}} << "mala" << 0
                                         << "\r\nLa contraseña no es válida o el archivo no es "
                                            "una base de datos de DESKLAB.";
-        QTest::addRow("password with blanks") << QList<Row>{{"2", "1", ""}} << " fuente" << 0
-                                              << "\r\nLa contraseña no es válida o el archivo "
-                                                 "no es una base de datos de DESKLAB.";
+        QTest::addRow("password with blanks")
+            << none << QList<Row>{{"2", "1", ""}} << " fuente" << 0
+            << "\r\nLa contraseña no es válida o el archivo no es una base de datos de DESKLAB.";
     }
 
     void merge()
     {
+        QFETCH(QList<Row>, held);
         QFETCH(QList<Row>, source);
         QFETCH(QString, password);
         QFETCH(int, added);
         QFETCH(QString, message);
-        Fixture f;
+        Fixture f(true, held);
         const QString src = f.file("SRC.pue");
         QVERIFY(makeFile(src, "fuente", source));
         const QStringList before = dump(f.window.session().FileConnection);
@@ -140,7 +191,7 @@ private slots:
             QCOMPARE(dump(f.window.session().FileConnection), before);
         }
         QCOMPARE(r.added, added);
-        QCOMPARE(f.shown(), 2 + added);
+        QCOMPARE(f.shown(), 2 + int(held.size()) + added);
         QCOMPARE(f.window.session().FileConnection.isOpen(), true);
     }
 
@@ -166,8 +217,16 @@ private slots:
         QCOMPARE(s.Workstations.recordCount(), 8);
     }
 
+    void mergeCopiesFieldsAsRead_data()
+    {
+        QTest::addColumn<int>("following"); // rows of the source's password after the first
+        QTest::addRow("one row") << 0;
+        QTest::addRow("in a full batch") << 199;
+    }
+
     void mergeCopiesFieldsAsRead()
     {
+        QFETCH(int, following);
         Fixture f;
         const QString src = f.file("SRC.pue");
         QVERIFY(makeFile(src, "fuente", {}));
@@ -178,6 +237,15 @@ private slots:
             // the values as read, and the empty date stays empty.
             QVERIFY(db.exec("INSERT INTO RESPUESTAS VALUES ('7 ', 'Caja', ' 3', 'Tienda', "
                             "'SS', NULL, 'viejo', 'ana')"));
+            // Rows of the source's password, their search key stale.
+            QVERIFY(db.begin());
+            for (const Row& r : numbered("9", following, "fuente")) {
+                QVERIFY(db.exec("INSERT INTO RESPUESTAS (num_p, puesto, grupo, entidad, "
+                                "Preguntas, FEC_EVALUA, Buscar, USUARIO) VALUES (?, 'P', ?, "
+                                "'G', 'SN', '2026-03-01', 'x', ?)",
+                                {r.numP, r.grupo, r.usuario}));
+            }
+            QVERIFY(db.commit());
         }
         QVERIFY(Merge::run(f.window.session(), src, "fuente").ok);
         Database db;
@@ -185,6 +253,10 @@ private slots:
         QCOMPARE(dump(db).first(), QStringLiteral(" 3|7 |Caja|SS|<null>| 37 |ana"));
         QCOMPARE(db.scalar("SELECT entidad FROM RESPUESTAS WHERE grupo = ' 3'").toString(),
                  QStringLiteral("Tienda"));
+        // The source's password passes to the destination's in every row.
+        QCOMPARE(db.scalar("SELECT count(*) FROM RESPUESTAS WHERE grupo = '9' AND "
+                           "USUARIO = 'clave' AND Buscar = '9' || num_p").toInt(),
+                 following);
     }
 
     void mergeWithItselfAddsNothing()

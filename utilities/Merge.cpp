@@ -13,10 +13,9 @@
 #include "platform/db/Transaction.h"
 
 #include <QSet>
-#include <QVarLengthArray>
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -31,6 +30,11 @@ const char* const SelectSource = "SELECT num_p, puesto, grupo, entidad, Pregunta
 const char* const InsertRow =
     "INSERT INTO RESPUESTAS (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, Buscar, "
     "USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+// Many rows in one statement. A refused row ends the whole transaction at once: nothing of
+// the merge is kept anyway, and the engine then needs no journal of the statement's own.
+const char* const InsertBatch =
+    "INSERT OR ROLLBACK INTO RESPUESTAS (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, "
+    "Buscar, USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 
 Result failed(Stage stage, const QString& path, const QString& detail = {})
 {
@@ -102,75 +106,86 @@ QByteArrayView textBytes(sqlite3_stmt* row, int column)
     return QByteArrayView(text, sqlite3_column_bytes(row, column));
 }
 
-using KeyBytes = QVarLengthArray<char, 64>;
-
-// Appends a text's identity: an ASCII text, as nearly every one in a large file is, lowered
-// byte by byte; any other folded as TextIdentity folds it. Two texts are the same workstation
-// text exactly when their identities are equal bytes.
-void appendIdentity(KeyBytes* key, QByteArrayView text)
+bool isAscii(QByteArrayView text)
 {
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-    if (!ascii) {
-        const QByteArray folded = TextIdentity::folded(QString::fromUtf8(text)).toUtf8();
-        key->append(folded.constData(), folded.size());
-        return;
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// A text's identity as TextIdentity folds it, as UTF-8.
+QByteArray foldedBytes(QByteArrayView text)
+{
+    return TextIdentity::folded(QString::fromUtf8(text)).toUtf8();
+}
+
+// An ASCII text lowered byte by byte, which is what folding does to it.
+QByteArray loweredBytes(QByteArrayView text)
+{
+    QByteArray lowered(text.data(), text.size());
+    for (char& c : lowered) {
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
-    for (const char c : text) {
-        key->append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
-    }
+    return lowered;
 }
 
-// The identity key of a row's group and number, as WorkstationIdentities compares them, as
-// UTF-8 bytes built on the stack: a merge of a large file builds one for every row of both
-// files.
-KeyBytes rowKey(sqlite3_stmt* row, int grupo, int numP)
+QByteArray joinedKey(const QByteArray& grupo, const QByteArray& numP)
 {
-    KeyBytes key;
-    appendIdentity(&key, textBytes(row, grupo));
-    key.append('\0');
-    appendIdentity(&key, textBytes(row, numP));
-    return key;
+    return grupo + '\0' + numP;
 }
 
-// A key of up to 15 bytes held in place, zero-filled, its length in the last byte: the key of
-// nearly every workstation fits, and a set of them takes no allocation of its own per key.
-struct ShortKey
-{
-    std::array<char, 16> bytes{};
-    friend bool operator==(const ShortKey& a, const ShortKey& b) { return a.bytes == b.bytes; }
-};
-
-size_t qHash(const ShortKey& key, size_t seed)
-{
-    return qHashBits(key.bytes.data(), key.bytes.size(), seed);
-}
-
-// The workstations met so far, by identity key; a key always goes to the same one of the two
-// sets, by its length.
+// The repeats of a workstation that the destination's unique index cannot see. The index
+// compares A-Z without regard to case and every other byte as it is, so between two pairs
+// written only in ASCII, as nearly every pair of a large file is, it refuses a repeat by
+// itself, and those pairs are never folded or kept here. What is left:
+// - pairs with other characters ("Ñu" and "ñu"): their folded keys are kept here;
+// - such a pair whose folded key is plain ASCII (the Kelvin sign folds to "k", "ß" to "ss"),
+//   which repeats an ASCII pair the index takes as new: these keys are kept apart, and an ASCII
+//   pair is compared with them only while there are some.
 class Identities
 {
 public:
-    void reserve(qsizetype count) { m_short.reserve(count); }
-    // True when the key had not been met.
-    bool add(const KeyBytes& key)
+    // A row the destination holds before the merge; repeats among them are left as they are.
+    void hold(QByteArrayView grupo, QByteArrayView numP)
     {
-        if (key.size() >= qsizetype(sizeof(ShortKey::bytes))) {
-            const qsizetype before = m_long.size();
-            m_long.insert(QByteArray(key.constData(), key.size()));
-            return m_long.size() != before;
+        if (isAscii(grupo) && isAscii(numP)) {
+            return;
         }
-        ShortKey k;
-        std::copy(key.cbegin(), key.cend(), k.bytes.begin());
-        k.bytes.back() = char(key.size());
-        const qsizetype before = m_short.size();
-        m_short.insert(k);
-        return m_short.size() != before;
+        const QByteArray key = joinedKey(foldedBytes(grupo), foldedBytes(numP));
+        m_folded.insert(key);
+        if (isAscii(key)) {
+            m_asciiFolds.insert(key);
+        }
+    }
+
+    // A source row; false when its pair is already held under another spelling. A pair whose
+    // folded key is plain ASCII is also looked for among the ASCII pairs written so far, through
+    // the index (`heldAsAscii`).
+    template <typename Lookup>
+    bool add(QByteArrayView grupo, QByteArrayView numP, Lookup& heldAsAscii)
+    {
+        if (isAscii(grupo) && isAscii(numP)) {
+            return m_asciiFolds.isEmpty() ||
+                   !m_asciiFolds.contains(joinedKey(loweredBytes(grupo), loweredBytes(numP)));
+        }
+        const QByteArray foldedGrupo = foldedBytes(grupo);
+        const QByteArray foldedNumP = foldedBytes(numP);
+        const QByteArray key = joinedKey(foldedGrupo, foldedNumP);
+        const qsizetype before = m_folded.size();
+        m_folded.insert(key);
+        if (m_folded.size() == before) {
+            return false;
+        }
+        if (isAscii(key)) {
+            if (heldAsAscii(foldedGrupo, foldedNumP)) {
+                return false;
+            }
+            m_asciiFolds.insert(key);
+        }
+        return true;
     }
 
 private:
-    QSet<ShortKey> m_short;
-    QSet<QByteArray> m_long;
+    QSet<QByteArray> m_folded;
+    QSet<QByteArray> m_asciiFolds;
 };
 
 // The two passwords of a merge, for handing rows over from one to the other: rows written
@@ -188,68 +203,231 @@ struct Passwords
     QByteArray destination;
 };
 
-// The workstations the destination holds, by identity (full case folding, as
-// WorkstationIdentities compares them); only the keys are kept.
-Identities destinationIdentities(Database& destination, int sourceRows)
+// The destination's pairs that its index does not compare as folding does: a scan of the
+// index alone, which keeps the few pairs with characters beyond ASCII.
+Identities destinationIdentities(Database& destination)
 {
-    Identities seen;
-    const int rows =
-        destination.scalar(QStringLiteral("SELECT count(*) FROM RESPUESTAS")).toInt();
-    seen.reserve(rows + sourceRows); // the source's rows join them without a rehash
-    destination.forEachRow(QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS"), {},
-                           [&seen](sqlite3_stmt* row) { seen.add(rowKey(row, 0, 1)); },
-                           nullptr);
-    return seen;
+    Identities held;
+    destination.forEachRow(
+        QStringLiteral("SELECT grupo, num_p FROM RESPUESTAS"), {},
+        [&held](sqlite3_stmt* row) { held.hold(textBytes(row, 0), textBytes(row, 1)); }, nullptr);
+    return held;
 }
 
-// Binds one source row (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, USUARIO) to the
-// insert: the fields as they are, Buscar joined from group and number as read, without
-// trimming, and the user handed over.
-void bindRow(sqlite3_stmt* insert, sqlite3_stmt* row, const Passwords& passwords)
+// Whether the destination holds a pair equal, without regard to case, to two plain-ASCII
+// texts: one search of its unique index, which sees the rows this merge wrote too. A failed
+// search counts as found, with its error kept, so the merge stops rather than let a repeat in.
+class AsciiLookup
 {
-    for (int c = 0; c < 6; ++c) {
-        sqlite3_bind_value(insert, c + 1, sqlite3_column_value(row, c));
-    }
-    const QByteArray key = textBytes(row, 2).toByteArray().append(textBytes(row, 0));
-    sqlite3_bind_text(insert, 7, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_column_type(row, 6) == SQLITE_NULL) {
-        sqlite3_bind_null(insert, 8);
-        return;
-    }
-    const QByteArrayView user = textBytes(row, 6);
-    const QByteArrayView copied =
-        user == QByteArrayView(passwords.source) ? QByteArrayView(passwords.destination) : user;
-    sqlite3_bind_text(insert, 8, copied.data(), int(copied.size()), SQLITE_TRANSIENT);
-}
+public:
+    explicit AsciiLookup(Database& destination) : m_db(destination) {}
+    ~AsciiLookup() { sqlite3_finalize(m_stmt); }
+    AsciiLookup(const AsciiLookup&) = delete;
+    AsciiLookup& operator=(const AsciiLookup&) = delete;
 
-// One source row into the destination, its user key written again for the destination's
-// password.
-bool insertRow(Database& destination, sqlite3_stmt* insert, sqlite3_stmt* row,
-               const Passwords& passwords, DbError* error)
+    bool operator()(const QByteArray& grupo, const QByteArray& numP)
+    {
+        if (!m_stmt &&
+            sqlite3_prepare_v2(m_db.handle(), HeldPair, -1, &m_stmt, nullptr) != SQLITE_OK) {
+            return failed();
+        }
+        sqlite3_bind_text(m_stmt, 1, grupo.constData(), int(grupo.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_stmt, 2, numP.constData(), int(numP.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(m_stmt);
+        const bool found = rc == SQLITE_ROW || (rc != SQLITE_DONE && failed());
+        sqlite3_reset(m_stmt);
+        return found;
+    }
+    const DbError& error() const { return m_error; }
+
+private:
+    static constexpr const char* HeldPair =
+        "SELECT 1 FROM RESPUESTAS WHERE grupo = ? AND num_p = ?";
+
+    bool failed()
+    {
+        m_error = m_db.lastError(sqlite3_extended_errcode(m_db.handle()));
+        return true;
+    }
+
+    Database& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    DbError m_error;
+};
+
+// Source rows waiting to be written, inserted many at a time: one statement for a batch keeps
+// the engine's cursors open from row to row, where a statement a row opens them and seeks the
+// end of the table again for each one. The values are copied into one buffer that is reused,
+// so a row costs no allocation.
+class PendingRows
 {
-    bindRow(insert, row, passwords);
-    const bool ok = sqlite3_step(insert) == SQLITE_DONE;
-    if (!ok) {
-        *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
+public:
+    PendingRows(Database& destination, const Passwords& passwords)
+        : m_db(destination), m_passwords(passwords)
+    {
+        m_values.reserve(BatchRows * Columns);
     }
-    sqlite3_reset(insert);
-    return ok;
-}
+    ~PendingRows()
+    {
+        sqlite3_finalize(m_batch);
+        sqlite3_finalize(m_single);
+    }
+    PendingRows(const PendingRows&) = delete;
+    PendingRows& operator=(const PendingRows&) = delete;
 
-// Inserts every source row through one prepared statement; false at the first failure or
-// when `cancelled` answers true. A row whose group and number the destination already holds,
-// compared with full case folding ("Ñu 2"/"ñu 2"), is refused as the file's index refuses an
-// equal pair.
+    bool prepare(DbError* error)
+    {
+        QByteArray batch = InsertBatch;
+        for (int r = 1; r < BatchRows; ++r) {
+            batch += ", (?, ?, ?, ?, ?, ?, ?, ?)";
+        }
+        if (sqlite3_prepare_v2(m_db.handle(), batch.constData(), -1, &m_batch, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_prepare_v2(m_db.handle(), InsertRow, -1, &m_single, nullptr) != SQLITE_OK) {
+            *error = m_db.lastError(sqlite3_extended_errcode(m_db.handle()));
+            return false;
+        }
+        return true;
+    }
+
+    // Copies one source row (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, USUARIO) in:
+    // the fields as they are, Buscar joined from group and number as read, without trimming,
+    // and the user handed over. True when a batch is full.
+    bool add(sqlite3_stmt* row)
+    {
+        for (int c = 0; c < 6; ++c) {
+            addColumn(row, c);
+        }
+        const QByteArrayView grupo = textBytes(row, 2);
+        const QByteArrayView numP = textBytes(row, 0);
+        m_values.push_back({SQLITE_TEXT, m_bytes.size(), int(grupo.size() + numP.size()), 0, 0});
+        m_bytes.append(grupo.data(), grupo.size());
+        m_bytes.append(numP.data(), numP.size());
+        if (sqlite3_column_type(row, 6) == SQLITE_NULL) {
+            m_values.push_back({SQLITE_NULL, 0, 0, 0, 0});
+        } else {
+            const QByteArrayView user = textBytes(row, 6);
+            addText(user == QByteArrayView(m_passwords.source) ? m_passwords.destination : user);
+        }
+        return m_values.size() == size_t(BatchRows * Columns);
+    }
+
+    // Writes the rows waiting; a failure is the destination's error (a repeated pair among them).
+    bool flush(DbError* error)
+    {
+        const int rows = int(m_values.size() / Columns);
+        bool ok = true;
+        if (rows == BatchRows) {
+            ok = run(m_batch, 0, rows, error);
+        } else {
+            for (int r = 0; r < rows && ok; ++r) {
+                ok = run(m_single, r, 1, error);
+            }
+        }
+        m_values.clear();
+        m_bytes.resize(0); // keeps its capacity for the next batch
+        return ok;
+    }
+
+private:
+    static constexpr int Columns = 8;
+    // 8 values a row: 800 parameters, under the engine's limit of 999.
+    static constexpr int BatchRows = 100;
+
+    struct Value
+    {
+        int type;
+        qsizetype offset; // into m_bytes, for a text or a blob
+        int size;
+        sqlite3_int64 integer;
+        double real;
+    };
+
+    void addText(QByteArrayView text)
+    {
+        m_values.push_back({SQLITE_TEXT, m_bytes.size(), int(text.size()), 0, 0});
+        m_bytes.append(text.data(), text.size());
+    }
+
+    void addColumn(sqlite3_stmt* row, int column)
+    {
+        const int type = sqlite3_column_type(row, column);
+        if (type == SQLITE_BLOB) {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, column));
+            const int size = sqlite3_column_bytes(row, column);
+            m_values.push_back({SQLITE_BLOB, m_bytes.size(), size, 0, 0});
+            m_bytes.append(bytes, size);
+        } else if (type == SQLITE_TEXT) {
+            addText(textBytes(row, column));
+        } else {
+            m_values.push_back({type, 0, 0, sqlite3_column_int64(row, column),
+                                sqlite3_column_double(row, column)});
+        }
+    }
+
+    // Binds `rows` rows from row `first` on and runs the statement.
+    bool run(sqlite3_stmt* insert, int first, int rows, DbError* error)
+    {
+        for (int i = 0; i < rows * Columns; ++i) {
+            bind(insert, i + 1, m_values[size_t(first * Columns + i)]);
+        }
+        const bool ok = sqlite3_step(insert) == SQLITE_DONE;
+        if (!ok) {
+            *error = m_db.lastError(sqlite3_extended_errcode(m_db.handle()));
+        }
+        sqlite3_reset(insert);
+        return ok;
+    }
+
+    void bind(sqlite3_stmt* insert, int parameter, const Value& v) const
+    {
+        const char* bytes = m_bytes.constData() + v.offset;
+        switch (v.type) {
+        case SQLITE_NULL:
+            sqlite3_bind_null(insert, parameter);
+            break;
+        case SQLITE_INTEGER:
+            sqlite3_bind_int64(insert, parameter, v.integer);
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_bind_double(insert, parameter, v.real);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_bind_blob(insert, parameter, v.size ? bytes : "", v.size, SQLITE_STATIC);
+            break;
+        default:
+            sqlite3_bind_text(insert, parameter, bytes, v.size, SQLITE_STATIC);
+        }
+    }
+
+    Database& m_db;
+    const Passwords& m_passwords;
+    std::vector<Value> m_values;
+    QByteArray m_bytes;
+    sqlite3_stmt* m_batch = nullptr;
+    sqlite3_stmt* m_single = nullptr;
+};
+
+// Inserts every source row, many at a time; false at the first failure or when `cancelled`
+// answers true. A row whose group and number the destination already holds, compared with full
+// case folding ("Ñu 2"/"ñu 2"), is refused: by the file's unique index when both pairs are
+// plain ASCII, here otherwise. The rows waiting are written before the index is searched, so
+// that the search sees every row copied before.
 bool copyRows(Database& source, Database& destination, const Passwords& passwords, int total,
               const Progress& progress, const Cancelled& cancelled, int* added, DbError* error)
 {
-    Identities seen = destinationIdentities(destination, total);
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(destination.handle(), InsertRow, -1, &insert, nullptr) != SQLITE_OK) {
-        *error = destination.lastError(sqlite3_extended_errcode(destination.handle()));
+    Identities seen = destinationIdentities(destination);
+    AsciiLookup lookup(destination);
+    PendingRows pending(destination, passwords);
+    if (!pending.prepare(error)) {
         return false;
     }
     bool ok = true;
+    bool flushFailed = false;
+    const auto heldAsAscii = [&](const QByteArray& grupo, const QByteArray& numP) {
+        flushFailed = !pending.flush(error);
+        return flushFailed || lookup(grupo, numP);
+    };
     DbError readError;
     const bool read = source.forEachRow(
         QString::fromLatin1(SelectSource), {},
@@ -257,12 +435,17 @@ bool copyRows(Database& source, Database& destination, const Passwords& password
             if (!ok) {
                 return;
             }
-            if (!seen.add(rowKey(row, 2, 0))) {
+            if (!seen.add(textBytes(row, 2), textBytes(row, 0), heldAsAscii)) {
                 ok = false;
-                error->set(DbError::DuplicateKey, QStringLiteral("Puesto repetido"));
+                if (!flushFailed) {
+                    *error = lookup.error();
+                }
+                if (!error->isError()) {
+                    error->set(DbError::DuplicateKey, QStringLiteral("Puesto repetido"));
+                }
                 return;
             }
-            ok = insertRow(destination, insert, row, passwords, error);
+            ok = !pending.add(row) || pending.flush(error);
             if (ok && ++*added % ProgressStep == 0 && progress) {
                 progress(*added, total);
             }
@@ -272,11 +455,10 @@ bool copyRows(Database& source, Database& destination, const Passwords& password
             }
         },
         &readError);
-    sqlite3_finalize(insert);
     if (ok && !read) {
         *error = readError;
     }
-    return ok && read;
+    return ok && read && pending.flush(error);
 }
 
 // After the rollback: a cancel, a repeated workstation (named) or another failure.
