@@ -389,16 +389,25 @@ private slots:
         QVERIFY(s.store().exec("INSERT INTO respuestas (grupo, num_p) VALUES ('1', '2')"));
         QVERIFY(m_server.admin(StoreDb, {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)}));
         DbError error;
+        // The rest of the broken transaction does not run on a new connection by itself.
+        QVERIFY(!s.store().exec("INSERT INTO respuestas (grupo, num_p) VALUES ('1', '4')", {},
+                                &error));
+        QCOMPARE(error.number, DbError::ConnectionLost);
         QVERIFY(!work.commit(&error));
         QCOMPARE(error.number, DbError::ConnectionLost);
         QVERIFY2(error.description.contains("Se ha perdido la conexión"),
                  qPrintable(error.description));
         work.rollback();
-        QVERIFY(s.server()->reconnect(&error));
+        // Once it is rolled back, the next statement connects again.
         QVERIFY(s.requery(&error));
         QCOMPARE(listed(s), QStringList{"1/1"});
         QCOMPARE(add("1", "3")(s), QStringLiteral("ok"));
         QCOMPARE(listed(s), (QStringList{"1/1", "1/3"}));
+        // A loss between two writes: the next one connects again by itself.
+        QVERIFY(m_server.admin(StoreDb, {QStringLiteral("SELECT pg_terminate_backend(%1)")
+                                             .arg(s.store().scalar("SELECT pg_backend_pid()").toInt())}));
+        QCOMPARE(add("1", "5")(s), QStringLiteral("ok"));
+        QCOMPARE(listed(s), (QStringList{"1/1", "1/3", "1/5"}));
     }
 
     // What the connection refuses before or at the door.

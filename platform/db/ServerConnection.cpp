@@ -244,6 +244,7 @@ bool ServerConnection::open(const QString& address, const QString& password, DbE
 
 void ServerConnection::close()
 {
+    m_transactionOpen = false;
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -289,14 +290,7 @@ bool ServerConnection::reconnect(DbError* error)
         }
         return false;
     }
-    PQreset(m_conn);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        if (error) {
-            *error = lostConnection();
-        }
-        return false;
-    }
-    return exec(QStringLiteral("SET datestyle = 'ISO, YMD'"), {}, error);
+    return PQstatus(m_conn) == CONNECTION_OK || comeBack(error);
 }
 
 QString ServerConnection::numberedParameters(const QString& sql)
@@ -373,6 +367,9 @@ bool ServerConnection::send(const QString& sql, const QVariantList& params, DbEr
         if (error) {
             error->set(DbError::ConnectionLost, QStringLiteral("No hay conexión con el servidor."));
         }
+        return false;
+    }
+    if (PQstatus(m_conn) != CONNECTION_OK && !comeBack(error)) {
         return false;
     }
     const QByteArray text = numberedParameters(sql).toUtf8();
@@ -476,21 +473,50 @@ QVariant ServerConnection::scalar(const QString& sql, const QVariantList& params
     return rows.first().first();
 }
 
+// A connection lost between two writes comes back by itself on the next statement. One lost
+// inside a transaction does not: the statements after the loss would run outside it, so
+// everything fails until the transaction is rolled back.
+bool ServerConnection::comeBack(DbError* error)
+{
+    if (m_transactionOpen) {
+        if (error) {
+            *error = lostConnection();
+        }
+        return false;
+    }
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK ||
+        !exec(QStringLiteral("SET datestyle = 'ISO, YMD'"), {}, nullptr)) {
+        if (error) {
+            *error = lostConnection();
+        }
+        return false;
+    }
+    return true;
+}
+
 bool ServerConnection::begin(DbError* error)
 {
-    return exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"), {}, error);
+    m_transactionOpen = exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"), {}, error);
+    return m_transactionOpen;
 }
 
 bool ServerConnection::commit(DbError* error)
 {
-    return exec(QStringLiteral("COMMIT"), {}, error);
+    if (!exec(QStringLiteral("COMMIT"), {}, error)) {
+        return false; // still open until rolled back, even when the connection is gone
+    }
+    m_transactionOpen = false;
+    return true;
 }
 
 void ServerConnection::rollback()
 {
-    if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK &&
+        PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
         exec(QStringLiteral("ROLLBACK"));
     }
+    m_transactionOpen = false;
 }
 
 bool ServerConnection::inTransaction() const

@@ -39,7 +39,9 @@ public:
     // Whether the connection runs over TLS, and the sentence that says which it is.
     bool encrypted() const;
     QString securityNote() const;
-    // Tries to connect again after a lost connection, with what the first open used.
+    // Tries to connect again after a lost connection, with what the first open used. Any
+    // statement does it by itself, except inside a transaction the loss broke: that one must
+    // be rolled back first.
     bool reconnect(DbError* error);
 
     bool exec(const QString& sql, const QVariantList& params = {},
@@ -82,8 +84,10 @@ private:
     bool finishResults(const std::function<void(PGresult*)>& row, DbError* error);
     DbError resultError(PGresult* result) const;
     DbError lostConnection() const;
+    bool comeBack(DbError* error);
 
     PGconn* m_conn = nullptr;
+    bool m_transactionOpen = false; // a BEGIN not yet committed or rolled back
     int m_changes = 0;
 };
 
