@@ -95,6 +95,7 @@ void installResultsCommands(FormDesklab* w)
 void FormDesklab::installCommands()
 {
     setCommand(QStringLiteral("Abrir"), [this] { aarchivo_Click(); });
+    setCommand(QStringLiteral("AbrirServidor"), [this] { abrirServidor_Click(); });
     setCommand(QStringLiteral("CerrarArchivo"), [this] { CloseAnswersFile(); });
     setCommand(QStringLiteral("Salir"), [this] { close(); });
     setCommand(QStringLiteral("Salir2"), [this] { CloseAnswersFile(); });

@@ -2,6 +2,7 @@
 
 #include "answers/FormClave.h"
 #include "answers/FormClaveA.h"
+#include "answers/FormServidor.h"
 #include "answers/SelfAssessment.h"
 #include "app/WindowHelp.h"
 #include "platform/ui/CommandBar.h"
@@ -11,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
 #include "platform/db/RecordsetModel.h"
+#include "platform/db/ServerConnection.h"
 #include "utilities/FormImp.h"
 
 #include <QAction>
@@ -32,6 +34,7 @@ constexpr int PromptDelayMs = 5000;
 const QString FileFilter = QStringLiteral("Base Datos Puesto|*.pue");
 const QString MainCaption = QStringLiteral("DESKLAB");
 const QString RestrictedSuffix = QStringLiteral(" - Acceso restringido");
+const QString ServerSuffix = QStringLiteral(" - Servidor");
 const QString UnknownUserKeyQuestion = QStringLiteral(
     "Ningún puesto de este archivo tiene esta clave de usuario. Si es la contraseña, revísela. "
     "¿Abrir en acceso restringido con esta clave?");
@@ -87,6 +90,8 @@ void addFileAndDataMenus(CommandBar* bar)
     bar->addPopup(
         QStringLiteral("mnuArchivo"),
         {T{"Abrir", "&Abrir/Crear Archivo", {}, false, "TB_ABRIR", {}, "Opens or finds a file"},
+         T{"AbrirServidor", "Abrir &servidor…", {}, false, {}, {},
+           "Opens the team's database on a server"},
          T{"CerrarArchivo", "&Cerrar Archivo", {}, false, {}, {}, "Closes active file"},
          T{"Salir", "&Salir", {}, true}});
     bar->addPopup(QStringLiteral("mnuDatos"),
@@ -270,13 +275,17 @@ void FormDesklab::setMenuState(MenuState state)
         {MenuState::OpenFailed, {false, true, false, true, false, false, false, false, false}},
         {MenuState::FullAccess, {true, false, true, false, true, false, true, true, false}},
         {MenuState::Restricted, {true, false, true, false, true, false, false, false, false}},
+        {MenuState::Server, {true, false, true, false, true, false, false, false, false}},
     };
     const Row r = table.value(state);
     // Under a user key the grid holds only that user's rows, perhaps none: the title says so,
     // so that a mistyped password does not look like a file that lost its data.
-    setWindowTitle(state == MenuState::Restricted ? MainCaption + RestrictedSuffix : MainCaption);
+    setWindowTitle(state == MenuState::Restricted ? MainCaption + RestrictedSuffix
+                   : state == MenuState::Server   ? MainCaption + ServerSuffix
+                                                  : MainCaption);
     m_bar->setToolBarVisible(r.toolbar);
     m_bar->setEnabled(QStringLiteral("Abrir"), r.abrir);
+    m_bar->setEnabled(QStringLiteral("AbrirServidor"), r.abrir);
     m_bar->setEnabled(QStringLiteral("CerrarArchivo"), r.cerrar);
     m_bar->setEnabled(QStringLiteral("Salir"), r.salir);
     m_bar->setEnabled(QStringLiteral("Datos"), r.datos);
@@ -291,6 +300,39 @@ void FormDesklab::setMenuState(MenuState state)
                             "Cuestionario", "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos);
     }
+    // A server keeps the register and the current evaluations; what it does not keep yet
+    // (history, photographs, observations, self-assessments, the reports made from them)
+    // is not offered on it.
+    const bool server = state == MenuState::Server;
+    for (const char* key : {"NuevaEval", "ProximaEval", "Fotografias", "Cuestionario",
+                            "Resultados", "Autoevaluacion"}) {
+        m_bar->setEnabled(QLatin1String(key), r.datos && !server);
+    }
+}
+
+void FormDesklab::abrirServidor_Click()
+{
+    m_timer->stop();
+    FormServidor prompt(&m_session, this);
+    if (prompt.exec() != QDialog::Accepted) {
+        return;
+    }
+    setMenuState(MenuState::Server);
+    m_centre->setCurrentIndex(1);
+    m_model->setRecordset(&m_session.Workstations);
+    refreshData();
+    m_grid->setFocus();
+}
+
+// What the grid's caption names: the answers file, or the server, its database and whether
+// the connection is encrypted.
+QString FormDesklab::sourceName() const
+{
+    if (const ServerConnection* server = m_session.server()) {
+        return QStringLiteral("%1 (%2, usuario %3)")
+            .arg(server->describe(), server->securityNote(), server->user());
+    }
+    return m_session.CurrentFile;
 }
 
 void FormDesklab::aarchivo_Click()
@@ -464,12 +506,12 @@ void FormDesklab::moveComplete()
         return;
     }
     if (!m_session.Workstations.isOpen()) {
-        m_caption->setText(m_session.CurrentFile);
+        m_caption->setText(sourceName());
         return;
     }
     const int position = std::max(0, m_session.Workstations.absolutePosition());
     const int count = m_session.Workstations.recordCount();
-    m_caption->setText(m_session.CurrentFile + QString(8, QLatin1Char(' ')) +
+    m_caption->setText(sourceName() + QString(8, QLatin1Char(' ')) +
                        QStringLiteral(" %1/ %2").arg(position).arg(count));
 }
 

@@ -30,7 +30,8 @@ public:
         NoFile,
         OpenFailed,
         FullAccess,
-        Restricted
+        Restricted,
+        Server // a team's database on a server
     };
 
     explicit FormDesklab(QWidget* parent = nullptr);
@@ -53,6 +54,7 @@ public:
     void setCommand(const QString& key, std::function<void()> action);
 
     void aarchivo_Click();
+    void abrirServidor_Click();
     // A file named when the program was started (a double-click in the file manager): an
     // answers file opens through the password prompt, a version-1 file (".PTO") in the import
     // window with the file already chosen.
@@ -84,6 +86,7 @@ private:
     // The grid's column "AUTOEVALUACIÓN", shown while some workstation has a returned form.
     void markSelfAssessments();
     void onGridSelection();
+    QString sourceName() const;
     void showHelp(int command, int context, const QString& key = {});
 
     AnswersSession m_session;

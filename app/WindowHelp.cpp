@@ -37,6 +37,7 @@ const QHash<QString, int>& topics()
         {QStringLiteral("FormEvaluacionAnterior"), 218},
         {QStringLiteral("FormProximaEvaluacion"), 219},
         {QStringLiteral("FormFotografias"), 220},
+        {QStringLiteral("FormServidor"), 221},
     };
     return table;
 }

@@ -67,6 +67,7 @@ private slots:
             {"FormGrupo", 211, "Elegir un grupo"},
             {"FormClaveA", 212, "Abrir un archivo"},
             {"FormFotografias", 220, "Ventana Fotografías"},
+            {"FormServidor", 221, "Abrir servidor"},
             {"FormAnyadir", 3, "Menú Datos"},
             {"FormNuevaEvaluacion", 213, "Nueva evaluación"},
             {"FormPendientes", 214, "Puestos pendientes de reevaluación"},

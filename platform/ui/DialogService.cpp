@@ -23,7 +23,7 @@ struct DialogState
     QList<DialogService::HelpRequest> help;
     DialogService::HelpHandler handler;
     QStringList initialPaths;
-    QHash<QString, QString> folders; // scripted mode: the remembered folders, in memory only
+    QHash<QString, QString> folders; // scripted mode: the remembered folders and texts, in memory only
 };
 
 DialogState& state()
@@ -163,6 +163,25 @@ void DialogService::rememberFolder(const QString& purpose, const QString& chosen
     }
     QSettings(QStringLiteral("desklab"), QStringLiteral("desklab"))
         .setValue(folderSetting(purpose), folder);
+}
+
+QString DialogService::lastText(const QString& key, const QString& fallback)
+{
+    if (state().scripted) {
+        return state().folders.value(QStringLiteral("texto/") + key, fallback);
+    }
+    return QSettings(QStringLiteral("desklab"), QStringLiteral("desklab"))
+        .value(key, fallback)
+        .toString();
+}
+
+void DialogService::rememberText(const QString& key, const QString& value)
+{
+    if (state().scripted) {
+        state().folders.insert(QStringLiteral("texto/") + key, value);
+        return;
+    }
+    QSettings(QStringLiteral("desklab"), QStringLiteral("desklab")).setValue(key, value);
 }
 
 bool DialogService::printerSetup(QWidget* parent, QPrinter* printer)

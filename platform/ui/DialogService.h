@@ -36,6 +36,10 @@ public:
                                          const QString& initialPath, const QString& filter);
     static QString lastFolder(const QString& purpose);
     static void rememberFolder(const QString& purpose, const QString& chosenFile);
+    // A text a dialog keeps between runs (a server's name, never a password); in scripted
+    // mode kept in memory only.
+    static QString lastText(const QString& key, const QString& fallback = {});
+    static void rememberText(const QString& key, const QString& value);
     static bool printerSetup(QWidget* parent, QPrinter* printer);
     static bool printDialog(QWidget* parent, QPrinter* printer);
     static void showHelp(QWidget* parent, const HelpRequest& request);

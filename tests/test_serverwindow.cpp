@@ -1,0 +1,138 @@
+// "Abrir servidor…" in the main window, against the test run's PostgreSQL cluster: an
+// evaluator sees only their own workstations in the grid, the caption names the server and
+// the database, a refusal keeps the dialog open, and the register works on the server.
+#include "GuiTestKit.h"
+#include "ServerFixture.h"
+
+#include "answers/AnswersSession.h"
+#include "answers/ServerSchema.h"
+#include "app/FormDesklab.h"
+#include "platform/ui/CommandBar.h"
+#include "register/WorkstationRegister.h"
+
+#include <QTableView>
+#include <QtTest>
+
+using namespace desklab;
+using namespace desklab::testkit;
+
+namespace {
+const QString Db = QStringLiteral("t_win");
+const QString Ana = QStringLiteral("win_ana");
+const QString Luis = QStringLiteral("win_luis");
+const QString Password = QStringLiteral("clave-servidor");
+} // namespace
+
+class TestServerWindow : public QObject
+{
+    Q_OBJECT
+    TestServer m_server;
+
+    // Fills the dialog with the fields (the password last) and presses Aceptar; answers
+    // whether the dialog closed.
+    bool openThroughDialog(FormDesklab& w, const QString& user, const QString& password)
+    {
+        bool closed = false;
+        onDialog("FormServidor", [&](QDialog* d) {
+            type(d, "TxtServidor", m_server.dir);
+            type(d, "TxtPuerto", m_server.port());
+            type(d, "TxtBase", Db);
+            type(d, "TxtUsuario", user);
+            type(d, "TxtClave", password);
+            click(d, "CmdOk");
+            closed = !d->isVisible();
+            if (!closed) {
+                click(d, "CmdCancel");
+            }
+        });
+        w.dispatch("AbrirServidor");
+        return closed;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_server.available()) {
+            QSKIP("Sin servidor de pruebas (DESKLAB_PG_DIR): se prueba con ctest.");
+        }
+        QVERIFY(m_server.freshDatabase(Db, {Ana, Luis}));
+        ServerConnection admin;
+        QVERIFY(admin.open(m_server.address(Db, "desklab_admin"), m_server.adminPassword(), nullptr));
+        QVERIFY(ServerSchema::initialise(admin, nullptr));
+        QVERIFY(ServerSchema::addUser(admin, Ana, Password, false, nullptr));
+        QVERIFY(ServerSchema::addUser(admin, Luis, Password, false, nullptr));
+        for (const auto& [user, grupo] : {std::pair{Ana, "1"}, std::pair{Luis, "2"}}) {
+            AnswersSession s;
+            QVERIFY(s.openServer(m_server.address(Db, user), Password, nullptr));
+            for (const char* num : {"1", "2", "10"}) {
+                QVERIFY(WorkstationRegister::add(s, {num, {}, grupo, {}}).ok());
+            }
+        }
+    }
+
+    void init() { scriptSeams(); }
+
+    void evaluatorSeesOwnWorkstations()
+    {
+        FormDesklab w;
+        w.show();
+        // A wrong password is said, and the dialog stays open with what was typed.
+        QVERIFY(!openThroughDialog(w, Ana, "otra"));
+        QVERIFY2(MessageSeam::shownTexts().join('\n').contains("La contraseña no es válida"),
+                 qPrintable(MessageSeam::shownTexts().join('\n')));
+        QCOMPARE(w.findChild<QTableView*>()->model()->rowCount(), 0);
+
+        QVERIFY(openThroughDialog(w, Ana, Password));
+        auto* grid = w.findChild<QTableView*>();
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QVERIFY2(w.gridCaption().contains("base " + Db) &&
+                     w.gridCaption().contains("conexión sin cifrar") &&
+                     w.gridCaption().contains("usuario " + Ana),
+                 qPrintable(w.gridCaption()));
+        QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB - Servidor"));
+        QVERIFY(w.bar()->isEnabled("Anyadir"));
+        QVERIFY(!w.bar()->isEnabled("Cuestionario"));
+        QVERIFY(!w.bar()->isEnabled("AbrirServidor"));
+
+        // The register adds on the server, as the evaluator's.
+        bool added = false;
+        onDialog("FormAnyadir", [&](QDialog* d) {
+            type(d, "Text1", "7");
+            type(d, "Text3", "1");
+            click(d, "CmdOk");
+            added = !d->isVisible();
+        });
+        w.dispatch("Anyadir");
+        QVERIFY(added);
+        QCOMPARE(grid->model()->rowCount(), 4);
+        w.dispatch("CerrarArchivo");
+        QVERIFY(w.bar()->isEnabled("AbrirServidor"));
+
+        // The other evaluator sees none of that; the fields but the password are remembered.
+        QString remembered;
+        onDialog("FormServidor", [&](QDialog* d) {
+            remembered = d->findChild<QLineEdit*>("TxtBase")->text() + "|" +
+                         d->findChild<QLineEdit*>("TxtUsuario")->text() + "|" +
+                         d->findChild<QLineEdit*>("TxtClave")->text();
+            click(d, "CmdCancel");
+        });
+        w.dispatch("AbrirServidor");
+        QCOMPARE(remembered, Db + "|" + Ana + "|");
+        QVERIFY(openThroughDialog(w, Luis, Password));
+        QCOMPARE(grid->model()->rowCount(), 3);
+        AnswersSession check;
+        QVERIFY(check.openServer(m_server.address(Db, Ana), Password, nullptr));
+        QCOMPARE(check.Workstations.recordCount(), 4);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server.available()) {
+            m_server.admin(QStringLiteral("postgres"),
+                           {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Db)});
+        }
+    }
+};
+
+QTEST_MAIN(TestServerWindow)
+#include "test_serverwindow.moc"
