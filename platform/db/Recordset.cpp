@@ -89,6 +89,31 @@ quint64 fingerprint(const DbRow& row, int first)
     return hash == MissingRow ? 1 : hash;
 }
 
+// The terms of an "ORDER BY a, b" in the order people read numbers, as the connection writes
+// them.
+QString naturalTerms(const Connection& db, const QString& orderBy)
+{
+    QStringList terms;
+    for (const QString& column : orderBy.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        terms << db.naturalOrder(column.trimmed());
+    }
+    return terms.join(QStringLiteral(", "));
+}
+
+// A server's table carries its row ids as a column of its own: "*" would read it again, so
+// the columns are named, without it.
+QString namedColumns(const Connection& db, QStringList* columns)
+{
+    columns->removeIf([](const QString& c) {
+        return c.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
+    });
+    QStringList names;
+    for (const QString& c : *columns) {
+        names << db.identifier(c);
+    }
+    return names.join(QLatin1Char(','));
+}
+
 } // namespace
 
 Recordset::Recordset(int batchRows, int cacheRows)
@@ -152,15 +177,9 @@ bool Recordset::requery(DbError* error)
     if (!m_where.isEmpty()) {
         from += QStringLiteral(" WHERE ") + m_where;
     }
-    QString orderBy = m_orderBy;
-    if (!m_file && m_numericOrder && !orderBy.isEmpty()) {
-        // A server puts the numbers in place in the statement itself.
-        QStringList terms;
-        for (const QString& column : m_orderBy.split(QLatin1Char(','))) {
-            terms << m_db->naturalOrder(column.trimmed());
-        }
-        orderBy = terms.join(QStringLiteral(", "));
-    }
+    // A server puts the numbers in place in the statement itself.
+    const QString orderBy =
+        !m_file && m_numericOrder ? naturalTerms(*m_db, m_orderBy) : m_orderBy;
     const QString order = orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy;
     QStringList columns;
     if (!m_db->query(QStringLiteral("SELECT rowid, *") + from + QStringLiteral(" LIMIT 0"),
@@ -169,15 +188,7 @@ bool Recordset::requery(DbError* error)
     }
     columns.removeFirst();
     if (!m_file) {
-        // A server's table carries its row ids as a column of its own: "*" would read it
-        // again, so the columns are named.
-        columns.removeIf([](const QString& c) { return c.compare(QLatin1String("rowid"),
-                                                                 Qt::CaseInsensitive) == 0; });
-        QStringList names;
-        for (const QString& c : columns) {
-            names << m_db->identifier(c);
-        }
-        m_selectList = names.join(QLatin1Char(','));
+        m_selectList = namedColumns(*m_db, &columns);
     }
     QVector<Key> keys;
     if (!readKeyset(from, order, &keys, error)) {
