@@ -125,6 +125,62 @@ private slots:
         QCOMPARE(check.Workstations.recordCount(), 4);
     }
 
+    // The connection is lost while the add dialog is open and the server does not let the
+    // user back in: the dialog says so and keeps what was typed; once the server takes the
+    // user again, the same Aceptar stores it. A loss the server recovers from at once is not
+    // even seen.
+    void lostConnectionKeepsTheInput()
+    {
+        FormDesklab w;
+        w.show();
+        QVERIFY(openThroughDialog(w, Ana, Password));
+        auto* grid = w.findChild<QTableView*>();
+        const int before = grid->model()->rowCount();
+        const auto dropAna = [this](bool letBackIn) {
+            return m_server.admin(
+                Db, {QStringLiteral("ALTER ROLE %1 %2").arg(Ana, letBackIn ? "LOGIN" : "NOLOGIN"),
+                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                    "WHERE usename = '%1'")
+                         .arg(Ana)});
+        };
+        QString firstTry, kept, secondTry;
+        onDialog("FormAnyadir", [&](QDialog* d) {
+            type(d, "Text1", "21");
+            type(d, "Text3", "1");
+            QVERIFY(dropAna(false));
+            click(d, "CmdOk");
+            firstTry = d->isVisible() ? MessageSeam::shownTexts().join('\n') : QString("closed");
+            kept = d->findChild<QLineEdit*>("Text1")->text();
+            QVERIFY(m_server.admin(Db, {QStringLiteral("ALTER ROLE %1 LOGIN").arg(Ana)}));
+            click(d, "CmdOk");
+            secondTry = d->isVisible() ? QString("open") : QString("closed");
+            if (d->isVisible()) {
+                click(d, "CmdCancel");
+            }
+        });
+        w.dispatch("Anyadir");
+        QVERIFY2(firstTry.contains("Se ha perdido la conexión"), qPrintable(firstTry));
+        QCOMPARE(kept, QStringLiteral("21"));
+        QCOMPARE(secondTry, QStringLiteral("closed"));
+        QCOMPARE(grid->model()->rowCount(), before + 1);
+
+        // Killed between two operations: the next one connects again by itself.
+        QVERIFY(dropAna(true));
+        bool added = false;
+        onDialog("FormAnyadir", [&](QDialog* d) {
+            type(d, "Text1", "22");
+            type(d, "Text3", "1");
+            click(d, "CmdOk");
+            added = !d->isVisible();
+            if (!added) {
+                click(d, "CmdCancel");
+            }
+        });
+        w.dispatch("Anyadir");
+        QVERIFY2(added, qPrintable(MessageSeam::shownTexts().join('\n')));
+        QCOMPARE(grid->model()->rowCount(), before + 2);
+    }
+
     void cleanupTestCase()
     {
         if (m_server.available()) {
