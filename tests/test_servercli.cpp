@@ -4,6 +4,9 @@
 #include "CliRunner.h"
 #include "ServerFixture.h"
 
+#include "answers/AnswersSession.h"
+#include "platform/db/Transaction.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,6 +164,47 @@ private slots:
                                        lines({AnaPassword}));
         QCOMPARE(wrong.code, 1);
         QVERIFY(wrong.err.contains("No existe el puesto 1 del grupo 9"));
+    }
+
+    // An upload of more rows than go in one statement is still all or none, and names the
+    // workstation the server already has wherever it comes.
+    void largeUploadAllOrNone()
+    {
+        const QString big = m_dir.filePath(QStringLiteral("Grande.pue"));
+        QCOMPARE(runCli({"create", big}, "clave\n").code, 0);
+        {
+            desklab::AnswersSession s;
+            s.readKey(big, QStringLiteral("clave"));
+            QVERIFY(s.open(nullptr));
+            desklab::Transaction work(&s.FileConnection);
+            QVERIFY(work.begin());
+            for (int n = 1; n <= 450; ++n) {
+                QVERIFY(s.FileConnection.exec(
+                    "INSERT INTO RESPUESTAS (grupo, num_p, Buscar) VALUES ('G', ?, ?)",
+                    {QString::number(n), "G" + QString::number(n)}));
+            }
+            QVERIFY(work.commit());
+        }
+        const auto count = [this] {
+            return runCli({"list", address(Jefa)}, lines({JefaPassword})).out.count('\n');
+        };
+        QCOMPARE(runCli({"add", address(Jefa), "--grupo", "g", "--num", "420"},
+                        lines({JefaPassword}))
+                     .code,
+                 0);
+        const int before = count();
+        CliResult r = runCli({"server", "upload", big, address(Jefa)}, lines({"clave", JefaPassword}));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("El puesto 420 del grupo G ya está en el servidor"), qPrintable(r.err));
+        QCOMPARE(count(), before);
+        QCOMPARE(runCli({"delete", address(Jefa), "--grupo", "g", "--num", "420"},
+                        lines({JefaPassword}))
+                     .code,
+                 0);
+        r = runCli({"server", "upload", big, address(Jefa)}, lines({"clave", JefaPassword}));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains("Subidos 450 puestos"));
+        QCOMPARE(count(), before - 1 + 450);
     }
 
     // A command that does not work on a server yet says so instead of failing half-way.

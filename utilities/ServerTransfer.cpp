@@ -62,6 +62,83 @@ bool uploadRow(ServerConnection& server, const DbRow& row, DbError* error)
     return false;
 }
 
+// The file's rows go up many to a statement, inside the upload's transaction. A batch the
+// server refuses for a repeated workstation is undone to its savepoint and sent again row by
+// row, so that the refusal names the workstation the server already has.
+class Batches
+{
+public:
+    static constexpr int Rows = 200;
+
+    explicit Batches(ServerConnection& server) : m_server(server) {}
+
+    bool add(const DbRow& row, DbError* error)
+    {
+        m_rows << row;
+        return m_rows.size() < Rows || flush(error);
+    }
+
+    bool flush(DbError* error)
+    {
+        if (m_rows.isEmpty()) {
+            return true;
+        }
+        if (!m_server.exec(QStringLiteral("SAVEPOINT lote"), {}, error)) {
+            return false;
+        }
+        if (m_server.exec(batchSql(), flattened(), error)) {
+            return done(error);
+        }
+        if (error && error->number != DbError::DuplicateKey) {
+            return false;
+        }
+        if (!m_server.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lote"), {}, error)) {
+            return false;
+        }
+        for (const DbRow& row : std::as_const(m_rows)) {
+            if (!uploadRow(m_server, row, error)) {
+                return false;
+            }
+        }
+        return done(error);
+    }
+
+    int sent() const { return m_sent; }
+
+private:
+    bool done(DbError* error)
+    {
+        m_sent += int(m_rows.size());
+        m_rows.clear();
+        return m_server.exec(QStringLiteral("RELEASE SAVEPOINT lote"), {}, error);
+    }
+
+    QString batchSql() const
+    {
+        QStringList values;
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            values << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+        }
+        const QString insert = QLatin1String(InsertSql);
+        return insert.left(insert.indexOf(QLatin1String("VALUES")) + 7) +
+               values.join(QStringLiteral(", "));
+    }
+
+    QVariantList flattened() const
+    {
+        QVariantList params;
+        params.reserve(m_rows.size() * 7);
+        for (const DbRow& row : m_rows) {
+            params += row;
+        }
+        return params;
+    }
+
+    ServerConnection& m_server;
+    QList<DbRow> m_rows;
+    int m_sent = 0;
+};
+
 } // namespace
 
 bool upload(const QString& path, const QString& typed, ServerConnection& server,
@@ -82,23 +159,19 @@ bool upload(const QString& path, const QString& typed, ServerConnection& server,
     if (!work.begin(error)) {
         return false;
     }
-    int count = 0;
+    Batches batches(server);
     bool ok = true;
     DbError refused;
     const bool read = file.forEachWorkstation(
-        Fields,
-        [&](const DbRow& row) {
-            ok = ok && uploadRow(server, row, &refused);
-            count += ok ? 1 : 0;
-        },
-        error);
+        Fields, [&](const DbRow& row) { ok = ok && batches.add(row, &refused); }, error);
+    ok = ok && batches.flush(&refused);
     if (!ok && error) {
         *error = refused;
     }
     if (!read || !ok || !work.commit(error)) {
         return false;
     }
-    result->workstations = count;
+    result->workstations = batches.sent();
     result->leftInFile = extrasIn(file.FileConnection);
     return true;
 }
