@@ -12,15 +12,17 @@ namespace {
 constexpr int SchemaVersion = 1;
 
 // The workstations, as in an answers file: the same fields, limits and constraint names
-// (quoted where a file spells the field in capitals), so a refusal reads the same. Groups and numbers compare without regard to case (citext); the
-// row's id is a column of its own; the owner is the role that added the row.
+// (quoted where a file spells the field in capitals), so a refusal reads the same. Groups and
+// numbers compare without regard to case in any alphabet ("Ñu" is "ñu"), as the program's own
+// folding does; the row's id is a column of its own; the owner is the role that added the row.
 const char* const RespuestasSql =
     "CREATE TABLE respuestas ("
     "rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
-    "num_p citext NOT NULL CONSTRAINT num_p_vacio CHECK (num_p <> '') "
+    "num_p text COLLATE desklab_sin_mayusculas NOT NULL "
+    "CONSTRAINT num_p_vacio CHECK (num_p <> '') "
     "CONSTRAINT num_p_largo CHECK (length(num_p) <= 9), "
     "puesto text CONSTRAINT puesto_largo CHECK (length(puesto) <= 30), "
-    "grupo citext NOT NULL CONSTRAINT grupo_largo CHECK (length(grupo) <= 3), "
+    "grupo text COLLATE desklab_sin_mayusculas NOT NULL CONSTRAINT grupo_largo CHECK (length(grupo) <= 3), "
     "entidad text CONSTRAINT entidad_largo CHECK (length(entidad) <= 30), "
     "preguntas text CONSTRAINT \"Preguntas_largo\" CHECK (length(preguntas) <= 90), "
     "fec_evalua text CONSTRAINT \"FEC_EVALUA_fecha\" CHECK (fec_evalua IS NULL OR "
@@ -53,7 +55,10 @@ QStringList schemaStatements()
     const QString manager = QLatin1String(ManagerRole);
     const QString both = evaluator + QStringLiteral(", ") + manager;
     return {
-        QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
+        // Equal without regard to case, in every alphabet: ICU's comparison at its second
+        // level (letters and accents, not case).
+        QStringLiteral("CREATE COLLATION desklab_sin_mayusculas (provider = icu, "
+                       "locale = 'und-u-ks-level2', deterministic = false)"),
         roleSql(EvaluatorRole),
         roleSql(ManagerRole),
         // Nobody but the owner makes objects in the database.

@@ -205,6 +205,11 @@ private slots:
         QTest::newRow("a repeated pair, in another case, is refused")
             << QList<Step>{add("B", "x3"), add("b", "X3")}
             << QStringList{ok, WorkstationRegister::DuplicateMessage, "B/x3"};
+        QTest::newRow("a repeated pair in another alphabet's case, or the Kelvin sign")
+            << QList<Step>{add("Ñu", "1"), add("ñu", "1"), add("1", "k"),
+                           add("1", QString(QChar(0x212A)))}
+            << QStringList{ok, WorkstationRegister::DuplicateMessage, ok,
+                           WorkstationRegister::DuplicateMessage, "1/k Ñu/1"};
         QTest::newRow("empty number")
             << QList<Step>{add("1", "")}
             << QStringList{"Debe rellenar el número de puesto por lo menos", ""};

@@ -539,9 +539,10 @@ bool ServerConnection::insertRow(const QString& sql, const QVariantList& params,
     return true;
 }
 
+// Compared as bytes ("C"), whatever the column's own comparison: a change of case is a change.
 QString ServerConnection::sameValue(const QString& column) const
 {
-    return column + QStringLiteral("::text IS NOT DISTINCT FROM ?");
+    return QStringLiteral("(%1::text COLLATE \"C\") IS NOT DISTINCT FROM ?").arg(column);
 }
 
 bool ServerConnection::hasTable(const QString& name)
@@ -568,10 +569,9 @@ QString ServerConnection::naturalOrder(const QString& column) const
     // The same order as the files' collation: texts that start with a number (blanks before
     // it ignored) first, by its value (larger than 2^63 - 1 counts as that), then without
     // regard to case (ASCII letters only, as the files), then by their bytes.
-    const QString text = column + QStringLiteral("::text");
+    const QString text = QStringLiteral("(%1::text COLLATE \"C\")").arg(column);
     const QString digits = QStringLiteral("substring(%1 from '^ *([0-9]+)')").arg(text);
-    return QStringLiteral("%1 IS NULL, least(%1::numeric, 9223372036854775807), "
-                          "lower(%2) COLLATE \"C\", %2 COLLATE \"C\"")
+    return QStringLiteral("%1 IS NULL, least(%1::numeric, 9223372036854775807), lower(%2), %2")
         .arg(digits, text);
 }
 

@@ -63,7 +63,8 @@ public:
     QString naturalOrder(const QString& column) const override;
     QString sameValue(const QString& column) const override;
     bool hasTable(const QString& name) override;
-    // Groups and numbers are kept in columns that compare without regard to case.
+    // Groups and numbers are kept in columns that compare without regard to case, in any
+    // alphabet.
     QString foldedEqual(const QString& column) const override;
     // The server's tables are made with unquoted names, which it keeps in lower case.
     QString identifier(const QString& name) const override;
