@@ -32,14 +32,9 @@ int keyRead(Context& c)
 
 int create(Context& c)
 {
-    const QString path = QFileInfo(c.positional().at(0)).absoluteFilePath();
-    // The key file's name is derived from the extension: only ".pue" (any case) is an answers
-    // file.
-    if (!path.endsWith(QLatin1String(".pue"), Qt::CaseInsensitive) ||
-        QFileInfo(path).fileName().size() <= 4) {
-        return c.refuse(QStringLiteral("El nombre del archivo de respuestas debe terminar en "
-                                       ".pue: %1")
-                            .arg(c.positional().at(0)));
+    QString path;
+    if (!newAnswersPath(c, c.positional().at(0), &path)) {
+        return Refused;
     }
     // Exactly as typed: a password with blanks around it is refused, never trimmed.
     const QString password = c.readSecret(QStringLiteral("Contraseña: "));

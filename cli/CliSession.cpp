@@ -80,6 +80,18 @@ bool openSession(Context& c, AnswersSession* session, bool readView)
     return true;
 }
 
+bool newAnswersPath(Context& c, const QString& given, QString* path)
+{
+    *path = QFileInfo(given).absoluteFilePath();
+    if (!path->endsWith(QLatin1String(".pue"), Qt::CaseInsensitive) ||
+        QFileInfo(*path).fileName().size() <= 4) {
+        c.refuse(QStringLiteral("El nombre del archivo de respuestas debe terminar en .pue: %1")
+                     .arg(given));
+        return false;
+    }
+    return true;
+}
+
 bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,
                      const QString& numP)
 {

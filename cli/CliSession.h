@@ -16,6 +16,9 @@ bool readCatalogue(Context& c, QVector<CatalogueItem>* catalogue);
 // standard input, as the password prompt does; reports the failure and answers false. Without
 // readView only the file is opened, for commands that read it straight.
 bool openSession(Context& c, AnswersSession* session, bool readView = true);
+// The absolute path of a new answers file named on the command line; refuses (and reports) a
+// name that does not end in ".pue" (any case), from which the key file's name is derived.
+bool newAnswersPath(Context& c, const QString& given, QString* path);
 // Makes the workstation (grupo, num_p) current, the values compared as stored; reports a
 // missing one and answers false.
 bool findWorkstation(Context& c, AnswersSession& session, const QString& grupo,

@@ -1,6 +1,7 @@
 #include "answers/KeyFile.h"
 #include "answers/ServerSchema.h"
 #include "cli/CliCommands.h"
+#include "cli/CliSession.h"
 #include "platform/db/ServerConnection.h"
 #include "utilities/ServerTransfer.h"
 
@@ -96,12 +97,9 @@ int upload(Context& c)
 
 int download(Context& c)
 {
-    const QString path = QFileInfo(c.positional().at(1)).absoluteFilePath();
-    if (!path.endsWith(QLatin1String(".pue"), Qt::CaseInsensitive) ||
-        QFileInfo(path).fileName().size() <= 4) {
-        return c.refuse(QStringLiteral("El nombre del archivo de respuestas debe terminar en "
-                                       ".pue: %1")
-                            .arg(c.positional().at(1)));
+    QString path;
+    if (!newAnswersPath(c, c.positional().at(1), &path)) {
+        return Refused;
     }
     ServerConnection server;
     if (!connectTo(c, &server, c.positional().at(0))) {
