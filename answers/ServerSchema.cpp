@@ -28,6 +28,8 @@ const char* const RespuestasSql =
     "fec_evalua text CONSTRAINT \"FEC_EVALUA_fecha\" CHECK (fec_evalua IS NULL OR "
     "(fec_evalua ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' AND "
     "to_char(fec_evalua::date, 'YYYY-MM-DD') = fec_evalua)), "
+    "grupo_orden numeric GENERATED ALWAYS AS (%1) STORED, "
+    "num_p_orden numeric GENERATED ALWAYS AS (%2) STORED, "
     "buscar text CONSTRAINT \"Buscar_largo\" CHECK (length(buscar) <= 15), "
     "usuario text NOT NULL DEFAULT current_user "
     "CONSTRAINT \"USUARIO_largo\" CHECK (length(usuario) <= 15), "
@@ -65,7 +67,11 @@ QStringList schemaStatements()
         QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
         QStringLiteral("CREATE TABLE desklab_esquema (version integer NOT NULL)"),
         QStringLiteral("INSERT INTO desklab_esquema VALUES (%1)").arg(SchemaVersion),
-        QString::fromLatin1(RespuestasSql),
+        // The leading numbers of group and number are kept in the row when it is written, so
+        // that a list in the order people read numbers sorts on ready values.
+        QString::fromLatin1(RespuestasSql)
+            .arg(ServerConnection::leadingNumber(QStringLiteral("grupo")),
+                 ServerConnection::leadingNumber(QStringLiteral("num_p"))),
         QString::fromLatin1(OwnerFunctionSql),
         QStringLiteral("CREATE TRIGGER respuestas_propietario BEFORE INSERT OR UPDATE ON "
                        "respuestas FOR EACH ROW EXECUTE FUNCTION desklab_propietario()"),

@@ -80,7 +80,7 @@ for n in $sizes; do
         -U "bench$n" -d "$db" -c "SELECT grupo, num_p, preguntas, fec_evalua FROM respuestas")
     r_list=$(measure "$work/role.pw" "$bin/desklab-cli" list "$uri")
     r_sel=$(measure /dev/null env PGPASSWORD=evaluador-1 "$psql" -X -q -A -t -h "$cluster" -p "$port" \
-        -U "bench$n" -d "$db" -c "SELECT * FROM respuestas ORDER BY grupo, num_p")
+        -U "bench$n" -d "$db" -c "SELECT num_p, puesto, grupo, entidad, preguntas, fec_evalua, usuario FROM respuestas ORDER BY grupo, num_p")
     set -- $r_eval; e_t=$1; e_m=$2
     set -- $r_scan; s_t=$1; s_m=$2
     set -- $r_list; l_t=$1; l_m=$2
@@ -89,6 +89,6 @@ for n in $sizes; do
     row "$n" "psql: the same columns" "$s_t" "$s_m"
     row "$n" "  ratio" "$(ratio "$e_t" "$s_t")" ""
     row "$n" "list" "$l_t" "$l_m"
-    row "$n" "psql: every column, ordered" "$p_t" "$p_m"
+    row "$n" "psql: the listed columns, ordered" "$p_t" "$p_m"
     row "$n" "  ratio" "$(ratio "$l_t" "$p_t")" ""
 done

@@ -252,6 +252,9 @@ private slots:
         }
         QVERIFY(collective(file).startsWith("3 "));
         QCOMPARE(collective(server), collective(file));
+        // The grid sees the same fields on both; the server's own columns stay out of it.
+        QCOMPARE(server.Workstations.fieldNames().join(',').toLower(),
+                 file.Workstations.fieldNames().join(',').toLower());
     }
 
     // Two users change the same workstation: the second is told, and nothing of the first is

@@ -3,6 +3,7 @@
 #include "platform/db/NaturalOrder.h"
 #include "platform/db/RowOrder.h"
 #include "platform/db/Savepoint.h"
+#include "platform/db/ServerConnection.h"
 #include "platform/db/SqlText.h"
 
 #include <QHashFunctions>
@@ -100,13 +101,11 @@ QString naturalTerms(const Connection& db, const QString& orderBy)
     return terms.join(QStringLiteral(", "));
 }
 
-// A server's table carries its row ids as a column of its own: "*" would read it again, so
-// the columns are named, without it.
+// A server's table carries columns of its own besides the data (its row ids, the number keys
+// it keeps): "*" would read them, so the data's columns are named.
 QString namedColumns(const Connection& db, QStringList* columns)
 {
-    columns->removeIf([](const QString& c) {
-        return c.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
-    });
+    columns->removeIf([](const QString& c) { return ServerConnection::bookkeepingColumn(c); });
     QStringList names;
     for (const QString& c : *columns) {
         names << db.identifier(c);

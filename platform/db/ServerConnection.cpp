@@ -564,15 +564,27 @@ QString ServerConnection::identifier(const QString& name) const
            name.toLower().replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+QString ServerConnection::leadingNumber(const QString& column)
+{
+    return QStringLiteral("least(substring((%1::text COLLATE \"C\") from '^ *([0-9]+)')::numeric, "
+                          "9223372036854775807)")
+        .arg(column);
+}
+
+bool ServerConnection::bookkeepingColumn(const QString& name)
+{
+    return name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ||
+           name.endsWith(QLatin1String("_orden"), Qt::CaseInsensitive);
+}
+
 QString ServerConnection::naturalOrder(const QString& column) const
 {
-    // The same order as the files' collation: texts that start with a number (blanks before
-    // it ignored) first, by its value (larger than 2^63 - 1 counts as that), then without
-    // regard to case (ASCII letters only, as the files), then by their bytes.
+    // The same order as the files' collation: texts that start with a number first, by its
+    // value (kept in the row), then without regard to case (ASCII letters only, as the
+    // files), then by their bytes.
+    const QString key = column + QStringLiteral("_orden");
     const QString text = QStringLiteral("(%1::text COLLATE \"C\")").arg(column);
-    const QString digits = QStringLiteral("substring(%1 from '^ *([0-9]+)')").arg(text);
-    return QStringLiteral("%1 IS NULL, least(%1::numeric, 9223372036854775807), lower(%2), %2")
-        .arg(digits, text);
+    return QStringLiteral("%1 IS NULL, %1, lower(%2), %2").arg(key, text);
 }
 
 QString ServerConnection::quoteIdentifier(const QString& name) const

@@ -60,7 +60,15 @@ public:
     // The row's id comes back from the INSERT itself ("RETURNING rowid").
     bool insertRow(const QString& sql, const QVariantList& params, qint64* rowid,
                    DbError* error) override;
+    // On a server, every column the program lists in the order people read numbers has
+    // beside it a column "<column>_orden" that the server keeps: its leadingNumber().
     QString naturalOrder(const QString& column) const override;
+    // The leading number of a text column (blanks before it ignored; larger than 2^63 - 1
+    // counts as that), or Null when it does not start with one, as an expression.
+    static QString leadingNumber(const QString& column);
+    // Whether a column is the server's own bookkeeping (row ids, kept number keys) rather
+    // than data of the table.
+    static bool bookkeepingColumn(const QString& name);
     QString sameValue(const QString& column) const override;
     bool hasTable(const QString& name) override;
     // Groups and numbers are kept in columns that compare without regard to case, in any
