@@ -1,11 +1,9 @@
 #include "platform/db/ServerConnection.h"
 
 #include <QDate>
-#include <QHash>
 
 #include <libpq-fe.h>
 
-#include <memory>
 #include <vector>
 
 namespace desklab {
@@ -22,6 +20,10 @@ constexpr Oid OidOid = 26;
 constexpr Oid Float4Oid = 700;
 constexpr Oid Float8Oid = 701;
 constexpr Oid NumericOid = 1700;
+
+// What every connection sets first, and again when it comes back: dates and texts as the
+// program writes them, whatever the server's defaults.
+const char* const SessionSettings = "SET datestyle = 'ISO, YMD'";
 
 // How long a connection may take before the server is given up, unless the address says.
 constexpr char ConnectTimeoutSeconds[] = "10";
@@ -222,8 +224,7 @@ bool ServerConnection::open(const QString& address, const QString& password, DbE
     m_conn = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(m_conn) == CONNECTION_OK) {
         PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
-        // Dates and texts as the program writes them, whatever the server's defaults.
-        return exec(QStringLiteral("SET datestyle = 'ISO, YMD'"), {}, error);
+        return exec(QLatin1String(SessionSettings), {}, error);
     }
     const QString why = fromServer(PQerrorMessage(m_conn));
     const bool badPassword = why.contains(QLatin1String("password authentication failed")) ||
@@ -486,7 +487,7 @@ bool ServerConnection::comeBack(DbError* error)
     }
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK ||
-        !exec(QStringLiteral("SET datestyle = 'ISO, YMD'"), {}, nullptr)) {
+        !exec(QLatin1String(SessionSettings), {}, nullptr)) {
         if (error) {
             *error = lostConnection();
         }
