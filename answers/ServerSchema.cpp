@@ -9,7 +9,7 @@ namespace desklab::ServerSchema {
 
 namespace {
 
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 
 // The workstations, as in an answers file: the same fields, limits and constraint names
 // (quoted where a file spells the field in capitals), so a refusal reads the same. Groups and
@@ -44,6 +44,150 @@ const char* const OwnerFunctionSql =
     "RETURN NEW; "
     "END $$";
 
+// The owner of a row of a workstation's own tables (its history, its observations, its
+// measures) is the owner of the workstation when the server has it, so that an evaluator
+// cannot write into another's workstation and a manager's note on it stays visible to its
+// evaluator; otherwise (a history kept after its workstation went) the role that wrote it.
+// The workstation is looked up with the rights of the schema's owner, since the writer may
+// not see it.
+const char* const WorkstationOwnerSql =
+    "CREATE FUNCTION desklab_dueno(g text, n text) RETURNS text LANGUAGE sql STABLE "
+    "SECURITY DEFINER SET search_path = public, pg_temp AS $$ "
+    "SELECT usuario FROM respuestas WHERE grupo = g AND num_p = n $$";
+const char* const ChildOwnerFunctionSql =
+    "CREATE FUNCTION desklab_propietario_puesto() RETURNS trigger LANGUAGE plpgsql AS $$ "
+    "BEGIN "
+    "IF TG_OP = 'INSERT' THEN "
+    "NEW.usuario := coalesce(desklab_dueno(NEW.grupo, NEW.num_p), current_user::text); "
+    "ELSE NEW.usuario := OLD.usuario; END IF; "
+    "RETURN NEW; "
+    "END $$";
+
+// The pair of a workstation in the tables that hang from it, as in respuestas, with the
+// leading numbers kept for the order people read them in.
+QString pairColumns()
+{
+    return QStringLiteral(
+               "grupo text COLLATE desklab_sin_mayusculas NOT NULL "
+               "CONSTRAINT grupo_largo CHECK (length(grupo) <= 3), "
+               "num_p text COLLATE desklab_sin_mayusculas NOT NULL "
+               "CONSTRAINT num_p_largo CHECK (length(num_p) <= 9), "
+               "grupo_orden numeric GENERATED ALWAYS AS (%1) STORED, "
+               "num_p_orden numeric GENERATED ALWAYS AS (%2) STORED, ")
+        .arg(ServerConnection::leadingNumber(QStringLiteral("grupo")),
+             ServerConnection::leadingNumber(QStringLiteral("num_p")));
+}
+
+QString numeroColumns()
+{
+    return QStringLiteral("numero text COLLATE desklab_sin_mayusculas NOT NULL "
+                          "CONSTRAINT numero_largo CHECK (length(numero) BETWEEN 1 AND 4), "
+                          "numero_orden numeric GENERATED ALWAYS AS (%1) STORED, ")
+        .arg(ServerConnection::leadingNumber(QStringLiteral("numero")));
+}
+
+QString isoDate(const QString& column, bool nullable)
+{
+    const QString check = QStringLiteral("(%1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' AND "
+                                         "to_char(%1::date, 'YYYY-MM-DD') = %1)")
+                              .arg(column);
+    return nullable ? QStringLiteral("(%1 IS NULL OR %2)").arg(column, check) : check;
+}
+
+const char* const Reasons = "('Inicial', 'Periódica', 'Cambio en el puesto', "
+                            "'Molestias del trabajador', 'Tras medidas correctoras')";
+const char* const OwnerColumn = "usuario text NOT NULL DEFAULT current_user";
+
+// The tables a workstation's history, observations and measures live in: the same fields,
+// limits and constraint names as in an answers file.
+QStringList workstationTables()
+{
+    const QString reasons = QLatin1String(Reasons);
+    const QString owner = QLatin1String(OwnerColumn);
+    return {
+        QStringLiteral("CREATE TABLE historial (rowid bigint GENERATED ALWAYS AS IDENTITY "
+                       "PRIMARY KEY, %1fecha text NOT NULL CONSTRAINT fecha_fecha CHECK %2, "
+                       "preguntas text CONSTRAINT \"Preguntas_largo\" CHECK "
+                       "(length(preguntas) <= 90), motivo text NOT NULL CONSTRAINT motivo_valor "
+                       "CHECK (motivo IN %3), evaluador text CONSTRAINT evaluador_largo CHECK "
+                       "(length(evaluador) <= 60), %4)")
+            .arg(pairColumns(), isoDate(QStringLiteral("fecha"), false), reasons, owner),
+        QStringLiteral("CREATE INDEX historial_puesto ON historial (grupo, num_p, fecha)"),
+        QStringLiteral("CREATE TABLE seguimiento (%1motivo text CONSTRAINT motivo_valor CHECK "
+                       "(motivo IS NULL OR motivo IN %2), evaluador text CONSTRAINT "
+                       "evaluador_largo CHECK (length(evaluador) <= 60), proxima text "
+                       "CONSTRAINT proxima_fecha CHECK %3, %4, PRIMARY KEY (grupo, num_p))")
+            .arg(pairColumns(), reasons, isoDate(QStringLiteral("proxima"), true), owner),
+        QStringLiteral("CREATE TABLE observaciones (%1%2texto text NOT NULL CONSTRAINT "
+                       "texto_largo CHECK (length(texto) BETWEEN 1 AND 250), %3, "
+                       "PRIMARY KEY (grupo, num_p, numero))")
+            .arg(pairColumns(), numeroColumns(), owner),
+        QStringLiteral("CREATE TABLE medidas (%1%2medida text CONSTRAINT medida_largo CHECK "
+                       "(length(medida) <= 250), responsable text CONSTRAINT responsable_largo "
+                       "CHECK (length(responsable) <= 60), plazo text CONSTRAINT plazo_fecha "
+                       "CHECK %3, estado text NOT NULL CONSTRAINT estado_valor CHECK (estado IN "
+                       "('Pendiente', 'En curso', 'Hecha')), fecha text CONSTRAINT fecha_fecha "
+                       "CHECK %4, %5, PRIMARY KEY (grupo, num_p, numero))")
+            .arg(pairColumns(), numeroColumns(), isoDate(QStringLiteral("plazo"), true),
+                 isoDate(QStringLiteral("fecha"), true), owner),
+        // The team's own settings (the re-evaluation interval): everybody reads them, the
+        // managers set them.
+        QStringLiteral("CREATE TABLE opciones (clave text NOT NULL PRIMARY KEY CONSTRAINT "
+                       "clave_largo CHECK (length(clave) <= 30), valor text CONSTRAINT "
+                       "valor_largo CHECK (length(valor) <= 250))"),
+    };
+}
+
+const QStringList OwnedTables = {QStringLiteral("historial"), QStringLiteral("seguimiento"),
+                                 QStringLiteral("observaciones"), QStringLiteral("medidas")};
+
+// The rules of a table whose rows belong to a workstation's owner: the same as respuestas.
+QStringList ownedTableRules(const QString& table)
+{
+    const QString evaluator = QLatin1String(EvaluatorRole);
+    const QString manager = QLatin1String(ManagerRole);
+    return {
+        QStringLiteral("CREATE TRIGGER %1_propietario BEFORE INSERT OR UPDATE ON %1 FOR EACH "
+                       "ROW EXECUTE FUNCTION desklab_propietario_puesto()")
+            .arg(table),
+        QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table),
+        QStringLiteral("CREATE POLICY propios ON %1 TO %2 USING (usuario = current_user) "
+                       "WITH CHECK (usuario = current_user)")
+            .arg(table, evaluator),
+        QStringLiteral("CREATE POLICY todos ON %1 TO %2 USING (true) WITH CHECK (true)")
+            .arg(table, manager),
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2, %3")
+            .arg(table, evaluator, manager),
+    };
+}
+
+// What version 2 adds to a team's database: the history, observations, measures and options.
+QStringList versionTwoStatements()
+{
+    const QString evaluator = QLatin1String(EvaluatorRole);
+    const QString manager = QLatin1String(ManagerRole);
+    QStringList statements = workstationTables();
+    statements << QString::fromLatin1(WorkstationOwnerSql)
+               << QStringLiteral("REVOKE ALL ON FUNCTION desklab_dueno(text, text) FROM PUBLIC")
+               << QStringLiteral("GRANT EXECUTE ON FUNCTION desklab_dueno(text, text) TO %1, %2")
+                      .arg(evaluator, manager)
+               << QString::fromLatin1(ChildOwnerFunctionSql);
+    for (const QString& table : OwnedTables) {
+        statements << ownedTableRules(table);
+    }
+    statements << QStringLiteral("ALTER TABLE opciones ENABLE ROW LEVEL SECURITY")
+               << QStringLiteral("CREATE POLICY leer ON opciones FOR SELECT TO %1, %2 USING (true)")
+                      .arg(evaluator, manager)
+               << QStringLiteral("CREATE POLICY cambiar ON opciones TO %1 USING (true) WITH "
+                                 "CHECK (true)")
+                      .arg(manager)
+               << QStringLiteral("GRANT SELECT ON opciones TO %1").arg(evaluator)
+               << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON opciones TO %1")
+                      .arg(manager)
+               << QStringLiteral("UPDATE desklab_esquema SET version = 2");
+    return statements;
+}
+
 QString roleSql(const char* role)
 {
     return QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
@@ -66,7 +210,7 @@ QStringList schemaStatements()
         // Nobody but the owner makes objects in the database.
         QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
         QStringLiteral("CREATE TABLE desklab_esquema (version integer NOT NULL)"),
-        QStringLiteral("INSERT INTO desklab_esquema VALUES (%1)").arg(SchemaVersion),
+        QStringLiteral("INSERT INTO desklab_esquema VALUES (1)"),
         // The leading numbers of group and number are kept in the row when it is written, so
         // that a list in the order people read numbers sorts on ready values.
         QString::fromLatin1(RespuestasSql)
@@ -97,18 +241,46 @@ bool refuse(DbError* error, int number, const QString& why)
 
 } // namespace
 
-bool initialise(ServerConnection& db, DbError* error)
+int storedVersion(ServerConnection& db, DbError* error)
 {
-    if (db.hasTable(QStringLiteral("desklab_esquema")) || db.hasTable(QStringLiteral("respuestas"))) {
-        return refuse(error, DbError::DuplicateKey,
-                      QStringLiteral("La base de datos %1 ya tiene las tablas de DESKLAB.")
-                          .arg(db.databaseName()));
+    if (!db.hasTable(QStringLiteral("desklab_esquema"))) {
+        return db.hasTable(QStringLiteral("respuestas")) ? -1 : 0;
     }
+    const QVariant version =
+        db.scalar(QStringLiteral("SELECT max(version) FROM desklab_esquema"), {}, error);
+    return version.isValid() ? version.toInt() : -1;
+}
+
+bool initialise(ServerConnection& db, DbError* error, int* from)
+{
+    DbError read;
+    const int version = storedVersion(db, &read);
+    if (read.isError()) {
+        if (error) {
+            *error = read;
+        }
+        return false;
+    }
+    if (version != 0 && version != 1) {
+        return refuse(error, DbError::DuplicateKey,
+                      version == SchemaVersion
+                          ? QStringLiteral("La base de datos %1 ya tiene las tablas de DESKLAB.")
+                                .arg(db.databaseName())
+                          : QStringLiteral("La base de datos %1 tiene tablas que no son de esta "
+                                           "versión de DESKLAB.")
+                                .arg(db.databaseName()));
+    }
+    if (from) {
+        *from = version;
+    }
+    // A database of the first version keeps its workstations and gains what came after.
+    QStringList statements = version == 0 ? schemaStatements() : QStringList();
+    statements << versionTwoStatements();
     Transaction work(&db);
     if (!work.begin(error)) {
         return false;
     }
-    for (const QString& sql : schemaStatements()) {
+    for (const QString& sql : statements) {
         if (!db.exec(sql, {}, error)) {
             return false;
         }
@@ -137,10 +309,16 @@ bool check(ServerConnection& db, DbError* error)
     }
     if (version.toInt() != SchemaVersion) {
         return refuse(error, DbError::NotADatabase,
-                      QStringLiteral("La base de datos %1 del servidor es de otra versión de "
-                                     "DESKLAB (%2).")
-                          .arg(db.databaseName())
-                          .arg(version.toInt()));
+                      version.toInt() < SchemaVersion
+                          ? QStringLiteral("La base de datos %1 del servidor es de una versión "
+                                           "anterior de DESKLAB (%2): el responsable de la base "
+                                           "de datos la pone al día con desklab-cli server init.")
+                                .arg(db.databaseName())
+                                .arg(version.toInt())
+                          : QStringLiteral("La base de datos %1 del servidor es de otra versión "
+                                           "de DESKLAB (%2).")
+                                .arg(db.databaseName())
+                                .arg(version.toInt()));
     }
     return true;
 }

@@ -23,7 +23,9 @@ inline constexpr int MaxUserName = 15;
 // Makes, in an empty database, the program's tables, the two group roles (when the cluster
 // does not have them yet) and the rules by which the server decides what each role sees. All
 // or nothing. The connecting role needs to own the database and to be able to create roles.
-bool initialise(ServerConnection& db, DbError* error);
+// A database made by an earlier version is brought up to date instead, keeping its rows;
+// `from` tells which it was (0: an empty database).
+bool initialise(ServerConnection& db, DbError* error, int* from = nullptr);
 // Whether the database holds the program's tables; a clear error otherwise.
 bool check(ServerConnection& db, DbError* error);
 // Creates the login role of an evaluator (or a manager). The password reaches the server only

@@ -35,8 +35,17 @@ int init(Context& c)
         return Refused;
     }
     DbError error;
-    if (!ServerSchema::initialise(server, &error)) {
+    int from = 0;
+    if (!ServerSchema::initialise(server, &error, &from)) {
         return c.refuse(QStringLiteral("No se han creado las tablas\r\n") + error.description);
+    }
+    if (from > 0) {
+        c.out << QStringLiteral("Puesta al día la base de datos %1 del servidor: conserva sus "
+                                "puestos y tiene ya las tablas del historial, las observaciones "
+                                "y las medidas.")
+                     .arg(server.databaseName())
+              << Qt::endl;
+        return Ok;
     }
     c.out << QStringLiteral("Preparada la base de datos %1 del servidor, con los grupos %2 y %3.")
                  .arg(server.databaseName(), QLatin1String(ServerSchema::EvaluatorRole),

@@ -70,6 +70,14 @@ public:
     virtual QString sameValue(const QString& column) const = 0;
     // A column or table name quoted as this engine finds it.
     virtual QString identifier(const QString& name) const = 0;
+
+    // An INSERT that silently leaves out a row whose key the table already holds. `rest` is
+    // what follows "INSERT INTO": "T (a, b) VALUES (?, ?)" or "T (a, b) SELECT ...".
+    virtual QString insertIgnoring(const QString& rest) const = 0;
+    // An INSERT that replaces the row holding the same `key` (its columns) with the new one,
+    // whose `columns` other than the key are taken over.
+    virtual QString insertReplacing(const QString& rest, const QStringList& key,
+                                    const QStringList& columns) const = 0;
 };
 
 } // namespace desklab

@@ -513,4 +513,14 @@ qint64 Database::lastInsertRowId() const
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
+QString Database::insertIgnoring(const QString& rest) const
+{
+    return QStringLiteral("INSERT OR IGNORE INTO ") + rest;
+}
+
+QString Database::insertReplacing(const QString& rest, const QStringList&, const QStringList&) const
+{
+    return QStringLiteral("INSERT OR REPLACE INTO ") + rest;
+}
+
 } // namespace desklab

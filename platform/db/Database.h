@@ -71,6 +71,9 @@ public:
     bool hasTable(const QString& name) override;
     QString foldedEqual(const QString& column) const override;
     QString identifier(const QString& name) const override;
+    QString insertIgnoring(const QString& rest) const override;
+    QString insertReplacing(const QString& rest, const QStringList& key,
+                            const QStringList& columns) const override;
     qint64 lastInsertRowId() const;
 
     // Turns the engine's last error into the program's numbers.

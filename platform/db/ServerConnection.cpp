@@ -620,4 +620,24 @@ QString ServerConnection::passwordLiteral(const QString& role, const QString& pa
     return out;
 }
 
+QString ServerConnection::insertIgnoring(const QString& rest) const
+{
+    return QStringLiteral("INSERT INTO ") + rest + QStringLiteral(" ON CONFLICT DO NOTHING");
+}
+
+QString ServerConnection::insertReplacing(const QString& rest, const QStringList& key,
+                                          const QStringList& columns) const
+{
+    QStringList set;
+    for (const QString& column : columns) {
+        if (!key.contains(column, Qt::CaseInsensitive)) {
+            set << QStringLiteral("%1 = EXCLUDED.%1").arg(column);
+        }
+    }
+    return QStringLiteral("INSERT INTO %1 ON CONFLICT (%2) DO %3")
+        .arg(rest, key.join(QStringLiteral(", ")),
+             set.isEmpty() ? QStringLiteral("NOTHING")
+                           : QStringLiteral("UPDATE SET ") + set.join(QStringLiteral(", ")));
+}
+
 } // namespace desklab

@@ -76,6 +76,9 @@ public:
     QString foldedEqual(const QString& column) const override;
     // The server's tables are made with unquoted names, which it keeps in lower case.
     QString identifier(const QString& name) const override;
+    QString insertIgnoring(const QString& rest) const override;
+    QString insertReplacing(const QString& rest, const QStringList& key,
+                            const QStringList& columns) const override;
 
     // An identifier (a role's name) quoted by the engine, for the few statements that cannot
     // take it as a parameter.
