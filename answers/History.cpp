@@ -74,7 +74,7 @@ QString ownerCondition(const QString* user, QVariantList* params)
 
 // Makes sure the workstation has its SEGUIMIENTO row (the engine of older files has no
 // upsert), so that an UPDATE can set its fields.
-bool trackingRow(Database* db, const QString& grupo, const QString& numP, DbError* error)
+bool trackingRow(Connection* db, const QString& grupo, const QString& numP, DbError* error)
 {
     return db->exec(QStringLiteral("INSERT OR IGNORE INTO SEGUIMIENTO (grupo, num_p) VALUES (?, ?)"),
                     {grupo, numP}, error);
@@ -125,7 +125,7 @@ bool exists(Connection* db)
     return db->hasTable(QStringLiteral("HISTORIAL"));
 }
 
-bool ensureTables(Database* db, DbError* error)
+bool ensureTables(Connection* db, DbError* error)
 {
     if (exists(db)) {
         return true;
@@ -152,7 +152,7 @@ Evaluation pastFromRow(const DbRow& r)
 
 // The reason and evaluator recorded for the current evaluation; without a record, "Inicial"
 // for a workstation with no past evaluation and "Periódica" otherwise.
-void currentVisit(Database* db, const QString& grupo, const QString& numP, int past,
+void currentVisit(Connection* db, const QString& grupo, const QString& numP, int past,
                   QString* motivo, QString* evaluador)
 {
     motivo->clear();
@@ -173,7 +173,7 @@ void currentVisit(Database* db, const QString& grupo, const QString& numP, int p
 }
 
 // The workstation's current row: found (and the user's own) or not.
-bool readCurrent(Database* db, const QString& grupo, const QString& numP, const QString* user,
+bool readCurrent(Connection* db, const QString& grupo, const QString& numP, const QString* user,
                  Evaluation* e, bool* found, DbError* error)
 {
     QVariantList params{grupo, numP};
@@ -196,7 +196,7 @@ bool readCurrent(Database* db, const QString& grupo, const QString& numP, const 
 
 } // namespace
 
-bool read(Database* db, const QString& grupo, const QString& numP, const QString* user,
+bool read(Connection* db, const QString& grupo, const QString& numP, const QString* user,
           QList<Evaluation>* evaluations, DbError* error)
 {
     evaluations->clear();
@@ -224,7 +224,7 @@ bool read(Database* db, const QString& grupo, const QString& numP, const QString
     return true;
 }
 
-bool readAllPast(Database* db, const QString* user, QList<Evaluation>* evaluations,
+bool readAllPast(Connection* db, const QString* user, QList<Evaluation>* evaluations,
                  DbError* error)
 {
     evaluations->clear();
@@ -282,7 +282,7 @@ QString refusalFor(bool found, const Evaluation& current, const Visit& visit)
 }
 
 // The current evaluation into HISTORIAL, the new visit onto the workstation.
-bool moveIntoHistory(Database* db, const Evaluation& current, const Visit& visit,
+bool moveIntoHistory(Connection* db, const Evaluation& current, const Visit& visit,
                      DbError* error)
 {
     QString motivo;
@@ -308,7 +308,7 @@ bool moveIntoHistory(Database* db, const Evaluation& current, const Visit& visit
 
 } // namespace
 
-QString newVisit(Database* db, const QString& grupo, const QString& numP, const QString* user,
+QString newVisit(Connection* db, const QString& grupo, const QString& numP, const QString* user,
                  const Visit& visit, DbError* error)
 {
     const QString invalid = validate(visit);
@@ -335,7 +335,7 @@ QString newVisit(Database* db, const QString& grupo, const QString& numP, const 
     return {};
 }
 
-bool setCurrentVisit(Database* db, const QString& grupo, const QString& numP,
+bool setCurrentVisit(Connection* db, const QString& grupo, const QString& numP,
                      const QString& motivo, const QString& evaluador, DbError* error)
 {
     return ensureTables(db, error) &&
@@ -482,7 +482,7 @@ bool writeExportTable(Database* source, const QString* user, Database* dest, DbE
     return true;
 }
 
-int intervalMonths(Database* db)
+int intervalMonths(Connection* db)
 {
     if (!exists(db)) {
         return DefaultIntervalMonths;
@@ -495,7 +495,7 @@ int intervalMonths(Database* db)
     return ok && months > 0 ? months : DefaultIntervalMonths;
 }
 
-bool setIntervalMonths(Database* db, int months, DbError* error)
+bool setIntervalMonths(Connection* db, int months, DbError* error)
 {
     Transaction work(db);
     return work.begin(error) && ensureTables(db, error) &&
@@ -504,7 +504,7 @@ bool setIntervalMonths(Database* db, int months, DbError* error)
            work.commit(error);
 }
 
-QDate nextDate(Database* db, const QString& grupo, const QString& numP)
+QDate nextDate(Connection* db, const QString& grupo, const QString& numP)
 {
     if (!exists(db)) {
         return {};
@@ -516,7 +516,7 @@ QDate nextDate(Database* db, const QString& grupo, const QString& numP)
         Qt::ISODate);
 }
 
-bool setNextDate(Database* db, const QString& grupo, const QString& numP, const QDate& date,
+bool setNextDate(Connection* db, const QString& grupo, const QString& numP, const QDate& date,
                  DbError* error)
 {
     Transaction work(db);

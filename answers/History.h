@@ -52,16 +52,16 @@ bool isHistoryObject(const QString& type, const QString& name, const QString& ta
 int historyObjectCount();
 
 bool exists(Connection* db);
-bool ensureTables(Database* db, DbError* error);
+bool ensureTables(Connection* db, DbError* error);
 
 // Every evaluation of the workstation, oldest first, the current one last when it has answers
 // or a date. With `user` non-null, nothing unless the workstation's USUARIO is exactly *user.
-bool read(Database* db, const QString& grupo, const QString& numP, const QString* user,
+bool read(Connection* db, const QString& grupo, const QString& numP, const QString* user,
           QList<Evaluation>* evaluations, DbError* error);
 
 // The past evaluations of the whole file (or of the workstations whose USUARIO is *user), in
 // key order, for exports.
-bool readAllPast(Database* db, const QString* user, QList<Evaluation>* evaluations,
+bool readAllPast(Connection* db, const QString* user, QList<Evaluation>* evaluations,
                  DbError* error);
 
 struct Visit
@@ -77,14 +77,14 @@ struct Visit
 // visit's reason, evaluator and date, with blank answers or the previous ones undated. The
 // workstation must have answers and a date; the new date may not be earlier than the stored
 // one. Empty on success, otherwise the Spanish reason for the refusal.
-QString newVisit(Database* db, const QString& grupo, const QString& numP, const QString* user,
+QString newVisit(Connection* db, const QString& grupo, const QString& numP, const QString* user,
                  const Visit& visit, DbError* error);
 // Checks the reason and evaluator; empty when they are valid.
 QString validate(const Visit& visit);
 
 // Records the reason and evaluator of the current evaluation (the questionnaire's first save of
 // a workstation). Inside a transaction the caller may hold.
-bool setCurrentVisit(Database* db, const QString& grupo, const QString& numP,
+bool setCurrentVisit(Connection* db, const QString& grupo, const QString& numP,
                      const QString& motivo, const QString& evaluador, DbError* error);
 
 // Keep the history with its workstation: deleted with it (or kept for a workstation added
@@ -112,11 +112,11 @@ bool copy(Database* source, Database* dest, bool heldOnly, DbError* error);
 bool writeExportTable(Database* source, const QString* user, Database* dest, DbError* error);
 
 // The re-evaluation interval of the file, in months.
-int intervalMonths(Database* db);
-bool setIntervalMonths(Database* db, int months, DbError* error);
+int intervalMonths(Connection* db);
+bool setIntervalMonths(Connection* db, int months, DbError* error);
 // The next evaluation date set by hand (invalid when none); an invalid date clears it.
-QDate nextDate(Database* db, const QString& grupo, const QString& numP);
-bool setNextDate(Database* db, const QString& grupo, const QString& numP, const QDate& date,
+QDate nextDate(Connection* db, const QString& grupo, const QString& numP);
+bool setNextDate(Connection* db, const QString& grupo, const QString& numP, const QDate& date,
                  DbError* error);
 
 } // namespace History

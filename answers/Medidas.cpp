@@ -93,7 +93,7 @@ QVariantList sameRowParams(const Measure& m)
             m.estado};
 }
 
-bool readRows(Database* db, const QString& sql, const QVariantList& params,
+bool readRows(Connection* db, const QString& sql, const QVariantList& params,
               QList<Measure>* measures, DbError* error)
 {
     measures->clear();
@@ -124,12 +124,12 @@ bool exists(Connection* db)
     return db->hasTable(QStringLiteral("MEDIDAS"));
 }
 
-bool ensureTable(Database* db, DbError* error)
+bool ensureTable(Connection* db, DbError* error)
 {
     return exists(db) || db->exec(createTableSql(), {}, error);
 }
 
-bool readWorkstation(Database* db, const QString& grupo, const QString& numP,
+bool readWorkstation(Connection* db, const QString& grupo, const QString& numP,
                      QList<Measure>* measures, DbError* error)
 {
     return readRows(db,
@@ -139,7 +139,7 @@ bool readWorkstation(Database* db, const QString& grupo, const QString& numP,
                     {grupo, numP}, measures, error);
 }
 
-bool readAll(Database* db, const QString* grupo, const QString* user, QList<Measure>* measures,
+bool readAll(Connection* db, const QString* grupo, const QString* user, QList<Measure>* measures,
              DbError* error)
 {
     // The workstation must still be in the file and, in restricted mode, be the user's own:
@@ -199,7 +199,7 @@ QString validate(const Measure& m)
 namespace {
 
 // The workstation must be in the file, and the user's own in restricted mode.
-bool workstationReachable(Database* db, const Measure& m, const QString* user, DbError* error)
+bool workstationReachable(Connection* db, const Measure& m, const QString* user, DbError* error)
 {
     QString owner = QStringLiteral("SELECT count(*) FROM RESPUESTAS WHERE grupo = ? AND num_p = ?");
     QVariantList ownerParams{m.grupo, m.numP};
@@ -211,7 +211,7 @@ bool workstationReachable(Database* db, const Measure& m, const QString* user, D
 }
 
 // The row must still hold what was read; an item read without a measure must still have none.
-bool unchangedSinceRead(Database* db, const Measure& original, const QVariantList& key,
+bool unchangedSinceRead(Connection* db, const Measure& original, const QVariantList& key,
                         DbError* error)
 {
     if (original.stored) {
@@ -227,7 +227,7 @@ bool unchangedSinceRead(Database* db, const Measure& original, const QVariantLis
 }
 
 // Deletes the item's row and, unless the measure is blank, writes it again dated today.
-bool replaceRow(Database* db, const Measure& m, const QVariantList& key, DbError* error)
+bool replaceRow(Connection* db, const Measure& m, const QVariantList& key, DbError* error)
 {
     bool ok = db->exec(QStringLiteral("DELETE FROM MEDIDAS WHERE grupo = ? AND num_p = ? AND "
                                       "numero = ?"),
@@ -244,7 +244,7 @@ bool replaceRow(Database* db, const Measure& m, const QVariantList& key, DbError
 
 } // namespace
 
-StoreOutcome store(Database* db, const Measure& original, const Measure& changed,
+StoreOutcome store(Connection* db, const Measure& original, const Measure& changed,
                    const QString* user, QString* message, DbError* error)
 {
     Measure m = changed;

@@ -45,15 +45,15 @@ extern const QString ChangedMessage;
 
 QString createTableSql();
 bool exists(Connection* db);
-bool ensureTable(Database* db, DbError* error);
+bool ensureTable(Connection* db, DbError* error);
 
 // The measures of one workstation, by item number (none when the table is missing).
-bool readWorkstation(Database* db, const QString& grupo, const QString& numP,
+bool readWorkstation(Connection* db, const QString& grupo, const QString& numP,
                      QList<Measure>* measures, DbError* error);
 // The measures of the workstations of the file or of one group (grupo non-null) whose rows
 // the user sees: every row when `user` is null, otherwise only those whose USUARIO is exactly
 // *user. Measures of workstations no longer in the file are left out.
-bool readAll(Database* db, const QString* grupo, const QString* user, QList<Measure>* measures,
+bool readAll(Connection* db, const QString* grupo, const QString* user, QList<Measure>* measures,
              DbError* error);
 
 // Checks lengths, state and item before anything is written, and refuses control characters
@@ -77,7 +77,7 @@ enum class StoreOutcome
 // must still have none): a change made meanwhile through another connection gives Changed
 // and writes nothing. A blank measure deletes the row. The pair must be a workstation of the
 // file (and the user's own when `user` is non-null). The date of the change is today's.
-StoreOutcome store(Database* db, const Measure& original, const Measure& changed,
+StoreOutcome store(Connection* db, const Measure& original, const Measure& changed,
                    const QString* user, QString* message, DbError* error);
 
 // Keeps the measures with their workstation: deleted with it, carried to its new pair.

@@ -18,7 +18,7 @@ const char* const TableSql =
     "texto TEXT NOT NULL CONSTRAINT texto_largo CHECK (length(texto) BETWEEN 1 AND 250), "
     "PRIMARY KEY (grupo, num_p, numero))";
 
-bool readRows(Database* db, const QString& sql, const QVariantList& params,
+bool readRows(Connection* db, const QString& sql, const QVariantList& params,
               QList<Observation>* list, DbError* error)
 {
     list->clear();
@@ -34,7 +34,7 @@ bool readRows(Database* db, const QString& sql, const QVariantList& params,
         error);
 }
 
-bool workstationReachable(Database* db, const QString& grupo, const QString& numP,
+bool workstationReachable(Connection* db, const QString& grupo, const QString& numP,
                           const QString* user, DbError* error)
 {
     QString sql = QStringLiteral("SELECT count(*) FROM RESPUESTAS WHERE grupo = ? AND num_p = ?");
@@ -66,7 +66,7 @@ bool exists(Connection* db)
     return db->hasTable(QStringLiteral("OBSERVACIONES"));
 }
 
-bool ensureTable(Database* db, DbError* error)
+bool ensureTable(Connection* db, DbError* error)
 {
     return exists(db) || db->exec(createTableSql(), {}, error);
 }
@@ -82,7 +82,7 @@ QString validate(const QString& text)
     return {};
 }
 
-bool readWorkstation(Database* db, const QString& grupo, const QString& numP,
+bool readWorkstation(Connection* db, const QString& grupo, const QString& numP,
                      QMap<QString, QString>* byItem, DbError* error)
 {
     QList<Observation> list;
@@ -99,7 +99,7 @@ bool readWorkstation(Database* db, const QString& grupo, const QString& numP,
     return true;
 }
 
-bool readAll(Database* db, const QString* user, QList<Observation>* list, DbError* error)
+bool readAll(Connection* db, const QString* user, QList<Observation>* list, DbError* error)
 {
     QString sql = QStringLiteral(
         "SELECT o.grupo, o.num_p, o.numero, o.texto FROM OBSERVACIONES o WHERE EXISTS "
@@ -114,7 +114,7 @@ bool readAll(Database* db, const QString* user, QList<Observation>* list, DbErro
     return readRows(db, sql, params, list, error);
 }
 
-bool storeWithin(Database* db, const Observation& o, DbError* error)
+bool storeWithin(Connection* db, const Observation& o, DbError* error)
 {
     const QString text = o.texto.trimmed();
     if (text.isEmpty() && !exists(db)) {
@@ -132,7 +132,7 @@ bool storeWithin(Database* db, const Observation& o, DbError* error)
                     {o.grupo, o.numP, o.numero, text}, error);
 }
 
-bool store(Database* db, const QList<Observation>& list, const QString* user, QString* message,
+bool store(Connection* db, const QList<Observation>& list, const QString* user, QString* message,
            DbError* error)
 {
     for (const Observation& o : list) {

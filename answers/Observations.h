@@ -29,26 +29,26 @@ extern const QString TableName;
 
 QString createTableSql();
 bool exists(Connection* db);
-bool ensureTable(Database* db, DbError* error);
+bool ensureTable(Connection* db, DbError* error);
 
 // Trims the text and checks its length and that it holds no control character; empty when
 // the text may be stored.
 QString validate(const QString& text);
 
 // The observations of one workstation by item number (none when the table is missing).
-bool readWorkstation(Database* db, const QString& grupo, const QString& numP,
+bool readWorkstation(Connection* db, const QString& grupo, const QString& numP,
                      QMap<QString, QString>* byItem, DbError* error);
 // The observations of the workstations the user sees (all when `user` is null), in the order
 // of the workstations and items; those of workstations no longer in the file are left out.
-bool readAll(Database* db, const QString* user, QList<Observation>* list, DbError* error);
+bool readAll(Connection* db, const QString* user, QList<Observation>* list, DbError* error);
 
 // Writes (or, for an empty text, removes) one observation inside a transaction the caller
 // holds. The text must have passed validate().
-bool storeWithin(Database* db, const Observation& o, DbError* error);
+bool storeWithin(Connection* db, const Observation& o, DbError* error);
 // Writes the observations given for one workstation as one transaction; the workstation must
 // be in the file (and the user's own when `user` is non-null). An invalid text refuses all of
 // them with its message.
-bool store(Database* db, const QList<Observation>& list, const QString* user, QString* message,
+bool store(Connection* db, const QList<Observation>& list, const QString* user, QString* message,
            DbError* error);
 
 // Keep the observations with their workstation, inside a transaction the caller may hold.

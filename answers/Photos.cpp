@@ -48,13 +48,13 @@ QVariant textOrNull(const QString& s)
     return s.trimmed().isEmpty() ? QVariant() : QVariant(s.trimmed());
 }
 
-bool ensureTable(Database* db, DbError* error)
+bool ensureTable(Connection* db, DbError* error)
 {
     return exists(db) || (db->exec(createTableSql(), {}, error) &&
                           db->exec(createIndexSql(), {}, error));
 }
 
-bool workstationReachable(Database* db, const QString& grupo, const QString& numP,
+bool workstationReachable(Connection* db, const QString& grupo, const QString& numP,
                           const QString* user, DbError* error)
 {
     QString sql = QStringLiteral("SELECT count(*) FROM RESPUESTAS WHERE grupo = ? AND num_p = ?");
@@ -186,7 +186,7 @@ QString validateCaption(const QString& caption)
     return {};
 }
 
-bool list(Database* db, const QString& grupo, const QString& numP, QList<PhotoInfo>* photos,
+bool list(Connection* db, const QString& grupo, const QString& numP, QList<PhotoInfo>* photos,
           DbError* error)
 {
     photos->clear();
@@ -210,7 +210,7 @@ bool list(Database* db, const QString& grupo, const QString& numP, QList<PhotoIn
         error);
 }
 
-int count(Database* db, const QString& grupo, const QString& numP, DbError* error)
+int count(Connection* db, const QString& grupo, const QString& numP, DbError* error)
 {
     if (!exists(db)) {
         return 0;
@@ -220,7 +220,7 @@ int count(Database* db, const QString& grupo, const QString& numP, DbError* erro
         .toInt();
 }
 
-bool readImage(Database* db, qint64 id, QByteArray* jpeg, DbError* error)
+bool readImage(Connection* db, qint64 id, QByteArray* jpeg, DbError* error)
 {
     jpeg->clear();
     const QVariant v =
@@ -249,7 +249,7 @@ bool checkNewPhotos(const QList<PreparedPhoto>& photos, QString* message)
     return true;
 }
 
-bool insertPhoto(Database* db, const QString& grupo, const QString& numP, const PreparedPhoto& p,
+bool insertPhoto(Connection* db, const QString& grupo, const QString& numP, const PreparedPhoto& p,
                  DbError* error)
 {
     return db->exec(QStringLiteral("INSERT INTO FOTOS (grupo, num_p, numero, pie, ancho, alto, "
@@ -261,7 +261,7 @@ bool insertPhoto(Database* db, const QString& grupo, const QString& numP, const 
 
 } // namespace
 
-bool add(Database* db, const QString& grupo, const QString& numP,
+bool add(Connection* db, const QString& grupo, const QString& numP,
          const QList<PreparedPhoto>& photos, const QString* user, QString* message,
          DbError* error)
 {
@@ -298,7 +298,7 @@ bool add(Database* db, const QString& grupo, const QString& numP,
 namespace {
 
 // Runs one statement on a photograph of the workstation as a transaction of its own.
-bool changeOne(Database* db, const QString& grupo, const QString& numP, qint64 id,
+bool changeOne(Connection* db, const QString& grupo, const QString& numP, qint64 id,
                const QString* user, const QString& sql, const QVariantList& params,
                QString* message, DbError* error)
 {
@@ -325,14 +325,14 @@ bool changeOne(Database* db, const QString& grupo, const QString& numP, qint64 i
 
 } // namespace
 
-bool remove(Database* db, const QString& grupo, const QString& numP, qint64 id,
+bool remove(Connection* db, const QString& grupo, const QString& numP, qint64 id,
             const QString* user, QString* message, DbError* error)
 {
     return changeOne(db, grupo, numP, id, user, QStringLiteral("DELETE FROM FOTOS WHERE id = ?"),
                      {id}, message, error);
 }
 
-bool setCaption(Database* db, const QString& grupo, const QString& numP, qint64 id,
+bool setCaption(Connection* db, const QString& grupo, const QString& numP, qint64 id,
                 const QString& caption, const QString* user, QString* message, DbError* error)
 {
     const QString invalid = validateCaption(caption);
@@ -433,7 +433,7 @@ SafeFile::Placed writeNew(const QString& path, const QByteArray& bytes, QString*
 
 } // namespace
 
-bool extract(Database* db, const QString& grupo, const QString& numP, const QString& folder,
+bool extract(Connection* db, const QString& grupo, const QString& numP, const QString& folder,
              QStringList* written, QString* message)
 {
     QList<PhotoInfo> photos;

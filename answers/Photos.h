@@ -64,23 +64,23 @@ bool prepareImage(const QImage& image, PreparedPhoto* photo, QString* message);
 QString validateCaption(const QString& caption);
 
 // The photographs of one workstation, oldest first, without their images.
-bool list(Database* db, const QString& grupo, const QString& numP, QList<PhotoInfo>* photos,
+bool list(Connection* db, const QString& grupo, const QString& numP, QList<PhotoInfo>* photos,
           DbError* error);
 // How many photographs the workstation has.
-int count(Database* db, const QString& grupo, const QString& numP, DbError* error = nullptr);
+int count(Connection* db, const QString& grupo, const QString& numP, DbError* error = nullptr);
 // The stored JPEG of one photograph.
-bool readImage(Database* db, qint64 id, QByteArray* jpeg, DbError* error);
+bool readImage(Connection* db, qint64 id, QByteArray* jpeg, DbError* error);
 
 // Adds the photographs to the workstation as one transaction: all of them or none. Refused
 // with a message when the workstation is not in the file (or not the user's own when `user`
 // is non-null) or when it would hold more than MaxPerWorkstation.
-bool add(Database* db, const QString& grupo, const QString& numP,
+bool add(Connection* db, const QString& grupo, const QString& numP,
          const QList<PreparedPhoto>& photos, const QString* user, QString* message,
          DbError* error);
 // Removes one photograph of the workstation; false with a message when it is not there.
-bool remove(Database* db, const QString& grupo, const QString& numP, qint64 id,
+bool remove(Connection* db, const QString& grupo, const QString& numP, qint64 id,
             const QString* user, QString* message, DbError* error);
-bool setCaption(Database* db, const QString& grupo, const QString& numP, qint64 id,
+bool setCaption(Connection* db, const QString& grupo, const QString& numP, qint64 id,
                 const QString& caption, const QString* user, QString* message, DbError* error);
 
 // Keep the photographs with their workstation, inside a transaction the caller may hold.
@@ -97,7 +97,7 @@ QString exportName(const PhotoInfo& photo, int k);
 // Writes every photograph of the workstation into the folder, each file written beside and
 // put in place whole; an existing file of the same name is kept and reported. The names
 // written go to `written`.
-bool extract(Database* db, const QString& grupo, const QString& numP, const QString& folder,
+bool extract(Connection* db, const QString& grupo, const QString& numP, const QString& folder,
              QStringList* written, QString* message);
 
 } // namespace Photos

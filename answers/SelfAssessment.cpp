@@ -123,7 +123,7 @@ bool isSchemaObject(const QString& type, const QString& name, const QString& tab
              table == QLatin1String("AUTOEVAL_RESPUESTAS")));
 }
 
-bool ensureTables(Database* db, DbError* error)
+bool ensureTables(Connection* db, DbError* error)
 {
     return exists(db) ||
            (db->exec(formsTableSql(), {}, error) && db->exec(answersTableSql(), {}, error));
@@ -139,7 +139,7 @@ QString newIdentifier()
     return id;
 }
 
-bool fileId(Database* db, QString* id, DbError* error)
+bool fileId(Connection* db, QString* id, DbError* error)
 {
     id->clear();
     if (exists(db)) {
@@ -158,7 +158,7 @@ bool fileId(Database* db, QString* id, DbError* error)
     return true;
 }
 
-bool issue(Database* db, const QString& grupo, const QString& numP, const QDate& issued,
+bool issue(Connection* db, const QString& grupo, const QString& numP, const QDate& issued,
            IssuedForm* form, DbError* error)
 {
     IssuedForm f;
@@ -179,7 +179,7 @@ bool issue(Database* db, const QString& grupo, const QString& numP, const QDate&
     return true;
 }
 
-bool readForms(Database* db, const QString* grupo, QList<IssuedForm>* forms, DbError* error)
+bool readForms(Connection* db, const QString* grupo, QList<IssuedForm>* forms, DbError* error)
 {
     forms->clear();
     if (!exists(db)) {
@@ -195,7 +195,7 @@ bool readForms(Database* db, const QString* grupo, QList<IssuedForm>* forms, DbE
     return db->forEach(sql, params, [forms](const DbRow& r) { *forms << formOf(r); }, error);
 }
 
-bool readForm(Database* db, const QString& id, IssuedForm* form, bool* found, DbError* error)
+bool readForm(Connection* db, const QString& id, IssuedForm* form, bool* found, DbError* error)
 {
     *found = false;
     if (!exists(db)) {
@@ -214,7 +214,7 @@ bool readForm(Database* db, const QString& id, IssuedForm* form, bool* found, Db
     return true;
 }
 
-bool readAnswers(Database* db, const QString& formId, QList<WorkerAnswer>* answers,
+bool readAnswers(Connection* db, const QString& formId, QList<WorkerAnswer>* answers,
                  DbError* error)
 {
     answers->clear();
@@ -229,7 +229,7 @@ bool readAnswers(Database* db, const QString& formId, QList<WorkerAnswer>* answe
         error);
 }
 
-bool latestReturned(Database* db, const QString& grupo, const QString& numP, IssuedForm* form,
+bool latestReturned(Connection* db, const QString& grupo, const QString& numP, IssuedForm* form,
                     QList<WorkerAnswer>* answers, bool* found, DbError* error)
 {
     *found = false;
@@ -257,7 +257,7 @@ QString pairKey(const QString& grupo, const QString& numP)
     return grupo.toCaseFolded() + QChar(0x1f) + numP.toCaseFolded();
 }
 
-QSet<QString> returnedPairs(Database* db)
+QSet<QString> returnedPairs(Connection* db)
 {
     QSet<QString> pairs;
     if (exists(db)) {
@@ -272,7 +272,7 @@ QSet<QString> returnedPairs(Database* db)
     return pairs;
 }
 
-bool hasReturned(Database* db, const QString& grupo, const QString& numP)
+bool hasReturned(Connection* db, const QString& grupo, const QString& numP)
 {
     return exists(db) &&
            db->scalar(QStringLiteral("SELECT count(*) FROM AUTOEVAL_FORMULARIOS WHERE grupo = ? "
@@ -281,7 +281,7 @@ bool hasReturned(Database* db, const QString& grupo, const QString& numP)
                    .toInt() > 0;
 }
 
-bool storeReturned(Database* db, const IssuedForm& form, const QList<WorkerAnswer>& answers,
+bool storeReturned(Connection* db, const IssuedForm& form, const QList<WorkerAnswer>& answers,
                    DbError* error)
 {
     if (!db->exec(QStringLiteral("UPDATE AUTOEVAL_FORMULARIOS SET devuelto = ?, estado = ?, "

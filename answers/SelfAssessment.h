@@ -55,35 +55,35 @@ bool isSchemaObject(const QString& type, const QString& name, const QString& tab
                     const QVariant& sql);
 constexpr int SchemaObjects = 4;
 // Both tables, created together the first time a form is issued.
-bool ensureTables(Database* db, DbError* error);
+bool ensureTables(Connection* db, DbError* error);
 
 // The identifier of the answers file's forms: the one already used, or a new random one.
-bool fileId(Database* db, QString* id, DbError* error);
+bool fileId(Connection* db, QString* id, DbError* error);
 // A new random identifier of 32 hexadecimal digits.
 QString newIdentifier();
 
 // Records a new pending form for the pair (inside the caller's transaction).
-bool issue(Database* db, const QString& grupo, const QString& numP, const QDate& issued,
+bool issue(Connection* db, const QString& grupo, const QString& numP, const QDate& issued,
            IssuedForm* form, DbError* error);
 
 // Every issued form, or those of one group (grupo non-null), by pair and date issued.
-bool readForms(Database* db, const QString* grupo, QList<IssuedForm>* forms, DbError* error);
-bool readForm(Database* db, const QString& id, IssuedForm* form, bool* found, DbError* error);
+bool readForms(Connection* db, const QString* grupo, QList<IssuedForm>* forms, DbError* error);
+bool readForm(Connection* db, const QString& id, IssuedForm* form, bool* found, DbError* error);
 // The answers of one returned form, in item order as stored.
-bool readAnswers(Database* db, const QString& formId, QList<WorkerAnswer>* answers,
+bool readAnswers(Connection* db, const QString& formId, QList<WorkerAnswer>* answers,
                  DbError* error);
 // The last form returned for the pair and its answers; *found false when there is none.
-bool latestReturned(Database* db, const QString& grupo, const QString& numP, IssuedForm* form,
+bool latestReturned(Connection* db, const QString& grupo, const QString& numP, IssuedForm* form,
                     QList<WorkerAnswer>* answers, bool* found, DbError* error);
 // The pairs with a returned form, as pairKey() writes them.
-QSet<QString> returnedPairs(Database* db);
+QSet<QString> returnedPairs(Connection* db);
 // The pair compared without regard to case, as the workstation keys are.
 QString pairKey(const QString& grupo, const QString& numP);
 // Whether the pair has a returned form.
-bool hasReturned(Database* db, const QString& grupo, const QString& numP);
+bool hasReturned(Connection* db, const QString& grupo, const QString& numP);
 
 // Marks the form returned and stores its answers (inside the caller's transaction).
-bool storeReturned(Database* db, const IssuedForm& form, const QList<WorkerAnswer>& answers,
+bool storeReturned(Connection* db, const IssuedForm& form, const QList<WorkerAnswer>& answers,
                    DbError* error);
 
 // Keeps the forms with their workstation: deleted with it, carried to its new pair.
