@@ -45,20 +45,27 @@ const char* const OwnerFunctionSql =
     "END $$";
 
 // The owner of a row of a workstation's own tables (its history, its observations, its
-// measures) is the owner of the workstation when the server has it, so that an evaluator
-// cannot write into another's workstation and a manager's note on it stays visible to its
-// evaluator; otherwise (a history kept after its workstation went) the role that wrote it.
-// The workstation is looked up with the rights of the schema's owner, since the writer may
-// not see it.
-const char* const WorkstationOwnerSql =
-    "CREATE FUNCTION desklab_dueno(g text, n text) RETURNS text LANGUAGE sql STABLE "
+// measures) is the owner of the workstation, so that a manager's note on an evaluator's
+// workstation stays visible to that evaluator; a row of a pair the server does not have (a
+// history kept after its workstation went) is the writer's. The trigger runs with the
+// writer's rights, so the workstation is looked up as the writer sees it; a pair that exists
+// but the writer cannot see is another evaluator's, and writing into it is refused. Whether a
+// pair exists is all the helper function tells (the unique pair says as much already).
+const char* const PairExistsSql =
+    "CREATE FUNCTION desklab_puesto_existe(g text, n text) RETURNS boolean LANGUAGE sql STABLE "
     "SECURITY DEFINER SET search_path = public, pg_temp AS $$ "
-    "SELECT usuario FROM respuestas WHERE grupo = g AND num_p = n $$";
+    "SELECT EXISTS (SELECT 1 FROM respuestas WHERE grupo = g AND num_p = n) $$";
 const char* const ChildOwnerFunctionSql =
     "CREATE FUNCTION desklab_propietario_puesto() RETURNS trigger LANGUAGE plpgsql AS $$ "
+    "DECLARE dueno text; "
     "BEGIN "
-    "IF TG_OP = 'INSERT' THEN "
-    "NEW.usuario := coalesce(desklab_dueno(NEW.grupo, NEW.num_p), current_user::text); "
+    "IF TG_OP = 'UPDATE' AND NEW.grupo = OLD.grupo AND NEW.num_p = OLD.num_p THEN "
+    "NEW.usuario := OLD.usuario; RETURN NEW; END IF; "
+    "SELECT usuario INTO dueno FROM respuestas WHERE grupo = NEW.grupo AND num_p = NEW.num_p; "
+    "IF dueno IS NULL AND desklab_puesto_existe(NEW.grupo, NEW.num_p) THEN "
+    "RAISE EXCEPTION 'el puesto %/% es de otro evaluador', NEW.grupo, NEW.num_p "
+    "USING ERRCODE = 'insufficient_privilege'; END IF; "
+    "IF TG_OP = 'INSERT' THEN NEW.usuario := coalesce(dueno, current_user::text); "
     "ELSE NEW.usuario := OLD.usuario; END IF; "
     "RETURN NEW; "
     "END $$";
@@ -102,7 +109,7 @@ const char* const OwnerColumn = "usuario text NOT NULL DEFAULT current_user";
 // limits and constraint names as in an answers file.
 QStringList workstationTables()
 {
-    const QString reasons = QLatin1String(Reasons);
+    const QString reasons = QString::fromUtf8(Reasons);
     const QString owner = QLatin1String(OwnerColumn);
     return {
         QStringLiteral("CREATE TABLE historial (rowid bigint GENERATED ALWAYS AS IDENTITY "
@@ -167,9 +174,11 @@ QStringList versionTwoStatements()
     const QString evaluator = QLatin1String(EvaluatorRole);
     const QString manager = QLatin1String(ManagerRole);
     QStringList statements = workstationTables();
-    statements << QString::fromLatin1(WorkstationOwnerSql)
-               << QStringLiteral("REVOKE ALL ON FUNCTION desklab_dueno(text, text) FROM PUBLIC")
-               << QStringLiteral("GRANT EXECUTE ON FUNCTION desklab_dueno(text, text) TO %1, %2")
+    statements << QString::fromLatin1(PairExistsSql)
+               << QStringLiteral("REVOKE ALL ON FUNCTION desklab_puesto_existe(text, text) FROM "
+                                 "PUBLIC")
+               << QStringLiteral("GRANT EXECUTE ON FUNCTION desklab_puesto_existe(text, text) TO "
+                                 "%1, %2")
                       .arg(evaluator, manager)
                << QString::fromLatin1(ChildOwnerFunctionSql);
     for (const QString& table : OwnedTables) {
