@@ -3,6 +3,9 @@
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
 #include "answers/CrearX.h"
+#include "answers/History.h"
+#include "answers/Medidas.h"
+#include "answers/Observations.h"
 #include "platform/db/ServerConnection.h"
 #include "platform/db/Transaction.h"
 
@@ -28,11 +31,35 @@ struct Extra
     const char* table;
     const char* what;
 };
-const Extra Extras[] = {{"HISTORIAL", "el historial de evaluaciones"},
-                        {"MEDIDAS", "el plan de acción"},
-                        {"OBSERVACIONES", "las observaciones"},
-                        {"FOTOS", "las fotografías"},
+const Extra Extras[] = {{"FOTOS", "las fotografías"},
                         {"AUTOEVAL_FORMULARIOS", "las autoevaluaciones"}};
+
+// The tables that hang from a workstation and travel with it, with their columns in the
+// order they are copied; a file lacks those it never needed.
+struct Child
+{
+    const char* table;
+    QStringList columns;
+};
+const Child Children[] = {
+    {"HISTORIAL",
+     {"grupo", "num_p", "fecha", "Preguntas", "motivo", "evaluador"}},
+    {"SEGUIMIENTO", {"grupo", "num_p", "motivo", "evaluador", "proxima"}},
+    {"OBSERVACIONES", {"grupo", "num_p", "numero", "texto"}},
+    {"MEDIDAS",
+     {"grupo", "num_p", "numero", "medida", "responsable", "plazo", "estado", "fecha"}},
+};
+
+QString insertSql(const QString& table, const QStringList& columns, int rows)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), columns.size());
+    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList values;
+    values.fill(one, rows);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
 
 QStringList extrasIn(Database& file)
 {
@@ -70,7 +97,13 @@ class Batches
 public:
     static constexpr int Rows = 200;
 
-    explicit Batches(ServerConnection& server) : m_server(server) {}
+    // The workstations: a repeated one is named.
+    explicit Batches(ServerConnection& server) : m_server(server), m_workstations(true) {}
+    // The rows of a table that hangs from the workstations.
+    Batches(ServerConnection& server, const QString& table, const QStringList& columns)
+        : m_server(server), m_table(table), m_columns(columns)
+    {
+    }
 
     bool add(const DbRow& row, DbError* error)
     {
@@ -89,7 +122,7 @@ public:
         if (m_server.exec(batchSql(), flattened(), error)) {
             return done(error);
         }
-        if (error && error->number != DbError::DuplicateKey) {
+        if (!m_workstations || (error && error->number != DbError::DuplicateKey)) {
             return false;
         }
         if (!m_server.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lote"), {}, error)) {
@@ -115,19 +148,14 @@ private:
 
     QString batchSql() const
     {
-        QStringList values;
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            values << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
-        }
-        const QString insert = QLatin1String(InsertSql);
-        return insert.left(insert.indexOf(QLatin1String("VALUES")) + 7) +
-               values.join(QStringLiteral(", "));
+        return m_workstations ? insertSql(QStringLiteral("RESPUESTAS"), Fields, int(m_rows.size()))
+                              : insertSql(m_table, m_columns, int(m_rows.size()));
     }
 
     QVariantList flattened() const
     {
         QVariantList params;
-        params.reserve(m_rows.size() * 7);
+        params.reserve(m_rows.size() * (m_workstations ? Fields.size() : m_columns.size()));
         for (const DbRow& row : m_rows) {
             params += row;
         }
@@ -135,9 +163,48 @@ private:
     }
 
     ServerConnection& m_server;
+    bool m_workstations = false;
+    QString m_table;
+    QStringList m_columns;
     QList<DbRow> m_rows;
     int m_sent = 0;
 };
+
+// Sends the rows of the file's table that belong to the workstations it sent (those the
+// typed password sees), inside the upload's transaction. The server makes them the
+// workstation owner's.
+bool uploadChild(AnswersSession& file, ServerConnection& server, const Child& child,
+                 DbError* error)
+{
+    Database& db = file.FileConnection;
+    const QString table = QLatin1String(child.table);
+    if (!db.hasTable(table)) {
+        return true;
+    }
+    QStringList read;
+    for (const QString& column : child.columns) {
+        read << QStringLiteral("c.") + column;
+    }
+    QVariantList params;
+    QString sql = QStringLiteral("SELECT %1 FROM %2 c JOIN RESPUESTAS r ON r.grupo = c.grupo AND "
+                                 "r.num_p = c.num_p")
+                      .arg(read.join(QStringLiteral(", ")), table);
+    if (const QString* user = file.restrictedUser()) {
+        sql += QStringLiteral(" WHERE r.USUARIO = ? COLLATE BINARY");
+        params << *user;
+    }
+    sql += QStringLiteral(" ORDER BY c.rowid");
+    Batches batches(server, table, child.columns);
+    bool ok = true;
+    DbError refused;
+    const bool done = db.forEach(
+        sql, params, [&](const DbRow& row) { ok = ok && batches.add(row, &refused); }, error);
+    ok = ok && batches.flush(&refused);
+    if (!ok && error) {
+        *error = refused;
+    }
+    return done && ok;
+}
 
 } // namespace
 
@@ -168,7 +235,15 @@ bool upload(const QString& path, const QString& typed, ServerConnection& server,
     if (!ok && error) {
         *error = refused;
     }
-    if (!read || !ok || !work.commit(error)) {
+    if (!read || !ok) {
+        return false;
+    }
+    for (const Child& child : Children) {
+        if (!uploadChild(file, server, child, error)) {
+            return false;
+        }
+    }
+    if (!work.commit(error)) {
         return false;
     }
     result->workstations = batches.sent();
@@ -177,6 +252,39 @@ bool upload(const QString& path, const QString& typed, ServerConnection& server,
 }
 
 namespace {
+
+// Copies what the role sees of the tables that hang from the workstations, and the team's
+// settings, into the new file's own tables (made as the program makes them).
+bool downloadChildren(ServerConnection& server, Database& file, DbError* error)
+{
+    if (!History::ensureTables(&file, error) || !Observations::ensureTable(&file, error) ||
+        !Medidas::ensureTable(&file, error)) {
+        return false;
+    }
+    QList<QPair<QString, QStringList>> tables;
+    for (const Child& child : Children) {
+        tables.append({QLatin1String(child.table), child.columns});
+    }
+    tables.append({QStringLiteral("OPCIONES"), {QStringLiteral("clave"), QStringLiteral("valor")}});
+    for (const auto& [table, columns] : tables) {
+        const QString list = columns.join(QStringLiteral(", "));
+        const QString order = table == QLatin1String("HISTORIAL") ? QStringLiteral(" ORDER BY rowid")
+                                                                 : QString();
+        bool ok = true;
+        DbError written;
+        const QString insert = insertSql(table, columns, 1);
+        const bool read = server.forEach(
+            QStringLiteral("SELECT %1 FROM %2%3").arg(list, table, order), {},
+            [&](const DbRow& row) { ok = ok && file.exec(insert, row, &written); }, error);
+        if (!ok && error) {
+            *error = written;
+        }
+        if (!read || !ok) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool fillFromServer(ServerConnection& server, const QString& temporary, const QString& password,
                     int* workstations, DbError* error)
@@ -204,7 +312,7 @@ bool fillFromServer(ServerConnection& server, const QString& temporary, const QS
     if (!ok && error) {
         *error = written;
     }
-    if (!read || !ok || !work.commit(error)) {
+    if (!read || !ok || !downloadChildren(server, file, error) || !work.commit(error)) {
         return false;
     }
     *workstations = count;
