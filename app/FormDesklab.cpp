@@ -275,7 +275,7 @@ void FormDesklab::setMenuState(MenuState state)
         {MenuState::OpenFailed, {false, true, false, true, false, false, false, false, false}},
         {MenuState::FullAccess, {true, false, true, false, true, false, true, true, false}},
         {MenuState::Restricted, {true, false, true, false, true, false, false, false, false}},
-        {MenuState::Server, {true, false, true, false, true, false, false, false, false}},
+        {MenuState::Server, {true, false, true, false, true, false, true, false, false}},
     };
     const Row r = table.value(state);
     // Under a user key the grid holds only that user's rows, perhaps none: the title says so,
