@@ -137,6 +137,32 @@ QStringList workstationTables()
                        "CHECK %4, %5, PRIMARY KEY (grupo, num_p, numero))")
             .arg(pairColumns(), numeroColumns(), isoDate(QStringLiteral("plazo"), true),
                  isoDate(QStringLiteral("fecha"), true), owner),
+        QStringLiteral("CREATE TABLE fotos (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                       "%1numero text COLLATE desklab_sin_mayusculas CONSTRAINT numero_largo "
+                       "CHECK (numero IS NULL OR length(numero) BETWEEN 1 AND 4), pie text "
+                       "CONSTRAINT pie_largo CHECK (length(pie) <= 120), ancho integer NOT NULL, "
+                       "alto integer NOT NULL, imagen bytea NOT NULL, %2)")
+            .arg(pairColumns(), owner),
+        QStringLiteral("CREATE INDEX fotos_puesto ON fotos (grupo, num_p)"),
+        // The self-assessment forms issued for a workstation, and the answers of those that
+        // came back: these follow their form.
+        QStringLiteral("CREATE TABLE autoeval_formularios (formulario text PRIMARY KEY "
+                       "CONSTRAINT formulario_id CHECK (formulario ~ '^[0-9a-f]{32}$'), archivo "
+                       "text NOT NULL CONSTRAINT archivo_id CHECK (archivo ~ '^[0-9a-f]{32}$'), "
+                       "%1emitido text NOT NULL CONSTRAINT emitido_fecha CHECK %2, devuelto text "
+                       "CONSTRAINT devuelto_fecha CHECK %3, estado text NOT NULL CONSTRAINT "
+                       "estado_valor CHECK (estado IN ('Pendiente', 'Devuelto')), trabajador "
+                       "text CONSTRAINT trabajador_largo CHECK (length(trabajador) <= 60), "
+                       "fecha_respuesta text CONSTRAINT fecha_respuesta_fecha CHECK %4, %5)")
+            .arg(pairColumns(), isoDate(QStringLiteral("emitido"), false),
+                 isoDate(QStringLiteral("devuelto"), true),
+                 isoDate(QStringLiteral("fecha_respuesta"), true), owner),
+        QStringLiteral("CREATE TABLE autoeval_respuestas (formulario text NOT NULL REFERENCES "
+                       "autoeval_formularios (formulario), numero text NOT NULL CONSTRAINT "
+                       "numero_largo CHECK (length(numero) BETWEEN 1 AND 4), respuesta text NOT "
+                       "NULL CONSTRAINT respuesta_valor CHECK (respuesta IN ('S', 'N')), "
+                       "comentario text CONSTRAINT comentario_largo CHECK (length(comentario) <= "
+                       "250), PRIMARY KEY (formulario, numero))"),
         // The team's own settings (the re-evaluation interval): everybody reads them, the
         // managers set them.
         QStringLiteral("CREATE TABLE opciones (clave text NOT NULL PRIMARY KEY CONSTRAINT "
@@ -145,8 +171,9 @@ QStringList workstationTables()
     };
 }
 
-const QStringList OwnedTables = {QStringLiteral("historial"), QStringLiteral("seguimiento"),
-                                 QStringLiteral("observaciones"), QStringLiteral("medidas")};
+const QStringList OwnedTables = {QStringLiteral("historial"),     QStringLiteral("seguimiento"),
+                                 QStringLiteral("observaciones"), QStringLiteral("medidas"),
+                                 QStringLiteral("fotos"),         QStringLiteral("autoeval_formularios")};
 
 // The rules of a table whose rows belong to a workstation's owner: the same as respuestas.
 QStringList ownedTableRules(const QString& table)
@@ -168,7 +195,8 @@ QStringList ownedTableRules(const QString& table)
     };
 }
 
-// What version 2 adds to a team's database: the history, observations, measures and options.
+// What version 2 adds to a team's database: the history, observations, measures,
+// photographs, self-assessments and options.
 QStringList versionTwoStatements()
 {
     const QString evaluator = QLatin1String(EvaluatorRole);
@@ -184,6 +212,20 @@ QStringList versionTwoStatements()
     for (const QString& table : OwnedTables) {
         statements << ownedTableRules(table);
     }
+    // A form's answers are seen and written by whoever sees its form.
+    statements << QStringLiteral("ALTER TABLE autoeval_respuestas ENABLE ROW LEVEL SECURITY")
+               << QStringLiteral("CREATE POLICY propios ON autoeval_respuestas TO %1 USING "
+                                 "(EXISTS (SELECT 1 FROM autoeval_formularios f WHERE "
+                                 "f.formulario = autoeval_respuestas.formulario)) WITH CHECK "
+                                 "(EXISTS (SELECT 1 FROM autoeval_formularios f WHERE "
+                                 "f.formulario = autoeval_respuestas.formulario))")
+                      .arg(evaluator)
+               << QStringLiteral("CREATE POLICY todos ON autoeval_respuestas TO %1 USING (true) "
+                                 "WITH CHECK (true)")
+                      .arg(manager)
+               << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON autoeval_respuestas TO "
+                                 "%1, %2")
+                      .arg(evaluator, manager);
     statements << QStringLiteral("ALTER TABLE opciones ENABLE ROW LEVEL SECURITY")
                << QStringLiteral("CREATE POLICY leer ON opciones FOR SELECT TO %1, %2 USING (true)")
                       .arg(evaluator, manager)
@@ -193,6 +235,11 @@ QStringList versionTwoStatements()
                << QStringLiteral("GRANT SELECT ON opciones TO %1").arg(evaluator)
                << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON opciones TO %1")
                       .arg(manager)
+               // The team's one identity, which the self-assessment forms it issues carry
+               // (as a file's forms carry the file's).
+               << QStringLiteral("INSERT INTO opciones (clave, valor) VALUES "
+                                 "('autoevaluacion_archivo', md5(random()::text || "
+                                 "clock_timestamp()::text))")
                << QStringLiteral("UPDATE desklab_esquema SET version = 2");
     return statements;
 }

@@ -355,6 +355,10 @@ private slots:
         QTest::newRow("seguimiento") << "seguimiento" << "motivo" << "'Periódica'";
         QTest::newRow("observaciones") << "observaciones" << "numero, texto" << "'7', 'Reflejos'";
         QTest::newRow("medidas") << "medidas" << "numero, estado" << "'7', 'Pendiente'";
+        QTest::newRow("fotos") << "fotos" << "ancho, alto, imagen" << "1, 1, '\\x00'::bytea";
+        QTest::newRow("autoeval_formularios")
+            << "autoeval_formularios" << "formulario, archivo, emitido, estado"
+            << "md5(random()::text), md5('x'), '2026-01-01', 'Pendiente'";
     }
 
     void workstationTablesFollowTheOwner()
@@ -362,7 +366,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, columns);
         QFETCH(QString, values);
-        QVERIFY(m_server.admin(StoreDb, {QStringLiteral("TRUNCATE %1").arg(table)}));
+        QVERIFY(m_server.admin(StoreDb, {QStringLiteral("TRUNCATE %1 CASCADE").arg(table)}));
         AnswersSession ana, luis;
         QVERIFY(openServer(ana, Ana));
         QVERIFY(openServer(luis, Luis));
@@ -402,7 +406,7 @@ private slots:
                           {}, &error));
         QCOMPARE(error.number, DbError::Denied);
         QCOMPARE(jefa.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 3);
-        QVERIFY(m_server.admin(StoreDb, {QStringLiteral("TRUNCATE %1").arg(table)}));
+        QVERIFY(m_server.admin(StoreDb, {QStringLiteral("TRUNCATE %1 CASCADE").arg(table)}));
     }
 
     // The team's settings: everybody reads them, only a manager changes them.
@@ -418,10 +422,45 @@ private slots:
         QVERIFY2(jefa.exec("INSERT INTO opciones (clave, valor) VALUES ('intervalo_meses', '12')",
                            {}, &error),
                  qPrintable(error.description));
-        QCOMPARE(luis.scalar("SELECT valor FROM opciones").toString(), QStringLiteral("12"));
+        QCOMPARE(luis.scalar("SELECT valor FROM opciones WHERE clave = 'intervalo_meses'").toString(),
+                 QStringLiteral("12"));
+        // The team's identity for self-assessment forms was made with the tables.
+        QVERIFY(luis.scalar("SELECT valor FROM opciones WHERE clave = 'autoevaluacion_archivo'")
+                    .toString()
+                    .contains(QRegularExpression("^[0-9a-f]{32}$")));
         QVERIFY(!luis.exec("UPDATE opciones SET valor = '1'", {}, &error));
         QCOMPARE(error.number, DbError::Denied);
-        QVERIFY(m_server.admin(StoreDb, {QStringLiteral("TRUNCATE opciones")}));
+        QVERIFY(m_server.admin(
+            StoreDb, {QStringLiteral("DELETE FROM opciones WHERE clave = 'intervalo_meses'")}));
+    }
+
+    // The answers of a self-assessment form are seen and written by whoever sees the form.
+    void formAnswersFollowTheirForm()
+    {
+        QVERIFY(m_server.admin(StoreDb, {QStringLiteral("TRUNCATE autoeval_formularios CASCADE")}));
+        AnswersSession ana;
+        QVERIFY(openServer(ana, Ana));
+        QCOMPARE(add("1", "1")(ana), QStringLiteral("ok"));
+        const QString form = QStringLiteral("0123456789abcdef0123456789abcdef");
+        Connection& db = ana.store();
+        DbError error;
+        QVERIFY2(db.exec("INSERT INTO autoeval_formularios (formulario, archivo, grupo, num_p, "
+                         "emitido, estado) VALUES (?, ?, '1', '1', '2026-02-01', 'Pendiente')",
+                         {form, form}, &error),
+                 qPrintable(error.description));
+        QVERIFY(db.exec("INSERT INTO autoeval_respuestas (formulario, numero, respuesta) VALUES "
+                        "(?, '1', 'S')",
+                        {form}, &error));
+        ServerConnection luis;
+        QVERIFY(luis.open(address(Luis), Password, &error));
+        QCOMPARE(luis.scalar("SELECT count(*) FROM autoeval_respuestas").toInt(), 0);
+        QVERIFY(!luis.exec("INSERT INTO autoeval_respuestas (formulario, numero, respuesta) VALUES "
+                           "(?, '2', 'N')",
+                           {form}, &error));
+        QCOMPARE(error.number, DbError::Denied);
+        QVERIFY(luis.exec("DELETE FROM autoeval_respuestas"));
+        QCOMPARE(luis.changes(), 0);
+        QCOMPARE(db.scalar("SELECT count(*) FROM autoeval_respuestas").toInt(), 1);
     }
 
     // A database made by the first version keeps its workstations when init brings it up to
@@ -436,7 +475,8 @@ private slots:
                            m_server.adminPassword(), &error));
         QVERIFY(ServerSchema::initialise(admin, &error));
         // What the first version had: respuestas and its rules, and nothing after.
-        for (const char* sql : {"DROP TABLE historial, seguimiento, observaciones, medidas, opciones",
+        for (const char* sql : {"DROP TABLE historial, seguimiento, observaciones, medidas, opciones, "
+                                "fotos, autoeval_respuestas, autoeval_formularios",
                                 "DROP FUNCTION desklab_propietario_puesto()",
                                 "DROP FUNCTION desklab_puesto_existe(text, text)",
                                 "UPDATE desklab_esquema SET version = 1",
