@@ -304,7 +304,7 @@ void FormDesklab::setMenuState(MenuState state)
     // (history, photographs, observations, self-assessments, the reports made from them)
     // is not offered on it.
     const bool server = state == MenuState::Server;
-    for (const char* key : {"NuevaEval", "ProximaEval", "Fotografias", "Cuestionario",
+    for (const char* key : {"NuevaEval", "ProximaEval", "Cuestionario",
                             "Resultados", "Autoevaluacion"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos && !server);
     }

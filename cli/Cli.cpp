@@ -121,8 +121,10 @@ bool worksOnServer(const Command& command)
     static const QStringList names{QStringLiteral("list"), QStringLiteral("evaluate"),
                                    QStringLiteral("add"), QStringLiteral("modify"),
                                    QStringLiteral("delete"), QStringLiteral("set-answers"),
-                                   QStringLiteral("export")};
-    return command.words.size() == 1 && names.contains(command.words.first());
+                                   QStringLiteral("export"),      QStringLiteral("photo add"),
+                                   QStringLiteral("photo list"),  QStringLiteral("photo extract"),
+                                   QStringLiteral("photo delete")};
+    return names.contains(command.words.join(QLatin1Char(' ')));
 }
 
 } // namespace

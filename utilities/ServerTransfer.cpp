@@ -6,6 +6,7 @@
 #include "answers/History.h"
 #include "answers/Medidas.h"
 #include "answers/Observations.h"
+#include "answers/Photos.h"
 #include "platform/db/ServerConnection.h"
 #include "platform/db/Transaction.h"
 
@@ -31,8 +32,7 @@ struct Extra
     const char* table;
     const char* what;
 };
-const Extra Extras[] = {{"FOTOS", "las fotografías"},
-                        {"AUTOEVAL_FORMULARIOS", "las autoevaluaciones"}};
+const Extra Extras[] = {{"AUTOEVAL_FORMULARIOS", "las autoevaluaciones"}};
 
 // The tables that hang from a workstation and travel with it, with their columns in the
 // order they are copied; a file lacks those it never needed.
@@ -40,14 +40,20 @@ struct Child
 {
     const char* table;
     QStringList columns;
+    // The order rows are read in: the file's, and the server's where the table has one.
+    const char* fileOrder = "rowid";
+    const char* serverOrder = nullptr;
+    // Rows a statement: photographs go a few at a time, so that no statement grows large.
+    int rows = 200;
 };
 const Child Children[] = {
-    {"HISTORIAL",
-     {"grupo", "num_p", "fecha", "Preguntas", "motivo", "evaluador"}},
+    {"HISTORIAL", {"grupo", "num_p", "fecha", "Preguntas", "motivo", "evaluador"}, "rowid",
+     "rowid"},
     {"SEGUIMIENTO", {"grupo", "num_p", "motivo", "evaluador", "proxima"}},
     {"OBSERVACIONES", {"grupo", "num_p", "numero", "texto"}},
     {"MEDIDAS",
      {"grupo", "num_p", "numero", "medida", "responsable", "plazo", "estado", "fecha"}},
+    {"FOTOS", {"grupo", "num_p", "numero", "pie", "ancho", "alto", "imagen"}, "id", "id", 4},
 };
 
 QString insertSql(const QString& table, const QStringList& columns, int rows)
@@ -95,20 +101,24 @@ bool uploadRow(ServerConnection& server, const DbRow& row, DbError* error)
 class Batches
 {
 public:
-    static constexpr int Rows = 200;
+    static constexpr int WorkstationRows = 200;
 
     // The workstations: a repeated one is named.
-    explicit Batches(ServerConnection& server) : m_server(server), m_workstations(true) {}
+    explicit Batches(ServerConnection& server)
+        : m_server(server), m_workstations(true), m_batch(WorkstationRows)
+    {
+    }
     // The rows of a table that hangs from the workstations.
-    Batches(ServerConnection& server, const QString& table, const QStringList& columns)
-        : m_server(server), m_table(table), m_columns(columns)
+    Batches(ServerConnection& server, const QString& table, const QStringList& columns,
+            int rows)
+        : m_server(server), m_table(table), m_columns(columns), m_batch(rows)
     {
     }
 
     bool add(const DbRow& row, DbError* error)
     {
         m_rows << row;
-        return m_rows.size() < Rows || flush(error);
+        return m_rows.size() < m_batch || flush(error);
     }
 
     bool flush(DbError* error)
@@ -166,6 +176,7 @@ private:
     bool m_workstations = false;
     QString m_table;
     QStringList m_columns;
+    int m_batch = 1;
     QList<DbRow> m_rows;
     int m_sent = 0;
 };
@@ -193,8 +204,8 @@ bool uploadChild(AnswersSession& file, ServerConnection& server, const Child& ch
         sql += QStringLiteral(" WHERE r.USUARIO = ? COLLATE BINARY");
         params << *user;
     }
-    sql += QStringLiteral(" ORDER BY c.rowid");
-    Batches batches(server, table, child.columns);
+    sql += QStringLiteral(" ORDER BY c.") + QLatin1String(child.fileOrder);
+    Batches batches(server, table, child.columns, child.rows);
     bool ok = true;
     DbError refused;
     const bool done = db.forEach(
@@ -258,18 +269,29 @@ namespace {
 bool downloadChildren(ServerConnection& server, Database& file, DbError* error)
 {
     if (!History::ensureTables(&file, error) || !Observations::ensureTable(&file, error) ||
-        !Medidas::ensureTable(&file, error)) {
+        !Medidas::ensureTable(&file, error) ||
+        (!Photos::exists(&file) && (!file.exec(Photos::createTableSql(), {}, error) ||
+                                    !file.exec(Photos::createIndexSql(), {}, error)))) {
         return false;
     }
-    QList<QPair<QString, QStringList>> tables;
+    struct Table
+    {
+        QString name;
+        QStringList columns;
+        QString order;
+    };
+    QList<Table> tables;
     for (const Child& child : Children) {
-        tables.append({QLatin1String(child.table), child.columns});
+        tables.append({QLatin1String(child.table), child.columns,
+                       child.serverOrder
+                           ? QStringLiteral(" ORDER BY ") + QLatin1String(child.serverOrder)
+                           : QString()});
     }
-    tables.append({QStringLiteral("OPCIONES"), {QStringLiteral("clave"), QStringLiteral("valor")}});
-    for (const auto& [table, columns] : tables) {
+    // The team's settings the file keeps: its re-evaluation interval.
+    tables.append({QStringLiteral("OPCIONES"), {QStringLiteral("clave"), QStringLiteral("valor")},
+                   QStringLiteral(" WHERE clave = 'intervalo_meses'")});
+    for (const auto& [table, columns, order] : tables) {
         const QString list = columns.join(QStringLiteral(", "));
-        const QString order = table == QLatin1String("HISTORIAL") ? QStringLiteral(" ORDER BY rowid")
-                                                                 : QString();
         bool ok = true;
         DbError written;
         const QString insert = insertSql(table, columns, 1);
