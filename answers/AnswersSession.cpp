@@ -55,6 +55,11 @@ ServerConnection* AnswersSession::server() const
     return m_server.get();
 }
 
+QString AnswersSession::title() const
+{
+    return m_server ? m_server->databaseName() : QFileInfo(CurrentFile).completeBaseName();
+}
+
 bool AnswersSession::openServer(const QString& address, const QString& password,
                                 DbError* error, bool readView)
 {

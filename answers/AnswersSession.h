@@ -28,6 +28,10 @@ public:
     AnswersSession& operator=(const AnswersSession&) = delete;
 
     QString CurrentFile;
+    // The name the data goes by in what the program writes for people (the company of a
+    // self-assessment form): the answers file's name without its extension, or the server's
+    // database.
+    QString title() const;
     QString DatabasePassword;
     QString UserKey;
     QString CaptionUpdates = QStringLiteral("s");

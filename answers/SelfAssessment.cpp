@@ -142,6 +142,14 @@ QString newIdentifier()
 bool fileId(Connection* db, QString* id, DbError* error)
 {
     id->clear();
+    if (db->isServer()) {
+        // A team's forms carry the identity its database was made with.
+        const QVariant team = db->scalar(
+            QStringLiteral("SELECT valor FROM opciones WHERE clave = 'autoevaluacion_archivo'"), {},
+            error);
+        *id = team.toString();
+        return !id->isEmpty();
+    }
     if (exists(db)) {
         QList<DbRow> rows;
         if (!db->query(QStringLiteral("SELECT archivo FROM AUTOEVAL_FORMULARIOS LIMIT 1"), {},

@@ -146,7 +146,8 @@ QStringList workstationTables()
         QStringLiteral("CREATE INDEX fotos_puesto ON fotos (grupo, num_p)"),
         // The self-assessment forms issued for a workstation, and the answers of those that
         // came back: these follow their form.
-        QStringLiteral("CREATE TABLE autoeval_formularios (formulario text PRIMARY KEY "
+        QStringLiteral("CREATE TABLE autoeval_formularios (rowid bigint GENERATED ALWAYS AS "
+                       "IDENTITY, formulario text PRIMARY KEY "
                        "CONSTRAINT formulario_id CHECK (formulario ~ '^[0-9a-f]{32}$'), archivo "
                        "text NOT NULL CONSTRAINT archivo_id CHECK (archivo ~ '^[0-9a-f]{32}$'), "
                        "%1emitido text NOT NULL CONSTRAINT emitido_fecha CHECK %2, devuelto text "

@@ -57,9 +57,9 @@ int forms(Context& c)
     if (pairs.isEmpty()) {
         return c.refuse(QStringLiteral("No hay ningún puesto que cumpla la condición"));
     }
-    const QString company = QFileInfo(s.CurrentFile).completeBaseName();
+    const QString company = s.title();
     const auto results = SelfAssessmentWork::issueForms(
-        &s.FileConnection, company, pairs, folder, catalogue,
+        &s.store(), company, pairs, folder, catalogue,
         JoinPath(dataFolder(), QStringLiteral("desklab.hlp")), c.hasOption("--replace"));
     int refused = 0;
     for (const auto& r : results) {
@@ -94,7 +94,7 @@ int importReturned(Context& c)
     }
     int refused = 0;
     for (const QString& path : c.positional().mid(1)) {
-        const auto r = SelfAssessmentWork::importReturned(&s.FileConnection, path, catalogue,
+        const auto r = SelfAssessmentWork::importReturned(&s.store(), path, catalogue,
                                                           Clock::today(), s.restrictedUser());
         if (r.reason.isEmpty()) {
             c.out << field(path) << "\tgrupo " << field(r.form.grupo) << " puesto "
@@ -117,7 +117,7 @@ int status(Context& c)
     const QString grupo = c.option("--grupo");
     QList<IssuedForm> issued;
     DbError error;
-    if (!SelfAssessment::readForms(&s.FileConnection, c.hasOption("--grupo") ? &grupo : nullptr,
+    if (!SelfAssessment::readForms(&s.store(), c.hasOption("--grupo") ? &grupo : nullptr,
                                    &issued, &error)) {
         return c.refuse(error.description);
     }
@@ -126,7 +126,7 @@ int status(Context& c)
             continue;
         }
         QList<WorkerAnswer> answers;
-        SelfAssessment::readAnswers(&s.FileConnection, f.id, &answers, nullptr);
+        SelfAssessment::readAnswers(&s.store(), f.id, &answers, nullptr);
         int failures = 0;
         SelfAssessmentWork::failuresFirst(answers, catalogue, &failures);
         c.out << QStringList{field(f.grupo), field(f.numP), f.state,

@@ -97,7 +97,7 @@ int upload(Context& c)
     c.out << QStringLiteral("Subidos %1 puestos a %2.").arg(result.workstations).arg(server.describe())
           << Qt::endl;
     if (!result.leftInFile.isEmpty()) {
-        c.err << QStringLiteral("Aviso: el servidor aún no guarda %1; siguen solo en el archivo.")
+        c.err << QStringLiteral("Aviso: quedan solo en el archivo %1.")
                      .arg(result.leftInFile.join(QStringLiteral(", ")))
               << Qt::endl;
     }

@@ -180,7 +180,7 @@ FormAutoevaluaciones::FormAutoevaluaciones(MainWindowAccess* main,
 // the worker's answers, the failures first; then the forms still pending.
 void FormAutoevaluaciones::load()
 {
-    Database* db = &m_main->session().FileConnection;
+    Connection* db = &m_main->session().store();
     QList<IssuedForm> forms;
     SelfAssessment::readForms(db, nullptr, &forms, nullptr);
     QList<std::pair<int, QTreeWidgetItem*>> rows;
@@ -250,7 +250,7 @@ void prepareSelfAssessmentForms(MainWindowAccess* main)
     {
         WaitCursor wait;
         results = SelfAssessmentWork::issueForms(
-            &s.FileConnection, QFileInfo(s.CurrentFile).completeBaseName(), pairs, folder,
+            &s.store(), s.title(), pairs, folder,
             catalogue, JoinPath(dataFolder(), QStringLiteral("desklab.hlp")), false);
     }
     ModMsg::ShowInfo(issuedSummary(results, folder));
@@ -274,7 +274,7 @@ void importSelfAssessments(MainWindowAccess* main)
     {
         WaitCursor wait;
         for (const QString& file : files) {
-            results << SelfAssessmentWork::importReturned(&s.FileConnection, file, catalogue,
+            results << SelfAssessmentWork::importReturned(&s.store(), file, catalogue,
                                                           Clock::today(), s.restrictedUser());
         }
     }

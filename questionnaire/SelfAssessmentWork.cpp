@@ -42,7 +42,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, bool replace, QStr
     return placed == SafeFile::Placed::Done;
 }
 
-FormResult issueOne(Database* db, const QString& company, const Pair& pair,
+FormResult issueOne(Connection* db, const QString& company, const Pair& pair,
                     const QString& folder, const QVector<CatalogueItem>& catalogue,
                     const QHash<int, QString>& help, bool replace)
 {
@@ -81,7 +81,7 @@ ImportResult refuse(ImportResult r, const QString& reason)
 // Matches the returned file to the form it came from; empty when it may be stored.
 // Whether a restricted user's view holds the form's workstation: USUARIO is compared exactly,
 // as the view itself compares it.
-bool ownWorkstation(Database* db, const IssuedForm& form, const QString& user)
+bool ownWorkstation(Connection* db, const IssuedForm& form, const QString& user)
 {
     return db->scalar(QStringLiteral("SELECT count(*) FROM RESPUESTAS WHERE grupo = ? AND "
                                      "num_p = ? AND USUARIO = ? COLLATE BINARY"),
@@ -89,14 +89,16 @@ bool ownWorkstation(Database* db, const IssuedForm& form, const QString& user)
                .toInt() > 0;
 }
 
-QString matchForm(Database* db, const ReturnedFile& file, const QString* user,
+QString matchForm(Connection* db, const ReturnedFile& file, const QString* user,
                   IssuedForm* form, DbError* error)
 {
     QString ownFile;
     if (!SelfAssessment::exists(db) || !SelfAssessment::fileId(db, &ownFile, error)) {
         return QStringLiteral("este archivo de respuestas no ha emitido ningún formulario");
     }
-    if (ownFile != file.fileId) {
+    // A server also keeps the forms issued from files that were uploaded to it, each with
+    // the identity of the file that issued it.
+    if (ownFile != file.fileId && !db->isServer()) {
         return QStringLiteral("el formulario es de otro archivo de respuestas");
     }
     bool found = false;
@@ -105,6 +107,9 @@ QString matchForm(Database* db, const ReturnedFile& file, const QString* user,
     }
     if (!found) {
         return QStringLiteral("formulario desconocido en este archivo de respuestas");
+    }
+    if (form->fileId != file.fileId) {
+        return QStringLiteral("el formulario es de otro archivo de respuestas");
     }
     if (form->state != SelfAssessment::Pending) {
         return QStringLiteral("el formulario ya se ha importado");
@@ -124,7 +129,7 @@ QString matchForm(Database* db, const ReturnedFile& file, const QString* user,
 
 } // namespace
 
-QList<FormResult> issueForms(Database* db, const QString& company, const QList<Pair>& pairs,
+QList<FormResult> issueForms(Connection* db, const QString& company, const QList<Pair>& pairs,
                              const QString& folder, const QVector<CatalogueItem>& catalogue,
                              const QString& helpPath, bool replace)
 {
@@ -136,7 +141,7 @@ QList<FormResult> issueForms(Database* db, const QString& company, const QList<P
     return results;
 }
 
-ImportResult importReturned(Database* db, const QString& path,
+ImportResult importReturned(Connection* db, const QString& path,
                             const QVector<CatalogueItem>& catalogue, const QDate& today,
                             const QString* user)
 {

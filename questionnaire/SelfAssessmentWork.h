@@ -27,7 +27,7 @@ struct FormResult
 // Writes one form per pair into `folder`: each form is recorded pending in the answers file
 // and its page written beside its final name and switched in whole; both or neither. An
 // existing file of the same name is kept (and no form recorded) unless `replace`.
-QList<FormResult> issueForms(Database* db, const QString& company, const QList<Pair>& pairs,
+QList<FormResult> issueForms(Connection* db, const QString& company, const QList<Pair>& pairs,
                              const QString& folder, const QVector<CatalogueItem>& catalogue,
                              const QString& helpPath, bool replace);
 
@@ -43,7 +43,7 @@ struct ImportResult
 // returned form, one from another answers file, an unknown or already imported form or one
 // whose pair no longer matches is refused with its reason and nothing of it is stored. With
 // `user` (a restricted session), a form whose workstation is not that user's is refused too.
-ImportResult importReturned(Database* db, const QString& path,
+ImportResult importReturned(Connection* db, const QString& path,
                             const QVector<CatalogueItem>& catalogue, const QDate& today,
                             const QString* user = nullptr);
 

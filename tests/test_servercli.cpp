@@ -9,6 +9,7 @@
 #include "answers/Medidas.h"
 #include "answers/Observations.h"
 #include "answers/Photos.h"
+#include "answers/SelfAssessment.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 
@@ -235,6 +236,7 @@ private slots:
     // owner's on the server, and come down again into a new file as they were.
     void childrenTravelWithWorkstations()
     {
+        const QString Form = QStringLiteral("00112233445566778899aabbccddeeff");
         const QString source = m_dir.filePath(QStringLiteral("Historia.pue"));
         QCOMPARE(runCli({"create", source}, "clave\n").code, 0);
         const QStringList rows{
@@ -252,6 +254,13 @@ private slots:
             "INSERT INTO FOTOS (grupo, num_p, numero, pie, ancho, alto, imagen) VALUES "
             "('H', '1', '7', 'Ventana', 2, 1, X'FFD8FF00FFD9'), ('H', '2', NULL, NULL, 1, 1, "
             "X'FFD8FF01FFD9')",
+            "INSERT INTO AUTOEVAL_FORMULARIOS VALUES ('" + Form + "', '" + Form + "', 'H', '1', "
+            "'2026-02-01', '2026-02-10', 'Devuelto', 'Eva', '2026-02-09')",
+            "INSERT INTO AUTOEVAL_RESPUESTAS VALUES ('" + Form + "', '3', 'N', 'Me duele'), ('" +
+                Form + "', '4', 'S', NULL)",
+            // A past evaluation of a workstation the file no longer has stays in the file.
+            "INSERT INTO HISTORIAL (grupo, num_p, fecha, Preguntas, motivo, evaluador) VALUES "
+            "('Z', '1', '2023-01-01', 'S', 'Inicial', NULL)",
         };
         const QStringList tables{
             "SELECT grupo, num_p, fecha, Preguntas, motivo, evaluador FROM HISTORIAL "
@@ -262,6 +271,8 @@ private slots:
             "WHERE grupo = 'H'",
             "SELECT grupo, num_p, numero, pie, ancho, alto, hex(imagen) FROM FOTOS WHERE grupo = 'H' "
             "ORDER BY id",
+            "SELECT * FROM AUTOEVAL_FORMULARIOS",
+            "SELECT * FROM AUTOEVAL_RESPUESTAS ORDER BY numero",
         };
         const auto contents = [&](const QString& path, const QString& password) {
             desklab::AnswersSession s;
@@ -286,6 +297,7 @@ private slots:
             QVERIFY(desklab::Medidas::ensureTable(&s.FileConnection, nullptr));
             QVERIFY(s.FileConnection.exec(desklab::Photos::createTableSql()));
             QVERIFY(s.FileConnection.exec(desklab::Photos::createIndexSql()));
+            QVERIFY(desklab::SelfAssessment::ensureTables(&s.FileConnection, nullptr));
             for (const QString& sql : rows) {
                 desklab::DbError error;
                 QVERIFY2(s.FileConnection.exec(sql, {}, &error), qPrintable(error.description));
@@ -296,11 +308,13 @@ private slots:
         CliResult r =
             runCli({"server", "upload", source, address(Ana)}, lines({"clave", AnaPassword}));
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY2(!r.err.contains("Aviso"), qPrintable(r.err));
+        QVERIFY2(r.err.contains("quedan solo en el archivo 1 evaluaciones pasadas"),
+                 qPrintable(r.err));
         desklab::ServerConnection admin;
         QVERIFY(admin.open(adminAddress(), m_server.adminPassword(), nullptr));
         for (const char* table :
-             {"historial", "seguimiento", "observaciones", "medidas", "fotos"}) {
+             {"historial", "seguimiento", "observaciones", "medidas", "fotos",
+              "autoeval_formularios"}) {
             QCOMPARE(admin.scalar(QStringLiteral("SELECT string_agg(DISTINCT usuario, ',') FROM "
                                                  "%1 WHERE grupo = 'H'")
                                       .arg(QLatin1String(table)))

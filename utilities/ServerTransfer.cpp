@@ -7,6 +7,7 @@
 #include "answers/Medidas.h"
 #include "answers/Observations.h"
 #include "answers/Photos.h"
+#include "answers/SelfAssessment.h"
 #include "platform/db/ServerConnection.h"
 #include "platform/db/Transaction.h"
 
@@ -26,14 +27,6 @@ const char* const InsertSql =
     "INSERT INTO RESPUESTAS (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, Buscar) "
     "VALUES (?, ?, ?, ?, ?, ?, ?)";
 
-// What else a file may hold, which the server does not keep yet.
-struct Extra
-{
-    const char* table;
-    const char* what;
-};
-const Extra Extras[] = {{"AUTOEVAL_FORMULARIOS", "las autoevaluaciones"}};
-
 // The tables that hang from a workstation and travel with it, with their columns in the
 // order they are copied; a file lacks those it never needed.
 struct Child
@@ -45,6 +38,8 @@ struct Child
     const char* serverOrder = nullptr;
     // Rows a statement: photographs go a few at a time, so that no statement grows large.
     int rows = 200;
+    // How a row reaches its workstation in the file ("c" the row, "r" the workstation).
+    const char* join = "JOIN RESPUESTAS r ON r.grupo = c.grupo AND r.num_p = c.num_p";
 };
 const Child Children[] = {
     {"HISTORIAL", {"grupo", "num_p", "fecha", "Preguntas", "motivo", "evaluador"}, "rowid",
@@ -54,6 +49,18 @@ const Child Children[] = {
     {"MEDIDAS",
      {"grupo", "num_p", "numero", "medida", "responsable", "plazo", "estado", "fecha"}},
     {"FOTOS", {"grupo", "num_p", "numero", "pie", "ancho", "alto", "imagen"}, "id", "id", 4},
+    {"AUTOEVAL_FORMULARIOS",
+     {"formulario", "archivo", "grupo", "num_p", "emitido", "devuelto", "estado", "trabajador",
+      "fecha_respuesta"},
+     "rowid",
+     "rowid"},
+    {"AUTOEVAL_RESPUESTAS",
+     {"formulario", "numero", "respuesta", "comentario"},
+     "rowid",
+     nullptr,
+     200,
+     "JOIN AUTOEVAL_FORMULARIOS f ON f.formulario = c.formulario JOIN RESPUESTAS r ON "
+     "r.grupo = f.grupo AND r.num_p = f.num_p"},
 };
 
 QString insertSql(const QString& table, const QStringList& columns, int rows)
@@ -67,17 +74,23 @@ QString insertSql(const QString& table, const QStringList& columns, int rows)
         .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
-QStringList extrasIn(Database& file)
+// What the upload leaves in the file: the past evaluations of workstations the file no
+// longer has (kept when they were deleted), which belong to no workstation on the server.
+QStringList leftIn(AnswersSession& file)
 {
-    QStringList found;
-    for (const Extra& e : Extras) {
-        const QString table = QLatin1String(e.table);
-        if (file.hasTable(table) &&
-            file.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(table)).toBool()) {
-            found << QLatin1String(e.what);
-        }
+    Database& db = file.FileConnection;
+    if (file.restrictedUser() || !db.hasTable(QStringLiteral("HISTORIAL"))) {
+        return {};
     }
-    return found;
+    const int orphans =
+        db.scalar(QStringLiteral("SELECT count(*) FROM HISTORIAL h WHERE NOT EXISTS (SELECT 1 "
+                                 "FROM RESPUESTAS r WHERE r.grupo = h.grupo AND r.num_p = "
+                                 "h.num_p)"))
+            .toInt();
+    return orphans > 0 ? QStringList{QStringLiteral("%1 evaluaciones pasadas de puestos ya "
+                                                    "borrados del archivo")
+                                         .arg(orphans)}
+                       : QStringList{};
 }
 
 // Inserts one workstation read from the file; a repeated one is named.
@@ -197,9 +210,8 @@ bool uploadChild(AnswersSession& file, ServerConnection& server, const Child& ch
         read << QStringLiteral("c.") + column;
     }
     QVariantList params;
-    QString sql = QStringLiteral("SELECT %1 FROM %2 c JOIN RESPUESTAS r ON r.grupo = c.grupo AND "
-                                 "r.num_p = c.num_p")
-                      .arg(read.join(QStringLiteral(", ")), table);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 c %3")
+                      .arg(read.join(QStringLiteral(", ")), table, QLatin1String(child.join));
     if (const QString* user = file.restrictedUser()) {
         sql += QStringLiteral(" WHERE r.USUARIO = ? COLLATE BINARY");
         params << *user;
@@ -258,7 +270,7 @@ bool upload(const QString& path, const QString& typed, ServerConnection& server,
         return false;
     }
     result->workstations = batches.sent();
-    result->leftInFile = extrasIn(file.FileConnection);
+    result->leftInFile = leftIn(file);
     return true;
 }
 
@@ -269,7 +281,7 @@ namespace {
 bool downloadChildren(ServerConnection& server, Database& file, DbError* error)
 {
     if (!History::ensureTables(&file, error) || !Observations::ensureTable(&file, error) ||
-        !Medidas::ensureTable(&file, error) ||
+        !Medidas::ensureTable(&file, error) || !SelfAssessment::ensureTables(&file, error) ||
         (!Photos::exists(&file) && (!file.exec(Photos::createTableSql(), {}, error) ||
                                     !file.exec(Photos::createIndexSql(), {}, error)))) {
         return false;

@@ -16,8 +16,8 @@ namespace desklab::ServerTransfer {
 struct UploadResult
 {
     int workstations = 0;
-    // What the file holds that the server does not keep yet ("el historial" …): it stays
-    // in the file.
+    // What stays only in the file (the past evaluations of workstations it deleted), said
+    // for the user.
     QStringList leftInFile;
 };
 
