@@ -120,7 +120,10 @@ bool worksOnServer(const Command& command)
 {
     static const QStringList names{QStringLiteral("list"), QStringLiteral("evaluate"),
                                    QStringLiteral("add"), QStringLiteral("modify"),
-                                   QStringLiteral("delete"), QStringLiteral("set-answers")};
+                                   QStringLiteral("delete"), QStringLiteral("set-answers"),
+                                   QStringLiteral("questionnaire"), QStringLiteral("observe"),
+                                   QStringLiteral("observations"), QStringLiteral("plan"),
+                                   QStringLiteral("plan-set")};
     return command.words.size() == 1 && names.contains(command.words.first());
 }
 
