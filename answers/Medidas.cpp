@@ -77,10 +77,14 @@ Measure fromRow(const DbRow& r)
     return m;
 }
 
-// "IS" compares Null with Null as equal, so a field that was empty still matches.
-const QString SameRow = QStringLiteral(
-    "grupo = ? AND num_p = ? AND numero = ? AND medida IS ? AND responsable IS ? AND "
-    "plazo IS ? AND estado = ?");
+// The row of the item holding exactly the values read: an empty field (Null) matches Null.
+QString sameRow(Connection* db)
+{
+    return QStringLiteral("grupo = ? AND num_p = ? AND numero = ? AND %1 AND %2 AND %3 AND "
+                          "estado = ?")
+        .arg(db->sameValue(QStringLiteral("medida")), db->sameValue(QStringLiteral("responsable")),
+             db->sameValue(QStringLiteral("plazo")));
+}
 
 QVariantList sameRowParams(const Measure& m)
 {
@@ -124,9 +128,24 @@ bool exists(Connection* db)
     return db->hasTable(QStringLiteral("MEDIDAS"));
 }
 
+bool missingOnServer(const QString& what, DbError* error)
+{
+    if (error) {
+        error->set(DbError::NotADatabase,
+                   QStringLiteral("La base de datos del servidor no tiene la tabla de %1 (se crea "
+                                  "con desklab-cli server init).")
+                       .arg(what));
+    }
+    return false;
+}
+
 bool ensureTable(Connection* db, DbError* error)
 {
-    return exists(db) || db->exec(createTableSql(), {}, error);
+    if (exists(db)) {
+        return true;
+    }
+    return db->isServer() ? missingOnServer(QStringLiteral("medidas"), error)
+                          : db->exec(createTableSql(), {}, error);
 }
 
 bool readWorkstation(Connection* db, const QString& grupo, const QString& numP,
@@ -150,7 +169,7 @@ bool readAll(Connection* db, const QString* grupo, const QString* user, QList<Me
                                           "m.responsable, m.plazo, m.estado, m.fecha"));
     QVariantList params;
     if (user) {
-        sql += QStringLiteral(" AND r.USUARIO = ? COLLATE BINARY");
+        sql += QStringLiteral(" AND ") + db->sameValue(QStringLiteral("r.USUARIO"));
         params << *user;
     }
     sql += QLatin1Char(')');
@@ -158,7 +177,9 @@ bool readAll(Connection* db, const QString* grupo, const QString* user, QList<Me
         sql += QStringLiteral(" AND m.grupo = ?");
         params << *grupo;
     }
-    sql += QStringLiteral(" ORDER BY m.grupo COLLATE NUMERICO, m.num_p COLLATE NUMERICO, m.numero");
+    sql += QStringLiteral(" ORDER BY %1, %2, m.numero")
+               .arg(db->naturalOrder(QStringLiteral("m.grupo")),
+                    db->naturalOrder(QStringLiteral("m.num_p")));
     return readRows(db, sql, params, measures, error);
 }
 
@@ -204,42 +225,51 @@ bool workstationReachable(Connection* db, const Measure& m, const QString* user,
     QString owner = QStringLiteral("SELECT count(*) FROM RESPUESTAS WHERE grupo = ? AND num_p = ?");
     QVariantList ownerParams{m.grupo, m.numP};
     if (user) {
-        owner += QStringLiteral(" AND USUARIO = ? COLLATE BINARY");
+        owner += QStringLiteral(" AND ") + db->sameValue(QStringLiteral("USUARIO"));
         ownerParams << *user;
     }
     return db->scalar(owner, ownerParams, error).toInt() > 0;
 }
 
-// The row must still hold what was read; an item read without a measure must still have none.
-bool unchangedSinceRead(Connection* db, const Measure& original, const QVariantList& key,
-                        DbError* error)
+// Takes the item's row away provided it still holds what was read; an item read without a
+// measure must still have none. The DELETE is itself the check, so that a change another
+// connection commits meanwhile is seen even where writers do not wait for each other (a
+// server's transactions): the row it committed is not the row read, and nothing is deleted.
+bool takeOriginal(Connection* db, const Measure& original, const QVariantList& key,
+                  bool* unchanged, DbError* error)
 {
     if (original.stored) {
-        const int rows = db->scalar(QStringLiteral("SELECT count(*) FROM MEDIDAS WHERE ") + SameRow,
-                                    sameRowParams(original), error)
-                             .toInt();
-        return rows == 1;
+        if (!db->exec(QStringLiteral("DELETE FROM MEDIDAS WHERE ") + sameRow(db),
+                      sameRowParams(original), error)) {
+            return false;
+        }
+        *unchanged = db->changes() == 1;
+        return true;
     }
-    return db->scalar(QStringLiteral("SELECT count(*) FROM MEDIDAS WHERE grupo = ? AND "
-                                     "num_p = ? AND numero = ?"),
-                      key, error)
-               .toInt() == 0;
+    *unchanged = db->scalar(QStringLiteral("SELECT count(*) FROM MEDIDAS WHERE grupo = ? AND "
+                                           "num_p = ? AND numero = ?"),
+                            key, error)
+                     .toInt() == 0;
+    return true;
 }
 
-// Deletes the item's row and, unless the measure is blank, writes it again dated today.
-bool replaceRow(Connection* db, const Measure& m, const QVariantList& key, DbError* error)
+// Writes the measure dated today, unless it is blank (the row then stays deleted).
+bool writeRow(Connection* db, const Measure& m, DbError* error)
 {
-    bool ok = db->exec(QStringLiteral("DELETE FROM MEDIDAS WHERE grupo = ? AND num_p = ? AND "
-                                      "numero = ?"),
-                       key, error);
-    if (ok && !m.isBlank()) {
-        ok = db->exec(
-            QStringLiteral("INSERT INTO MEDIDAS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(Columns),
-            {m.grupo, m.numP, m.numero, textOrNull(m.medida), textOrNull(m.responsable),
-             dateOrNull(m.plazo), m.estado, dateOrNull(Clock::today())},
-            error);
+    return m.isBlank() ||
+           db->exec(
+               QStringLiteral("INSERT INTO MEDIDAS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(Columns),
+               {m.grupo, m.numP, m.numero, textOrNull(m.medida), textOrNull(m.responsable),
+                dateOrNull(m.plazo), m.estado, dateOrNull(Clock::today())},
+               error);
+}
+
+StoreOutcome changedMeanwhile(QString* message, DbError* error)
+{
+    if (error) {
+        error->set(DbError::RowChanged, ChangedMessage);
     }
-    return ok;
+    return fail(message, ChangedMessage, StoreOutcome::Changed);
 }
 
 } // namespace
@@ -269,13 +299,23 @@ StoreOutcome store(Connection* db, const Measure& original, const Measure& chang
         return failed();
     }
     const QVariantList key{m.grupo, m.numP, m.numero};
-    if (!unchangedSinceRead(db, original, key, error)) {
-        if (error) {
-            error->set(DbError::RowChanged, ChangedMessage);
-        }
-        return fail(message, ChangedMessage, StoreOutcome::Changed);
+    bool unchanged = false;
+    if (!takeOriginal(db, original, key, &unchanged, error)) {
+        return failed();
     }
-    if (!replaceRow(db, m, key, error) || !work.commit(error)) {
+    if (!unchanged) {
+        return changedMeanwhile(message, error);
+    }
+    DbError written;
+    if (!writeRow(db, m, &written)) {
+        if (error) {
+            *error = written;
+        }
+        // A measure another connection wrote meanwhile for an item that had none.
+        return written.number == DbError::DuplicateKey ? changedMeanwhile(message, error)
+                                                       : failed();
+    }
+    if (!work.commit(error)) {
         return failed();
     }
     return StoreOutcome::Done;

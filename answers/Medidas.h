@@ -45,7 +45,11 @@ extern const QString ChangedMessage;
 
 QString createTableSql();
 bool exists(Connection* db);
+// Creates the table in a file that lacks it. A server's tables come with its database
+// (server init): there a missing table is refused with missingOnServer().
 bool ensureTable(Connection* db, DbError* error);
+// Sets the refusal for a server database without the table of `what` ("medidas"); false.
+bool missingOnServer(const QString& what, DbError* error);
 
 // The measures of one workstation, by item number (none when the table is missing).
 bool readWorkstation(Connection* db, const QString& grupo, const QString& numP,

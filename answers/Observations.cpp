@@ -34,13 +34,15 @@ bool readRows(Connection* db, const QString& sql, const QVariantList& params,
         error);
 }
 
+// The workstation must be in the store and, under a user key, the user's own. A server
+// shows the role only the workstations it may write to.
 bool workstationReachable(Connection* db, const QString& grupo, const QString& numP,
                           const QString* user, DbError* error)
 {
     QString sql = QStringLiteral("SELECT count(*) FROM RESPUESTAS WHERE grupo = ? AND num_p = ?");
     QVariantList params{grupo, numP};
     if (user) {
-        sql += QStringLiteral(" AND USUARIO = ? COLLATE BINARY");
+        sql += QStringLiteral(" AND ") + db->sameValue(QStringLiteral("USUARIO"));
         params << *user;
     }
     return db->scalar(sql, params, error).toInt() > 0;
@@ -68,7 +70,11 @@ bool exists(Connection* db)
 
 bool ensureTable(Connection* db, DbError* error)
 {
-    return exists(db) || db->exec(createTableSql(), {}, error);
+    if (exists(db)) {
+        return true;
+    }
+    return db->isServer() ? Medidas::missingOnServer(QStringLiteral("observaciones"), error)
+                          : db->exec(createTableSql(), {}, error);
 }
 
 QString validate(const QString& text)
@@ -106,11 +112,13 @@ bool readAll(Connection* db, const QString* user, QList<Observation>* list, DbEr
         "(SELECT 1 FROM RESPUESTAS r WHERE r.grupo = o.grupo AND r.num_p = o.num_p");
     QVariantList params;
     if (user) {
-        sql += QStringLiteral(" AND r.USUARIO = ? COLLATE BINARY");
+        sql += QStringLiteral(" AND ") + db->sameValue(QStringLiteral("r.USUARIO"));
         params << *user;
     }
-    sql += QStringLiteral(") ORDER BY o.grupo COLLATE NUMERICO, o.num_p COLLATE NUMERICO, "
-                          "o.numero COLLATE NUMERICO");
+    sql += QStringLiteral(") ORDER BY %1, %2, %3")
+               .arg(db->naturalOrder(QStringLiteral("o.grupo")),
+                    db->naturalOrder(QStringLiteral("o.num_p")),
+                    db->naturalOrder(QStringLiteral("o.numero")));
     return readRows(db, sql, params, list, error);
 }
 

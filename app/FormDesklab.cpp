@@ -300,12 +300,9 @@ void FormDesklab::setMenuState(MenuState state)
                             "Cuestionario", "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos);
     }
-    // A server keeps the register and the current evaluations; what it does not keep yet
-    // (history, photographs, observations, self-assessments, the reports made from them)
-    // is not offered on it.
+    // What a server does not serve yet is not offered on it.
     const bool server = state == MenuState::Server;
-    for (const char* key : {"NuevaEval", "ProximaEval", "Cuestionario",
-                            "Resultados", "Autoevaluacion"}) {
+    for (const char* key : {"NuevaEval", "ProximaEval", "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos && !server);
     }
 }

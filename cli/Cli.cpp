@@ -121,9 +121,19 @@ bool worksOnServer(const Command& command)
     static const QStringList names{QStringLiteral("list"), QStringLiteral("evaluate"),
                                    QStringLiteral("add"), QStringLiteral("modify"),
                                    QStringLiteral("delete"), QStringLiteral("set-answers"),
-                                   QStringLiteral("export"),      QStringLiteral("photo add"),
-                                   QStringLiteral("photo list"),  QStringLiteral("photo extract"),
-                                   QStringLiteral("photo delete")};
+                                   QStringLiteral("export"),
+                                   QStringLiteral("photo add"),
+                                   QStringLiteral("photo list"),
+                                   QStringLiteral("photo extract"),
+                                   QStringLiteral("photo delete"),
+                                   QStringLiteral("selfassess forms"),
+                                   QStringLiteral("selfassess import"),
+                                   QStringLiteral("selfassess status"),
+                                   QStringLiteral("questionnaire"),
+                                   QStringLiteral("observe"),
+                                   QStringLiteral("observations"),
+                                   QStringLiteral("plan"),
+                                   QStringLiteral("plan-set")};
     return names.contains(command.words.join(QLatin1Char(' ')));
 }
 

@@ -56,7 +56,7 @@ int observe(Context& c)
     }
     const Observation o{c.option("--grupo"), c.option("--num"), numero, c.option("--text")};
     QString message;
-    if (!Observations::store(&s.FileConnection, {o}, s.restrictedUser(), &message, nullptr)) {
+    if (!Observations::store(&s.store(), {o}, s.restrictedUser(), &message, nullptr)) {
         return c.refuse(message);
     }
     return Ok;
@@ -71,7 +71,7 @@ int observations(Context& c)
     }
     QMap<QString, QString> byItem;
     DbError error;
-    if (!Observations::readWorkstation(&s.FileConnection, c.option("--grupo"), c.option("--num"),
+    if (!Observations::readWorkstation(&s.store(), c.option("--grupo"), c.option("--num"),
                                        &byItem, &error)) {
         return c.refuse(error.description);
     }

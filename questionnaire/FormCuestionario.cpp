@@ -421,7 +421,7 @@ void FormCuestionario::loadWorkerAnswers()
     IssuedForm form;
     QList<WorkerAnswer> answers;
     bool found = false;
-    SelfAssessment::latestReturned(&s.FileConnection, s.Workstations.text(QStringLiteral("grupo")),
+    SelfAssessment::latestReturned(&s.store(), s.Workstations.text(QStringLiteral("grupo")),
                                    s.Workstations.text(QStringLiteral("num_p")), &form, &answers,
                                    &found, nullptr);
     m_workerAnswers.clear();

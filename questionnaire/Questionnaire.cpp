@@ -86,7 +86,7 @@ bool Questionnaire::readObservations(DbError* error)
     m_grupo = m_session.Workstations.text(QStringLiteral("grupo"));
     m_numP = m_session.Workstations.text(QStringLiteral("num_p"));
     m_givenObservations.clear();
-    return Observations::readWorkstation(&m_session.FileConnection, m_grupo, m_numP,
+    return Observations::readWorkstation(&m_session.store(), m_grupo, m_numP,
                                          &m_storedObservations, error);
 }
 
@@ -112,10 +112,9 @@ bool Questionnaire::storeObservations()
     if (changed.isEmpty()) {
         return true;
     }
-    const QString user = m_session.UserKey;
     QString message;
-    if (!Observations::store(&m_session.FileConnection, changed,
-                             m_session.fullAccess() ? nullptr : &user, &message, nullptr)) {
+    if (!Observations::store(&m_session.store(), changed, m_session.restrictedUser(), &message,
+                             nullptr)) {
         m_host.error(message);
         return false;
     }

@@ -51,7 +51,7 @@ QVector<QString> failedKinds(const QVector<CatalogueItem>& catalogue, const QVar
 
 } // namespace
 
-bool workstationPlan(Database* db, const QVector<CatalogueItem>& catalogue, const QString& grupo,
+bool workstationPlan(Connection* db, const QVector<CatalogueItem>& catalogue, const QString& grupo,
                      const QString& numP, const QVariant& preguntas, QList<Line>* lines,
                      DbError* error)
 {
@@ -110,7 +110,7 @@ bool currentPlan(AnswersSession& session, const QVector<CatalogueItem>& catalogu
         lines->clear();
         return true;
     }
-    return workstationPlan(&session.FileConnection, catalogue, rs.text(QStringLiteral("grupo")),
+    return workstationPlan(&session.store(), catalogue, rs.text(QStringLiteral("grupo")),
                            rs.text(QStringLiteral("num_p")), rs.value(QStringLiteral("Preguntas")),
                            lines, error);
 }
@@ -139,22 +139,25 @@ bool visibleWorkstations(AnswersSession& session, const QString* grupo,
                          QHash<QString, WorkstationRow>* rows, QList<QStringList>* order,
                          DbError* error)
 {
+    Connection& db = session.store();
     QString sql = QStringLiteral("SELECT grupo, num_p, puesto, Preguntas FROM RESPUESTAS");
     QStringList where;
     QVariantList params;
-    if (!session.fullAccess()) {
-        where << QStringLiteral("USUARIO = ? COLLATE BINARY");
-        params << session.UserKey;
+    if (const QString* user = session.restrictedUser()) {
+        where << db.sameValue(QStringLiteral("USUARIO"));
+        params << *user;
     }
     if (grupo) {
-        where << QStringLiteral("grupo = ? COLLATE FOLDCASE");
+        where << db.foldedEqual(QStringLiteral("grupo"));
         params << *grupo;
     }
     if (!where.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
-    sql += QStringLiteral(" ORDER BY grupo COLLATE NUMERICO, num_p COLLATE NUMERICO");
-    return session.FileConnection.forEach(
+    sql += QStringLiteral(" ORDER BY %1, %2")
+               .arg(db.naturalOrder(QStringLiteral("grupo")),
+                    db.naturalOrder(QStringLiteral("num_p")));
+    return db.forEach(
         sql, params,
         [&](const DbRow& r) {
             rows->insert(pairKey(r.value(0).toString(), r.value(1).toString()),
@@ -187,10 +190,8 @@ bool openMeasures(AnswersSession& session, const QVector<CatalogueItem>& catalog
                   DbError* error)
 {
     list->clear();
-    const QString user = session.UserKey;
     QList<Measure> measures;
-    if (!Medidas::readAll(&session.FileConnection, grupo, session.fullAccess() ? nullptr : &user,
-                          &measures, error)) {
+    if (!Medidas::readAll(&session.store(), grupo, session.restrictedUser(), &measures, error)) {
         return false;
     }
     if (measures.isEmpty()) {
@@ -239,9 +240,8 @@ bool openMeasures(AnswersSession& session, const QVector<CatalogueItem>& catalog
 Medidas::StoreOutcome store(AnswersSession& session, const Measure& original,
                             const Measure& changed, QString* message, DbError* error)
 {
-    const QString user = session.UserKey;
-    return Medidas::store(&session.FileConnection, original, changed,
-                          session.fullAccess() ? nullptr : &user, message, error);
+    return Medidas::store(&session.store(), original, changed, session.restrictedUser(), message,
+                          error);
 }
 
 bool reportData(AnswersSession& session, const QVector<CatalogueItem>& catalogue, bool currentOnly,
@@ -271,7 +271,7 @@ bool reportData(AnswersSession& session, const QVector<CatalogueItem>& catalogue
     for (const QStringList& w : order) {
         const WorkstationRow& row = rows[pairKey(w[0], w[1])];
         QList<Line> lines;
-        if (!workstationPlan(&session.FileConnection, catalogue, w[0], w[1], row.preguntas, &lines,
+        if (!workstationPlan(&session.store(), catalogue, w[0], w[1], row.preguntas, &lines,
                              error)) {
             return false;
         }

@@ -34,7 +34,7 @@ struct Line
 // The plan of the workstation (grupo, num_p) with answers `preguntas`: the failed items, the
 // Royal Decree's first, each in questionnaire order; then the stored measures of items it no
 // longer fails.
-bool workstationPlan(Database* db, const QVector<CatalogueItem>& catalogue, const QString& grupo,
+bool workstationPlan(Connection* db, const QVector<CatalogueItem>& catalogue, const QString& grupo,
                      const QString& numP, const QVariant& preguntas, QList<Line>* lines,
                      DbError* error);
 // The same for the current row of the session's workstation recordset.

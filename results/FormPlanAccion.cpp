@@ -146,7 +146,7 @@ CellEdit applyCellText(int column, const QString& text, Measure* changed)
 
 // The measure of the item as the file now holds it after storing `changed`; an empty measure
 // for the item when storing left no row.
-Measure measureAsStored(Database* db, const Measure& original, const Measure& changed)
+Measure measureAsStored(Connection* db, const Measure& original, const Measure& changed)
 {
     QList<Measure> stored;
     Medidas::readWorkstation(db, original.grupo, original.numP, &stored, nullptr);
@@ -306,7 +306,7 @@ void FormPlanAccion::loadWorkstation()
     DbError error;
     AnswersSession& session = m_main->session();
     if (!ActionPlan::currentPlan(session, m_catalogue, &m_lines, &error) ||
-        !Observations::readWorkstation(&session.FileConnection,
+        !Observations::readWorkstation(&session.store(),
                                        session.Workstations.text(QStringLiteral("grupo")),
                                        session.Workstations.text(QStringLiteral("num_p")),
                                        &m_observations, &error)) {
@@ -397,7 +397,7 @@ void FormPlanAccion::cellEdited(QTableWidgetItem* item)
     }
     if (outcome == Medidas::StoreOutcome::Done) {
         m_lines[row].measure =
-            measureAsStored(&m_main->session().FileConnection, original, changed);
+            measureAsStored(&m_main->session().store(), original, changed);
     }
     fillRow(row);
 }

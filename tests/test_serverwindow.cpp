@@ -91,7 +91,9 @@ private slots:
                  qPrintable(w.gridCaption()));
         QCOMPARE(w.windowTitle(), QStringLiteral("DESKLAB - Servidor"));
         QVERIFY(w.bar()->isEnabled("Anyadir"));
-        QVERIFY(!w.bar()->isEnabled("Cuestionario"));
+        QVERIFY(w.bar()->isEnabled("Autoevaluacion"));
+        QVERIFY(w.bar()->isEnabled("Fotografias"));
+        QVERIFY(w.bar()->isEnabled("Exportar"));
         QVERIFY(!w.bar()->isEnabled("AbrirServidor"));
 
         // The register adds on the server, as the evaluator's.
