@@ -102,7 +102,7 @@ const char* const OwnerColumn = "usuario text NOT NULL DEFAULT current_user";
 // limits and constraint names as in an answers file.
 QStringList workstationTables()
 {
-    const QString reasons = QLatin1String(Reasons);
+    const QString reasons = QString::fromUtf8(Reasons); // "Periódica" is not Latin-1 text
     const QString owner = QLatin1String(OwnerColumn);
     return {
         QStringLiteral("CREATE TABLE historial (rowid bigint GENERATED ALWAYS AS IDENTITY "
