@@ -300,12 +300,11 @@ void FormDesklab::setMenuState(MenuState state)
                             "Cuestionario", "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos);
     }
-    // A server keeps the register and the current evaluations; what it does not keep yet
-    // (history, photographs, observations, self-assessments, the reports made from them)
+    // A server keeps the register, the current evaluations and their history; what it does
+    // not keep yet (photographs, observations, self-assessments, the reports made from them)
     // is not offered on it.
     const bool server = state == MenuState::Server;
-    for (const char* key : {"NuevaEval", "ProximaEval", "Fotografias", "Cuestionario",
-                            "Resultados", "Autoevaluacion"}) {
+    for (const char* key : {"Fotografias", "Cuestionario", "Resultados", "Autoevaluacion"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos && !server);
     }
 }
