@@ -97,7 +97,7 @@ void FormNuevaEvaluacion::accept()
                                m_previous->isChecked()};
     DbError error;
     const QString refusal =
-        History::newVisit(&s.FileConnection, grupo, numP, s.restrictedUser(), visit, &error);
+        History::newVisit(&s.store(), grupo, numP, s.restrictedUser(), visit, &error);
     if (!refusal.isEmpty()) {
         ModMsg::ShowError(refusal); // the dialog stays open on what was typed
         return;

@@ -62,22 +62,24 @@ QVariant dateOrNull(const QDate& d)
     return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
 }
 
-// The owner condition of restricted mode: the key compares exactly, as the view does.
-QString ownerCondition(const QString* user, QVariantList* params)
+// The owner condition of restricted mode: the key compares exactly, as the view does. A
+// server has no restricted mode: its own rules filter the rows.
+QString ownerCondition(Connection* db, const QString* user, QVariantList* params)
 {
     if (!user) {
         return {};
     }
     *params << *user;
-    return QStringLiteral(" AND USUARIO = ? COLLATE BINARY");
+    return QStringLiteral(" AND ") + db->sameValue(QStringLiteral("USUARIO"));
 }
 
 // Makes sure the workstation has its SEGUIMIENTO row (the engine of older files has no
 // upsert), so that an UPDATE can set its fields.
 bool trackingRow(Connection* db, const QString& grupo, const QString& numP, DbError* error)
 {
-    return db->exec(QStringLiteral("INSERT OR IGNORE INTO SEGUIMIENTO (grupo, num_p) VALUES (?, ?)"),
-                    {grupo, numP}, error);
+    return db->exec(
+        db->insertIgnoring(QStringLiteral("SEGUIMIENTO (grupo, num_p) VALUES (?, ?)")),
+        {grupo, numP}, error);
 }
 
 } // namespace
@@ -130,6 +132,15 @@ bool ensureTables(Connection* db, DbError* error)
     if (exists(db)) {
         return true;
     }
+    // A server's tables are made by whoever sets the database up, never by a user on the way.
+    if (db->isServer()) {
+        if (error) {
+            error->set(DbError::NotADatabase,
+                       QStringLiteral("La base de datos del servidor no tiene las tablas del "
+                                      "historial (se crean con desklab-cli server init)."));
+        }
+        return false;
+    }
     return db->exec(QString::fromUtf8(HistoryTableSql), {}, error) &&
            db->exec(QString::fromLatin1(HistoryIndexSql), {}, error) &&
            db->exec(QString::fromUtf8(TrackingTableSql), {}, error) &&
@@ -179,7 +190,7 @@ bool readCurrent(Connection* db, const QString& grupo, const QString& numP, cons
     QVariantList params{grupo, numP};
     const QString sql = QStringLiteral("SELECT grupo, num_p, FEC_EVALUA, Preguntas FROM "
                                        "RESPUESTAS WHERE grupo = ? AND num_p = ?") +
-                        ownerCondition(user, &params);
+                        ownerCondition(db, user, &params);
     *found = false;
     return db->forEach(
         sql, params,
@@ -236,11 +247,13 @@ bool readAllPast(Connection* db, const QString* user, QList<Evaluation>* evaluat
                                  "h.evaluador FROM HISTORIAL h");
     if (user) {
         sql += QStringLiteral(" WHERE EXISTS (SELECT 1 FROM RESPUESTAS r WHERE r.grupo = h.grupo "
-                              "AND r.num_p = h.num_p AND r.USUARIO = ? COLLATE BINARY)");
+                              "AND r.num_p = h.num_p AND %1)")
+                   .arg(db->sameValue(QStringLiteral("r.USUARIO")));
         params << *user;
     }
-    sql += QStringLiteral(" ORDER BY h.grupo COLLATE NUMERICO, h.num_p COLLATE NUMERICO, h.fecha, "
-                          "h.rowid");
+    sql += QStringLiteral(" ORDER BY %1, %2, h.fecha, h.rowid")
+               .arg(db->naturalOrder(QStringLiteral("h.grupo")),
+                    db->naturalOrder(QStringLiteral("h.num_p")));
     return db->forEach(
         sql, params, [&](const DbRow& r) { *evaluations << pastFromRow(r); }, error);
 }
@@ -498,10 +511,24 @@ int intervalMonths(Connection* db)
 bool setIntervalMonths(Connection* db, int months, DbError* error)
 {
     Transaction work(db);
-    return work.begin(error) && ensureTables(db, error) &&
-           db->exec(QStringLiteral("INSERT OR REPLACE INTO OPCIONES (clave, valor) VALUES (?, ?)"),
-                    {IntervalKey, QString::number(months)}, error) &&
-           work.commit(error);
+    DbError failure;
+    const bool ok =
+        work.begin(&failure) && ensureTables(db, &failure) &&
+        db->exec(db->insertReplacing(QStringLiteral("OPCIONES (clave, valor) VALUES (?, ?)"),
+                                     {QStringLiteral("clave")},
+                                     {QStringLiteral("clave"), QStringLiteral("valor")}),
+                 {IntervalKey, QString::number(months)}, &failure) &&
+        work.commit(&failure);
+    // On a server the team's settings are the managers': the server refuses anybody else.
+    if (!ok && db->isServer() && failure.number == DbError::Denied) {
+        failure.description = QStringLiteral("Solo un responsable de la base de datos del "
+                                             "servidor puede cambiar el intervalo de "
+                                             "reevaluación.");
+    }
+    if (!ok && error) {
+        *error = failure;
+    }
+    return ok;
 }
 
 QDate nextDate(Connection* db, const QString& grupo, const QString& numP)

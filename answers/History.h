@@ -32,7 +32,9 @@ struct Evaluation
 //  - OPCIONES, the file's own settings (the re-evaluation interval).
 // All are created the first time they are needed; a file without them opens and works as
 // before, and RESPUESTAS keeps the current evaluation exactly as always. The pair compares as
-// the workstation keys do, without regard to case.
+// the workstation keys do, without regard to case. A server database has the same tables from
+// the day it is set up, and its own rules decide whose rows each user sees and changes; the
+// functions below take either store.
 namespace History {
 
 extern const QString Initial;   // "Inicial"
@@ -111,7 +113,8 @@ bool copy(Database* source, Database* dest, bool heldOnly, DbError* error);
 // when `source` has no history.
 bool writeExportTable(Connection* source, const QString* user, Database* dest, DbError* error);
 
-// The re-evaluation interval of the file, in months.
+// The re-evaluation interval of the file, in months. On a server only a manager may set it;
+// anybody else gets the Spanish refusal in `error`.
 int intervalMonths(Connection* db);
 bool setIntervalMonths(Connection* db, int months, DbError* error);
 // The next evaluation date set by hand (invalid when none); an invalid date clears it.

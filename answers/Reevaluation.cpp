@@ -38,7 +38,7 @@ namespace {
 // One pass over the workstations with a dated evaluation: the hand-set date when the history
 // tables exist, the counts of measures and of those done since the evaluation when the plan's
 // table does. In the file's order: the listed ones are sorted afterwards, once.
-QString dueQuery(Database* db, const QString* grupo, const QString* user, QVariantList* params)
+QString dueQuery(Connection* db, const QString* grupo, const QString* user, QVariantList* params)
 {
     const bool history = History::exists(db);
     const bool plan = Medidas::exists(db);
@@ -60,7 +60,7 @@ QString dueQuery(Database* db, const QString* grupo, const QString* user, QVaria
         *params << *grupo;
     }
     if (user) {
-        sql += QStringLiteral(" AND r.USUARIO = ? COLLATE BINARY");
+        sql += QStringLiteral(" AND ") + db->sameValue(QStringLiteral("r.USUARIO"));
         *params << *user;
     }
     return sql;
@@ -135,77 +135,147 @@ bool before(const Listed& x, const Listed& y, const char* text)
     return cmp != 0 ? cmp < 0 : x.position < y.position;
 }
 
-// Column c appended to the buffer; its key of the sort when `key` is non-null.
-int append(sqlite3_stmt* r, int c, std::string* text, quint64* key)
+// A text as read from the store: UTF-8 bytes, and whether the file held it as a blob.
+struct Text
+{
+    const char* data;
+    int length;
+    bool blob;
+};
+
+Text text(sqlite3_stmt* r, int c)
 {
     // The type first: reading a blob as text may change what the engine reports.
     const bool blob = sqlite3_column_type(r, c) == SQLITE_BLOB;
     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(r, c));
-    const int n = t ? sqlite3_column_bytes(r, c) : 0;
-    if (key) {
-        *key = blob ? BlobKey : NaturalOrder::numberKey(t, n);
+    return {t, t ? sqlite3_column_bytes(r, c) : 0, blob};
+}
+
+// The workstations read, whichever the store, kept when listed and handed over sorted: both
+// stores list in the same order.
+class DueCollector
+{
+public:
+    DueCollector(const QDate& today, int days, int interval)
+        : m_today(today), m_horizon(today.addDays(days)), m_interval(interval)
+    {
     }
-    text->append(t ? t : "", size_t(n));
-    return n;
+
+    // One workstation with a dated evaluation, its hand-set date and its measures' counts;
+    // `texts(c)` gives its group (0), number (1) and name (2), asked only when it is listed.
+    template <typename Texts>
+    void add(const QDate& last, const QDate& byHand, qint64 measures, qint64 done,
+             const Texts& texts)
+    {
+        Listed w{};
+        w.last = last;
+        w.due = dueDate(last, byHand, m_interval);
+        if (measures > 0 && done == measures) {
+            w.state = 2;
+        } else if (w.due < m_today) {
+            w.state = 0;
+        } else if (w.due <= m_horizon) {
+            w.state = 1;
+        } else {
+            return; // only the workstations listed keep their texts
+        }
+        w.day = w.due.toJulianDay();
+        w.at = m_text.size();
+        w.lengths[0] = append(texts(0), &w.grupoKey);
+        w.lengths[1] = append(texts(1), &w.numKey);
+        w.lengths[2] = append(texts(2), nullptr);
+        w.position = int(m_listed.size());
+        m_listed.push_back(w);
+    }
+
+    void finish(const std::function<void(const DueRow&)>& row)
+    {
+        const char* base = m_text.data();
+        std::sort(m_listed.begin(), m_listed.end(),
+                  [base](const Listed& x, const Listed& y) { return before(x, y, base); });
+        for (const Listed& w : m_listed) {
+            const char* t = base + w.at;
+            row(DueRow{{t, size_t(w.lengths[0])},
+                       {t + w.lengths[0], size_t(w.lengths[1])},
+                       {t + w.lengths[0] + w.lengths[1], size_t(w.lengths[2])},
+                       w.last,
+                       w.due,
+                       States[w.state],
+                       StatesUtf8[w.state]});
+        }
+    }
+
+private:
+    // The text appended to the buffer; its key of the sort when `key` is non-null.
+    int append(Text t, quint64* key)
+    {
+        if (key) {
+            *key = t.blob ? BlobKey : NaturalOrder::numberKey(t.data, t.length);
+        }
+        m_text.append(t.data ? t.data : "", size_t(t.length));
+        return t.length;
+    }
+
+    QDate m_today;
+    QDate m_horizon;
+    int m_interval;
+    std::vector<Listed> m_listed;
+    std::string m_text;
+};
+
+// The file: the columns taken straight from the engine's statement, for files of many
+// thousand workstations.
+bool readFile(Database* db, const QString& sql, const QVariantList& params,
+              DueCollector* collector, DbError* error)
+{
+    return db->forEachRow(
+        sql, params,
+        [collector](sqlite3_stmt* r) {
+            collector->add(date(r, 3), date(r, 4), sqlite3_column_int64(r, 5),
+                           sqlite3_column_int64(r, 6), [r](int c) { return text(r, c); });
+        },
+        error);
+}
+
+// A server: the rows as the connection gives them.
+bool readStore(Connection* db, const QString& sql, const QVariantList& params,
+               DueCollector* collector, DbError* error)
+{
+    return db->forEach(
+        sql, params,
+        [collector](const DbRow& r) {
+            const auto day = [&r](int c) {
+                return QDate::fromString(r.value(c).toString(), Qt::ISODate);
+            };
+            QByteArray utf8[3];
+            collector->add(day(3), day(4), r.value(5).toLongLong(), r.value(6).toLongLong(),
+                           [&r, &utf8](int c) {
+                               utf8[c] = r.value(c).toString().toUtf8();
+                               return Text{utf8[c].constData(), int(utf8[c].size()), false};
+                           });
+        },
+        error);
 }
 
 } // namespace
 
-bool forEachDue(Database* db, const QString* grupo, const QString* user, int days,
+bool forEachDue(Connection* db, const QString* grupo, const QString* user, int days,
                 const QDate& today, const std::function<void(const DueRow&)>& row, DbError* error)
 {
-    const int interval = History::intervalMonths(db);
-    const QDate horizon = today.addDays(days);
     QVariantList params;
     const QString sql = dueQuery(db, grupo, user, &params);
-    std::vector<Listed> listed;
-    std::string text;
-    // Only the workstations listed keep their texts.
-    const bool ok = db->forEachRow(
-        sql, params,
-        [&](sqlite3_stmt* r) {
-            Listed w{};
-            w.last = date(r, 3);
-            w.due = dueDate(w.last, date(r, 4), interval);
-            const int measures = sqlite3_column_int(r, 5);
-            if (measures > 0 && sqlite3_column_int(r, 6) == measures) {
-                w.state = 2;
-            } else if (w.due < today) {
-                w.state = 0;
-            } else if (w.due <= horizon) {
-                w.state = 1;
-            } else {
-                return;
-            }
-            w.day = w.due.toJulianDay();
-            w.at = text.size();
-            w.lengths[0] = append(r, 0, &text, &w.grupoKey);
-            w.lengths[1] = append(r, 1, &text, &w.numKey);
-            w.lengths[2] = append(r, 2, &text, nullptr);
-            w.position = int(listed.size());
-            listed.push_back(w);
-        },
-        error);
+    DueCollector collector(today, days, History::intervalMonths(db));
+    auto* file = db->isServer() ? nullptr : dynamic_cast<Database*>(db);
+    const bool ok = file ? readFile(file, sql, params, &collector, error)
+                         : readStore(db, sql, params, &collector, error);
     if (!ok) {
         return false;
     }
-    const char* base = text.data();
-    std::sort(listed.begin(), listed.end(),
-              [base](const Listed& x, const Listed& y) { return before(x, y, base); });
-    for (const Listed& w : listed) {
-        const char* t = base + w.at;
-        row(DueRow{{t, size_t(w.lengths[0])},
-                   {t + w.lengths[0], size_t(w.lengths[1])},
-                   {t + w.lengths[0] + w.lengths[1], size_t(w.lengths[2])},
-                   w.last,
-                   w.due,
-                   States[w.state],
-                   StatesUtf8[w.state]});
-    }
+    collector.finish(row);
     return true;
 }
 
-bool dueList(Database* db, const QString* grupo, const QString* user, int days, const QDate& today,
+bool dueList(Connection* db, const QString* grupo, const QString* user, int days, const QDate& today,
              QList<DueWorkstation>* list, DbError* error)
 {
     list->clear();

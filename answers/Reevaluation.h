@@ -44,11 +44,12 @@ QString nextDateRefusal(const QDate& last, const QDate& next);
 // and those whose action-plan measures were all marked "Hecha" after their last evaluation;
 // by due date, then group and number. Only one group when `grupo` is non-null, only the
 // workstations whose USUARIO is exactly *user when `user` is non-null.
-bool dueList(Database* db, const QString* grupo, const QString* user, int days, const QDate& today,
+bool dueList(Connection* db, const QString* grupo, const QString* user, int days, const QDate& today,
              QList<DueWorkstation>* list, DbError* error);
 
-// The same list, each workstation handed over in that order with its texts as the file's
-// UTF-8 bytes (valid during the call), for readers that print many thousand lines.
+// The same list, each workstation handed over in that order with its texts as UTF-8 bytes
+// (valid during the call), for readers that print many thousand lines. A file is read
+// straight from its engine's statements; a server through the connection, in the same order.
 struct DueRow
 {
     std::string_view grupo;
@@ -59,7 +60,7 @@ struct DueRow
     const QString* estado; // Overdue, Soon or CheckMeasures
     std::string_view estadoUtf8;
 };
-bool forEachDue(Database* db, const QString* grupo, const QString* user, int days,
+bool forEachDue(Connection* db, const QString* grupo, const QString* user, int days,
                 const QDate& today, const std::function<void(const DueRow&)>& row, DbError* error);
 
 } // namespace Reevaluation

@@ -302,7 +302,7 @@ void FormDesklab::setMenuState(MenuState state)
     }
     // What a server does not serve yet is not offered on it.
     const bool server = state == MenuState::Server;
-    for (const char* key : {"NuevaEval", "ProximaEval", "Resultados"}) {
+    for (const char* key : {"Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos && !server);
     }
 }

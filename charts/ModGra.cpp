@@ -270,7 +270,7 @@ ChartData evolutionChart(const QList<Evolution::YearRow>& years, const QString& 
 bool countYears(AnswersSession* session, const QVector<CatalogueItem>& catalogue,
                 const QString* grupo, QList<Evolution::YearRow>* years, DbError* error)
 {
-    return Evolution::collective(&session->FileConnection, catalogue, grupo,
+    return Evolution::collective(&session->store(), catalogue, grupo,
                                  session->restrictedUser(), years, error);
 }
 

@@ -133,7 +133,11 @@ bool worksOnServer(const Command& command)
                                    QStringLiteral("observe"),
                                    QStringLiteral("observations"),
                                    QStringLiteral("plan"),
-                                   QStringLiteral("plan-set")};
+                                   QStringLiteral("plan-set"),
+                                   QStringLiteral("history"),
+                                   QStringLiteral("reevaluate"),
+                                   QStringLiteral("next-date"),
+                                   QStringLiteral("due")};
     return names.contains(command.words.join(QLatin1Char(' ')));
 }
 

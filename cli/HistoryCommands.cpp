@@ -156,7 +156,7 @@ int history(Context& c)
     }
     QList<Evaluation> evaluations;
     DbError error;
-    if (!History::read(&s.FileConnection, s.Workstations.text(QStringLiteral("grupo")),
+    if (!History::read(&s.store(), s.Workstations.text(QStringLiteral("grupo")),
                        s.Workstations.text(QStringLiteral("num_p")), s.restrictedUser(),
                        &evaluations, &error)) {
         return c.refuse(error.description);
@@ -185,7 +185,7 @@ int reevaluate(Context& c)
     }
     DbError error;
     const QString refusal = History::newVisit(
-        &s.FileConnection, s.Workstations.text(QStringLiteral("grupo")),
+        &s.store(), s.Workstations.text(QStringLiteral("grupo")),
         s.Workstations.text(QStringLiteral("num_p")), s.restrictedUser(), visit, &error);
     return refusal.isEmpty() ? Ok : c.refuse(refusal);
 }
@@ -206,7 +206,7 @@ int due(Context& c)
     // Each line made from the file's bytes and written as bytes, many thousand of them.
     ByteLines out(c.out);
     if (!Reevaluation::forEachDue(
-            &s.FileConnection, c.hasOption("--grupo") ? &grupo : nullptr, s.restrictedUser(), days,
+            &s.store(), c.hasOption("--grupo") ? &grupo : nullptr, s.restrictedUser(), days,
             Clock::today(),
             [&out](const Reevaluation::DueRow& w) {
                 QByteArray& line = out.line();
@@ -255,7 +255,7 @@ int nextDate(Context& c)
         return c.refuse(refusal);
     }
     DbError error;
-    if (!History::setNextDate(&s.FileConnection, s.Workstations.text(QStringLiteral("grupo")),
+    if (!History::setNextDate(&s.store(), s.Workstations.text(QStringLiteral("grupo")),
                               s.Workstations.text(QStringLiteral("num_p")), next, &error)) {
         return c.refuse(error.description);
     }
@@ -287,13 +287,13 @@ int reportWorkstationEvolution(Context& c, const QVector<CatalogueItem>& catalog
     const QString grupo = currentPair(s, &numP);
     QList<Evaluation> evaluations;
     DbError error;
-    if (!History::read(&s.FileConnection, grupo, numP, s.restrictedUser(), &evaluations, &error)) {
+    if (!History::read(&s.store(), grupo, numP, s.restrictedUser(), &evaluations, &error)) {
         return c.refuse(error.description);
     }
     Evolution::WorkstationEvolution evolution;
     evolution.puesto = s.Workstations.text(QStringLiteral("puesto"));
     const QString refusal =
-        Evolution::compare(&s.FileConnection, catalogue, evaluations, since, &evolution);
+        Evolution::compare(&s.store(), catalogue, evaluations, since, &evolution);
     if (!refusal.isEmpty()) {
         return c.refuse(refusal);
     }
@@ -308,7 +308,7 @@ int reportCollectiveEvolution(Context& c, const QVector<CatalogueItem>& catalogu
     const bool oneGroup = c.hasOption("--grupo");
     QList<Evolution::YearRow> years;
     DbError error;
-    if (!Evolution::collective(&s.FileConnection, catalogue, oneGroup ? &grupo : nullptr,
+    if (!Evolution::collective(&s.store(), catalogue, oneGroup ? &grupo : nullptr,
                                s.restrictedUser(), &years, &error)) {
         return c.refuse(error.description);
     }
@@ -332,6 +332,9 @@ int reportEvolution(Context& c, const QString& kind)
               << Qt::endl;
         return BadUsage;
     }
+    // The evolution reports read the history through the session's store: a server's address
+    // serves as well as a file, whatever the other reports take.
+    c.serverStore = true;
     QVector<CatalogueItem> catalogue;
     AnswersSession s;
     if (!readCatalogue(c, &catalogue) || !openSession(c, &s, one)) {
@@ -350,7 +353,7 @@ bool showPastEvaluation(Context& c, AnswersSession& s)
     QString numP;
     const QString grupo = currentPair(s, &numP);
     QList<Evaluation> evaluations;
-    History::read(&s.FileConnection, grupo, numP, s.restrictedUser(), &evaluations, nullptr);
+    History::read(&s.store(), grupo, numP, s.restrictedUser(), &evaluations, nullptr);
     // The last evaluation of that day, the current one excepted.
     for (auto e = evaluations.crbegin(); e != evaluations.crend(); ++e) {
         if (!e->current && e->fecha == fecha) {

@@ -87,7 +87,7 @@ void sortItems(const QVector<CatalogueItem>& catalogue, const QVector<QString>& 
 
 } // namespace
 
-QString compare(Database* db, const QVector<CatalogueItem>& catalogue,
+QString compare(Connection* db, const QVector<CatalogueItem>& catalogue,
                 const QList<Evaluation>& evaluations, const QDate& since,
                 WorkstationEvolution* result)
 {
@@ -385,10 +385,96 @@ private:
 
 } // namespace
 
-bool collective(Database* db, const QVector<CatalogueItem>& catalogue, const QString* grupo,
+namespace {
+
+// The current evaluations, then the past ones, read from an answers file: the columns taken
+// straight from the engine's statements, for files of hundreds of thousands of evaluations.
+bool readFile(Database* db, const QString& current, const QVariantList& currentParams,
+              const QString& past, const QVariantList& pastParams, YearPass* pass, DbError* error)
+{
+    bool ok = db->forEachRow(
+        current, currentParams,
+        [pass](sqlite3_stmt* stmt) {
+            const int id = pass->ids.add(column(stmt, 0), column(stmt, 1));
+            if (sqlite3_column_type(stmt, 2) != SQLITE_NULL) {
+                pass->add(id, column(stmt, 2), column(stmt, 3), true);
+            }
+        },
+        error);
+    if (ok && History::exists(db)) {
+        ok = db->forEachRow(
+            past, pastParams,
+            [pass](sqlite3_stmt* stmt) {
+                const int id = pass->ids.find(column(stmt, 0), column(stmt, 1));
+                if (id >= 0) {
+                    pass->add(id, column(stmt, 2), column(stmt, 3), false);
+                }
+            },
+            error);
+    }
+    return ok;
+}
+
+// The same read from a server through the connection. The server pairs each past evaluation
+// with its workstation itself, as it compares groups and numbers, and hands over the
+// workstation's own texts; the rows the user may not see are not among them.
+bool readServer(Connection* db, const QString* grupo, YearPass* pass, DbError* error)
+{
+    const auto utf8 = [](const QVariant& v, QByteArray* bytes) {
+        *bytes = v.toString().toUtf8();
+        return Column{bytes->constData(), int(bytes->size())};
+    };
+    QByteArray g;
+    QByteArray n;
+    QByteArray f;
+    QByteArray p;
+    QVariantList params;
+    QString filter;
+    if (grupo) {
+        filter = QStringLiteral(" WHERE r.grupo = ?");
+        params << *grupo;
+    }
+    bool ok = db->forEach(
+        QStringLiteral("SELECT r.grupo, r.num_p, r.fec_evalua, r.preguntas FROM respuestas r") +
+            filter,
+        params,
+        [&](const DbRow& r) {
+            const int id = pass->ids.add(utf8(r.value(0), &g), utf8(r.value(1), &n));
+            if (!r.value(2).isNull()) {
+                pass->add(id, utf8(r.value(2), &f), utf8(r.value(3), &p), true);
+            }
+        },
+        error);
+    if (ok && History::exists(db)) {
+        ok = db->forEach(
+            QStringLiteral("SELECT r.grupo, r.num_p, h.fecha, h.preguntas FROM historial h "
+                           "JOIN respuestas r ON r.grupo = h.grupo AND r.num_p = h.num_p") +
+                filter,
+            params,
+            [&](const DbRow& r) {
+                const int id = pass->ids.find(utf8(r.value(0), &g), utf8(r.value(1), &n));
+                if (id >= 0) {
+                    pass->add(id, utf8(r.value(2), &f), utf8(r.value(3), &p), false);
+                }
+            },
+            error);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool collective(Connection* db, const QVector<CatalogueItem>& catalogue, const QString* grupo,
                 const QString* user, QList<YearRow>* years, DbError* error)
 {
     years->clear();
+    YearPass pass(catalogue);
+    auto* file = db->isServer() ? nullptr : dynamic_cast<Database*>(db);
+    if (!file) {
+        const bool ok = readServer(db, grupo, &pass, error);
+        pass.years(years);
+        return ok;
+    }
     // Two plain scans: the workstations of the file (with their current evaluations), then
     // the past evaluations of those workstations.
     QString current = QStringLiteral("SELECT grupo, num_p, FEC_EVALUA, Preguntas FROM RESPUESTAS "
@@ -406,27 +492,7 @@ bool collective(Database* db, const QVector<CatalogueItem>& catalogue, const QSt
         currentParams << *grupo;
         pastParams << *grupo;
     }
-    YearPass pass(catalogue);
-    bool ok = db->forEachRow(
-        current, currentParams,
-        [&](sqlite3_stmt* stmt) {
-            const int id = pass.ids.add(column(stmt, 0), column(stmt, 1));
-            if (sqlite3_column_type(stmt, 2) != SQLITE_NULL) {
-                pass.add(id, column(stmt, 2), column(stmt, 3), true);
-            }
-        },
-        error);
-    if (ok && History::exists(db)) {
-        ok = db->forEachRow(
-            past, pastParams,
-            [&](sqlite3_stmt* stmt) {
-                const int id = pass.ids.find(column(stmt, 0), column(stmt, 1));
-                if (id >= 0) {
-                    pass.add(id, column(stmt, 2), column(stmt, 3), false);
-                }
-            },
-            error);
-    }
+    const bool ok = readFile(file, current, currentParams, past, pastParams, &pass, error);
     pass.years(years);
     return ok;
 }

@@ -47,7 +47,7 @@ struct WorkstationEvolution
 // Compares the latest of `evaluations` (oldest first, as History::read gives them) with the
 // earlier one dated `since` (the one just before the latest when `since` is invalid). Empty on
 // success, otherwise the Spanish reason.
-QString compare(Database* db, const QVector<CatalogueItem>& catalogue,
+QString compare(Connection* db, const QVector<CatalogueItem>& catalogue,
                 const QList<Evaluation>& evaluations, const QDate& since,
                 WorkstationEvolution* result);
 
@@ -70,8 +70,9 @@ struct YearRow
 };
 
 // Every evaluation, past and current, of the workstations of the file or of one group
-// (`grupo`), only those whose USUARIO is exactly *user when `user` is non-null; years in order.
-bool collective(Database* db, const QVector<CatalogueItem>& catalogue, const QString* grupo,
+// (`grupo`), only those whose USUARIO is exactly *user when `user` is non-null (a server shows
+// the user what its own rules let the user see); years in order.
+bool collective(Connection* db, const QVector<CatalogueItem>& catalogue, const QString* grupo,
                 const QString* user, QList<YearRow>* years, DbError* error);
 
 ReportDefinition collectiveDefinition(const QString& currentFile, const QString& scope);

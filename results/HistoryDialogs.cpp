@@ -139,7 +139,7 @@ void reportEvaluacionAnterior(MainWindowAccess* main)
     const QString numP = field(s, "num_p");
     QList<Evaluation> past;
     DbError error;
-    if (!History::read(&s.FileConnection, grupo, numP, s.restrictedUser(), &past, &error)) {
+    if (!History::read(&s.store(), grupo, numP, s.restrictedUser(), &past, &error)) {
         throw CommandError{error.number, error.description};
     }
     past.removeIf([](const Evaluation& e) { return e.current; });
@@ -173,7 +173,7 @@ namespace {
 std::optional<QDate> chooseNextDate(MainWindowAccess* main, const QDate& last)
 {
     AnswersSession& s = main->session();
-    Database* db = &s.FileConnection;
+    Connection* db = &s.store();
     const QDate byHand = History::nextDate(db, field(s, "grupo"), field(s, "num_p"));
     const int months = History::intervalMonths(db);
     const QDate byInterval = last.isValid() ? Reevaluation::dueDate(last, {}, months) : QDate();
@@ -236,7 +236,7 @@ void showFormProximaEvaluacion(MainWindowAccess* main)
         return;
     }
     DbError error;
-    if (!History::setNextDate(&s.FileConnection, field(s, "grupo"), field(s, "num_p"), *next,
+    if (!History::setNextDate(&s.store(), field(s, "grupo"), field(s, "num_p"), *next,
                               &error)) {
         ModMsg::ShowError(error.description);
     }

@@ -78,7 +78,7 @@ void reportEvolucion(MainWindowAccess* main)
     const QString numP = s.Workstations.text(QStringLiteral("num_p"));
     QList<Evaluation> list;
     DbError error;
-    if (!History::read(&s.FileConnection, grupo, numP, s.restrictedUser(), &list, &error)) {
+    if (!History::read(&s.store(), grupo, numP, s.restrictedUser(), &list, &error)) {
         throw CommandError{error.number, error.description};
     }
     const std::optional<QDate> since = chooseEarlier(main, list);
@@ -90,7 +90,7 @@ void reportEvolucion(MainWindowAccess* main)
     QString refusal;
     {
         WaitCursor wait;
-        refusal = Evolution::compare(&s.FileConnection, readCatalogue(), list, *since, &evolution);
+        refusal = Evolution::compare(&s.store(), readCatalogue(), list, *since, &evolution);
     }
     if (!refusal.isEmpty()) {
         ModMsg::ShowError(refusal);
@@ -111,7 +111,7 @@ void reportEvolucionColectiva(MainWindowAccess* main)
     {
         WaitCursor wait;
         DbError error;
-        if (!Evolution::collective(&s.FileConnection, readCatalogue(), nullptr, s.restrictedUser(),
+        if (!Evolution::collective(&s.store(), readCatalogue(), nullptr, s.restrictedUser(),
                                    &years, &error)) {
             throw CommandError{error.number, error.description};
         }
@@ -166,7 +166,7 @@ private:
         form->addRow(QStringLiteral("Vencidas y las que vencen en los próximos &días:"), m_days);
         form->addRow(QStringLiteral("Solo el &grupo (en blanco, todos):"), m_group);
         form->addRow(new QLabel(QStringLiteral("Intervalo del archivo: %1 meses")
-                                    .arg(History::intervalMonths(&m_main->session().FileConnection)),
+                                    .arg(History::intervalMonths(&m_main->session().store())),
                                 this));
         // A number of days and a group number need no more room than they take.
         form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -201,7 +201,7 @@ private:
         AnswersSession& s = m_main->session();
         const QString grupo = m_group->text().trimmed();
         DbError error;
-        if (!Reevaluation::dueList(&s.FileConnection, grupo.isEmpty() ? nullptr : &grupo,
+        if (!Reevaluation::dueList(&s.store(), grupo.isEmpty() ? nullptr : &grupo,
                                    s.restrictedUser(), m_days->value(), Clock::today(), &m_list,
                                    &error)) {
             ModMsg::ShowError(error.description);
@@ -259,7 +259,7 @@ void showFormOpcionesArchivo(MainWindowAccess* main)
     months->setObjectName(QStringLiteral("Intervalo"));
     months->setRange(1, 120);
     months->setSuffix(QStringLiteral(" meses"));
-    months->setValue(History::intervalMonths(&s.FileConnection));
+    months->setValue(History::intervalMonths(&s.store()));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Reevaluar los puestos cada:"), months);
     QPushButton* ok;
@@ -275,7 +275,7 @@ void showFormOpcionesArchivo(MainWindowAccess* main)
         return;
     }
     DbError error;
-    if (!History::setIntervalMonths(&s.FileConnection, months->value(), &error)) {
+    if (!History::setIntervalMonths(&s.store(), months->value(), &error)) {
         ModMsg::ShowError(error.description);
     }
 }

@@ -370,8 +370,7 @@ private slots:
     // A command that does not work on a server yet says so instead of failing half-way.
     void commandsNotOnServerYet()
     {
-        const CliResult r = runCli({"history", address(Ana), "--grupo", "1", "--num", "2"},
-                                   lines({AnaPassword}));
+        const CliResult r = runCli({"merge", address(Ana), m_file}, lines({AnaPassword, "clave"}));
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("aún no trabaja con una base de datos del servidor"), qPrintable(r.err));
     }
