@@ -42,9 +42,9 @@ QString groupCaption(AnswersSession& s, const QString* grupo)
         return ModGra::groupCaption(true, {}, {});
     }
     QList<DbRow> rows;
-    s.FileConnection.query(QStringLiteral("SELECT ENTIDAD FROM RESPUESTAS WHERE GRUPO = ? "
-                                          "ORDER BY rowid LIMIT 1"),
-                           {*grupo}, &rows, nullptr, nullptr);
+    s.store().query(QStringLiteral("SELECT ENTIDAD FROM RESPUESTAS WHERE GRUPO = ? "
+                                   "ORDER BY rowid LIMIT 1"),
+                    {*grupo}, &rows, nullptr, nullptr);
     return ModGra::groupCaption(false, *grupo, rows.isEmpty() ? QString() : rows[0].value(0).toString());
 }
 
@@ -56,6 +56,8 @@ int countChart(Context& c, ChartKind kind, ChartData* data)
     if (!readCatalogue(c, &catalogue)) {
         return Refused;
     }
+    // The collective evolution is counted from the history, which a server does not keep yet.
+    c.serverStore = c.serverStore && kind != ChartKind::EvolucionColectiva;
     AnswersSession s;
     if (!openSession(c, &s)) {
         return Refused;
