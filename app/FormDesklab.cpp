@@ -300,12 +300,14 @@ void FormDesklab::setMenuState(MenuState state)
                             "Cuestionario", "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos);
     }
-    // A server keeps the register and the current evaluations; what it does not keep yet
-    // (history, photographs, observations, self-assessments, the reports made from them)
-    // is not offered on it.
+    // A server keeps the register and the current evaluations, and the reports, lists and
+    // charts are made from them; what it does not keep yet (history, photographs,
+    // observations, self-assessments, the action plan and the reports made from them) is not
+    // offered on it.
     const bool server = state == MenuState::Server;
     for (const char* key : {"NuevaEval", "ProximaEval", "Fotografias", "Cuestionario",
-                            "Resultados", "Autoevaluacion"}) {
+                            "Autoevaluacion", "PlanAccion", "Pendientes", "Evolucion",
+                            "EvalAnterior", "EvolucionCole", "GraficoEvolucion"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos && !server);
     }
 }

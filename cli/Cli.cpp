@@ -120,7 +120,9 @@ bool worksOnServer(const Command& command)
 {
     static const QStringList names{QStringLiteral("list"), QStringLiteral("evaluate"),
                                    QStringLiteral("add"), QStringLiteral("modify"),
-                                   QStringLiteral("delete"), QStringLiteral("set-answers")};
+                                   QStringLiteral("delete"), QStringLiteral("set-answers"),
+                                   QStringLiteral("report"), QStringLiteral("chart"),
+                                   QStringLiteral("chart-data")};
     return command.words.size() == 1 && names.contains(command.words.first());
 }
 

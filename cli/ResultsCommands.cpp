@@ -148,6 +148,11 @@ int report(Context& c)
             return Refused;
         }
     }
+    // The action plan and the reports of past evaluations are not made from a server yet.
+    if (kind == QLatin1String("plan") || kind.startsWith(QLatin1String("evolucion")) ||
+        c.hasOption("--fecha")) {
+        c.serverStore = false;
+    }
     if (isListReport(kind)) {
         return listReport(c, kind);
     }
