@@ -168,7 +168,7 @@ private slots:
             {"report", "colectivo-completo", "FILE", "--grupo", "1", "--pdf", "OUT"}, false,
             {"Oficina"});
         row("failing items", {"report", "incumplen-items", "FILE", "--pdf", "OUT"}, false,
-            {"Recepción"});
+            {"1/7a 1/10 2/100 B/3", "1/7a 10/1"});
         row("workstation summary",
             {"report", "puesto-resumen", "FILE", "--grupo", "1", "--num", "7a", "--pdf", "OUT"},
             false, {"Recepción"});
