@@ -459,7 +459,7 @@ bool copy(Database* source, Database* dest, bool heldOnly, DbError* error)
     return work.begin(error) && copyWithin(source, dest, heldOnly, error) && work.commit(error);
 }
 
-bool writeExportTable(Database* source, const QString* user, Database* dest, DbError* error)
+bool writeExportTable(Connection* source, const QString* user, Database* dest, DbError* error)
 {
     QList<Evaluation> past;
     if (!exists(source)) {

@@ -109,7 +109,7 @@ bool copy(Database* source, Database* dest, bool heldOnly, DbError* error);
 // Writes the table HISTORIAL of an export database `dest` (inside the transaction the caller
 // holds) with the past evaluations `source` holds for the workstations the user sees; nothing
 // when `source` has no history.
-bool writeExportTable(Database* source, const QString* user, Database* dest, DbError* error);
+bool writeExportTable(Connection* source, const QString* user, Database* dest, DbError* error);
 
 // The re-evaluation interval of the file, in months.
 int intervalMonths(Connection* db);

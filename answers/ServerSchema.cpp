@@ -45,20 +45,27 @@ const char* const OwnerFunctionSql =
     "END $$";
 
 // The owner of a row of a workstation's own tables (its history, its observations, its
-// measures) is the owner of the workstation when the server has it, so that an evaluator
-// cannot write into another's workstation and a manager's note on it stays visible to its
-// evaluator; otherwise (a history kept after its workstation went) the role that wrote it.
-// The workstation is looked up with the rights of the schema's owner, since the writer may
-// not see it.
-const char* const WorkstationOwnerSql =
-    "CREATE FUNCTION desklab_dueno(g text, n text) RETURNS text LANGUAGE sql STABLE "
+// measures) is the owner of the workstation, so that a manager's note on an evaluator's
+// workstation stays visible to that evaluator; a row of a pair the server does not have (a
+// history kept after its workstation went) is the writer's. The trigger runs with the
+// writer's rights, so the workstation is looked up as the writer sees it; a pair that exists
+// but the writer cannot see is another evaluator's, and writing into it is refused. Whether a
+// pair exists is all the helper function tells (the unique pair says as much already).
+const char* const PairExistsSql =
+    "CREATE FUNCTION desklab_puesto_existe(g text, n text) RETURNS boolean LANGUAGE sql STABLE "
     "SECURITY DEFINER SET search_path = public, pg_temp AS $$ "
-    "SELECT usuario FROM respuestas WHERE grupo = g AND num_p = n $$";
+    "SELECT EXISTS (SELECT 1 FROM respuestas WHERE grupo = g AND num_p = n) $$";
 const char* const ChildOwnerFunctionSql =
     "CREATE FUNCTION desklab_propietario_puesto() RETURNS trigger LANGUAGE plpgsql AS $$ "
+    "DECLARE dueno text; "
     "BEGIN "
-    "IF TG_OP = 'INSERT' THEN "
-    "NEW.usuario := coalesce(desklab_dueno(NEW.grupo, NEW.num_p), current_user::text); "
+    "IF TG_OP = 'UPDATE' AND NEW.grupo = OLD.grupo AND NEW.num_p = OLD.num_p THEN "
+    "NEW.usuario := OLD.usuario; RETURN NEW; END IF; "
+    "SELECT usuario INTO dueno FROM respuestas WHERE grupo = NEW.grupo AND num_p = NEW.num_p; "
+    "IF dueno IS NULL AND desklab_puesto_existe(NEW.grupo, NEW.num_p) THEN "
+    "RAISE EXCEPTION 'el puesto %/% es de otro evaluador', NEW.grupo, NEW.num_p "
+    "USING ERRCODE = 'insufficient_privilege'; END IF; "
+    "IF TG_OP = 'INSERT' THEN NEW.usuario := coalesce(dueno, current_user::text); "
     "ELSE NEW.usuario := OLD.usuario; END IF; "
     "RETURN NEW; "
     "END $$";
@@ -102,7 +109,7 @@ const char* const OwnerColumn = "usuario text NOT NULL DEFAULT current_user";
 // limits and constraint names as in an answers file.
 QStringList workstationTables()
 {
-    const QString reasons = QLatin1String(Reasons);
+    const QString reasons = QString::fromUtf8(Reasons);
     const QString owner = QLatin1String(OwnerColumn);
     return {
         QStringLiteral("CREATE TABLE historial (rowid bigint GENERATED ALWAYS AS IDENTITY "
@@ -130,6 +137,32 @@ QStringList workstationTables()
                        "CHECK %4, %5, PRIMARY KEY (grupo, num_p, numero))")
             .arg(pairColumns(), numeroColumns(), isoDate(QStringLiteral("plazo"), true),
                  isoDate(QStringLiteral("fecha"), true), owner),
+        QStringLiteral("CREATE TABLE fotos (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                       "%1numero text COLLATE desklab_sin_mayusculas CONSTRAINT numero_largo "
+                       "CHECK (numero IS NULL OR length(numero) BETWEEN 1 AND 4), pie text "
+                       "CONSTRAINT pie_largo CHECK (length(pie) <= 120), ancho integer NOT NULL, "
+                       "alto integer NOT NULL, imagen bytea NOT NULL, %2)")
+            .arg(pairColumns(), owner),
+        QStringLiteral("CREATE INDEX fotos_puesto ON fotos (grupo, num_p)"),
+        // The self-assessment forms issued for a workstation, and the answers of those that
+        // came back: these follow their form.
+        QStringLiteral("CREATE TABLE autoeval_formularios (formulario text PRIMARY KEY "
+                       "CONSTRAINT formulario_id CHECK (formulario ~ '^[0-9a-f]{32}$'), archivo "
+                       "text NOT NULL CONSTRAINT archivo_id CHECK (archivo ~ '^[0-9a-f]{32}$'), "
+                       "%1emitido text NOT NULL CONSTRAINT emitido_fecha CHECK %2, devuelto text "
+                       "CONSTRAINT devuelto_fecha CHECK %3, estado text NOT NULL CONSTRAINT "
+                       "estado_valor CHECK (estado IN ('Pendiente', 'Devuelto')), trabajador "
+                       "text CONSTRAINT trabajador_largo CHECK (length(trabajador) <= 60), "
+                       "fecha_respuesta text CONSTRAINT fecha_respuesta_fecha CHECK %4, %5)")
+            .arg(pairColumns(), isoDate(QStringLiteral("emitido"), false),
+                 isoDate(QStringLiteral("devuelto"), true),
+                 isoDate(QStringLiteral("fecha_respuesta"), true), owner),
+        QStringLiteral("CREATE TABLE autoeval_respuestas (formulario text NOT NULL REFERENCES "
+                       "autoeval_formularios (formulario), numero text NOT NULL CONSTRAINT "
+                       "numero_largo CHECK (length(numero) BETWEEN 1 AND 4), respuesta text NOT "
+                       "NULL CONSTRAINT respuesta_valor CHECK (respuesta IN ('S', 'N')), "
+                       "comentario text CONSTRAINT comentario_largo CHECK (length(comentario) <= "
+                       "250), PRIMARY KEY (formulario, numero))"),
         // The team's own settings (the re-evaluation interval): everybody reads them, the
         // managers set them.
         QStringLiteral("CREATE TABLE opciones (clave text NOT NULL PRIMARY KEY CONSTRAINT "
@@ -138,8 +171,9 @@ QStringList workstationTables()
     };
 }
 
-const QStringList OwnedTables = {QStringLiteral("historial"), QStringLiteral("seguimiento"),
-                                 QStringLiteral("observaciones"), QStringLiteral("medidas")};
+const QStringList OwnedTables = {QStringLiteral("historial"),     QStringLiteral("seguimiento"),
+                                 QStringLiteral("observaciones"), QStringLiteral("medidas"),
+                                 QStringLiteral("fotos"),         QStringLiteral("autoeval_formularios")};
 
 // The rules of a table whose rows belong to a workstation's owner: the same as respuestas.
 QStringList ownedTableRules(const QString& table)
@@ -161,20 +195,37 @@ QStringList ownedTableRules(const QString& table)
     };
 }
 
-// What version 2 adds to a team's database: the history, observations, measures and options.
+// What version 2 adds to a team's database: the history, observations, measures,
+// photographs, self-assessments and options.
 QStringList versionTwoStatements()
 {
     const QString evaluator = QLatin1String(EvaluatorRole);
     const QString manager = QLatin1String(ManagerRole);
     QStringList statements = workstationTables();
-    statements << QString::fromLatin1(WorkstationOwnerSql)
-               << QStringLiteral("REVOKE ALL ON FUNCTION desklab_dueno(text, text) FROM PUBLIC")
-               << QStringLiteral("GRANT EXECUTE ON FUNCTION desklab_dueno(text, text) TO %1, %2")
+    statements << QString::fromLatin1(PairExistsSql)
+               << QStringLiteral("REVOKE ALL ON FUNCTION desklab_puesto_existe(text, text) FROM "
+                                 "PUBLIC")
+               << QStringLiteral("GRANT EXECUTE ON FUNCTION desklab_puesto_existe(text, text) TO "
+                                 "%1, %2")
                       .arg(evaluator, manager)
                << QString::fromLatin1(ChildOwnerFunctionSql);
     for (const QString& table : OwnedTables) {
         statements << ownedTableRules(table);
     }
+    // A form's answers are seen and written by whoever sees its form.
+    statements << QStringLiteral("ALTER TABLE autoeval_respuestas ENABLE ROW LEVEL SECURITY")
+               << QStringLiteral("CREATE POLICY propios ON autoeval_respuestas TO %1 USING "
+                                 "(EXISTS (SELECT 1 FROM autoeval_formularios f WHERE "
+                                 "f.formulario = autoeval_respuestas.formulario)) WITH CHECK "
+                                 "(EXISTS (SELECT 1 FROM autoeval_formularios f WHERE "
+                                 "f.formulario = autoeval_respuestas.formulario))")
+                      .arg(evaluator)
+               << QStringLiteral("CREATE POLICY todos ON autoeval_respuestas TO %1 USING (true) "
+                                 "WITH CHECK (true)")
+                      .arg(manager)
+               << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON autoeval_respuestas TO "
+                                 "%1, %2")
+                      .arg(evaluator, manager);
     statements << QStringLiteral("ALTER TABLE opciones ENABLE ROW LEVEL SECURITY")
                << QStringLiteral("CREATE POLICY leer ON opciones FOR SELECT TO %1, %2 USING (true)")
                       .arg(evaluator, manager)
@@ -184,6 +235,11 @@ QStringList versionTwoStatements()
                << QStringLiteral("GRANT SELECT ON opciones TO %1").arg(evaluator)
                << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON opciones TO %1")
                       .arg(manager)
+               // The team's one identity, which the self-assessment forms it issues carry
+               // (as a file's forms carry the file's).
+               << QStringLiteral("INSERT INTO opciones (clave, valor) VALUES "
+                                 "('autoevaluacion_archivo', md5(random()::text || "
+                                 "clock_timestamp()::text))")
                << QStringLiteral("UPDATE desklab_esquema SET version = 2");
     return statements;
 }

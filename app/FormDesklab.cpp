@@ -275,7 +275,7 @@ void FormDesklab::setMenuState(MenuState state)
         {MenuState::OpenFailed, {false, true, false, true, false, false, false, false, false}},
         {MenuState::FullAccess, {true, false, true, false, true, false, true, true, false}},
         {MenuState::Restricted, {true, false, true, false, true, false, false, false, false}},
-        {MenuState::Server, {true, false, true, false, true, false, false, false, false}},
+        {MenuState::Server, {true, false, true, false, true, false, true, false, false}},
     };
     const Row r = table.value(state);
     // Under a user key the grid holds only that user's rows, perhaps none: the title says so,
@@ -300,14 +300,14 @@ void FormDesklab::setMenuState(MenuState state)
                             "Cuestionario", "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos);
     }
-    // A server keeps the register and the current evaluations, and the reports, lists and
-    // charts are made from them; what it does not keep yet (history, photographs,
-    // observations, self-assessments, the action plan and the reports made from them) is not
-    // offered on it.
+    // On a server the register, the current evaluations, the photographs and the reports,
+    // lists and charts made from them work; what does not work there yet (new evaluations and
+    // the history, the questionnaire, self-assessments, the action plan and the reports of past
+    // evaluations) is not offered on it.
     const bool server = state == MenuState::Server;
-    for (const char* key : {"NuevaEval", "ProximaEval", "Fotografias", "Cuestionario",
-                            "Autoevaluacion", "PlanAccion", "Pendientes", "Evolucion",
-                            "EvalAnterior", "EvolucionCole", "GraficoEvolucion"}) {
+    for (const char* key : {"NuevaEval", "ProximaEval", "Cuestionario", "Autoevaluacion",
+                            "PlanAccion", "Pendientes", "Evolucion", "EvalAnterior",
+                            "EvolucionCole", "GraficoEvolucion"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos && !server);
     }
 }

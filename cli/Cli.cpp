@@ -121,9 +121,11 @@ bool worksOnServer(const Command& command)
     static const QStringList names{QStringLiteral("list"), QStringLiteral("evaluate"),
                                    QStringLiteral("add"), QStringLiteral("modify"),
                                    QStringLiteral("delete"), QStringLiteral("set-answers"),
-                                   QStringLiteral("report"), QStringLiteral("chart"),
-                                   QStringLiteral("chart-data")};
-    return command.words.size() == 1 && names.contains(command.words.first());
+                                   QStringLiteral("export"),      QStringLiteral("photo add"),
+                                   QStringLiteral("photo list"),  QStringLiteral("photo extract"),
+                                   QStringLiteral("photo delete"), QStringLiteral("report"),
+                                   QStringLiteral("chart"),       QStringLiteral("chart-data")};
+    return names.contains(command.words.join(QLatin1Char(' ')));
 }
 
 } // namespace

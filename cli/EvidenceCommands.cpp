@@ -111,7 +111,7 @@ int photoAdd(Context& c)
         return Refused;
     }
     QString message;
-    if (!Photos::add(&s.FileConnection, c.option("--grupo"), c.option("--num"), photos,
+    if (!Photos::add(&s.store(), c.option("--grupo"), c.option("--num"), photos,
                      s.restrictedUser(), &message, nullptr)) {
         return c.refuse(message);
     }
@@ -126,7 +126,7 @@ int photoList(Context& c)
     }
     QList<PhotoInfo> photos;
     DbError error;
-    if (!Photos::list(&s.FileConnection, c.option("--grupo"), c.option("--num"), &photos, &error)) {
+    if (!Photos::list(&s.store(), c.option("--grupo"), c.option("--num"), &photos, &error)) {
         return c.refuse(error.description);
     }
     for (const PhotoInfo& p : photos) {
@@ -144,7 +144,7 @@ int photoExtract(Context& c)
     }
     QStringList written;
     QString message;
-    const bool ok = Photos::extract(&s.FileConnection, c.option("--grupo"), c.option("--num"),
+    const bool ok = Photos::extract(&s.store(), c.option("--grupo"), c.option("--num"),
                                     c.option("--dir"), &written, &message);
     for (const QString& name : written) {
         c.out << field(name) << '\n';
@@ -164,7 +164,7 @@ int photoDelete(Context& c)
         return Refused;
     }
     QString message;
-    if (!Photos::remove(&s.FileConnection, c.option("--grupo"), c.option("--num"), id,
+    if (!Photos::remove(&s.store(), c.option("--grupo"), c.option("--num"), id,
                         s.restrictedUser(), &message, nullptr)) {
         return c.refuse(message);
     }

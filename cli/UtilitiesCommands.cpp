@@ -50,11 +50,11 @@ int exportFile(Context& c)
     case Export::Format::Database:
         outcome = Export::ExportToAccess(session.Workstations, catalogue, out,
                                          QFileInfo(out).fileName(), c.readSecret().trimmed(), {},
-                                         &session.FileConnection, session.restrictedUser());
+                                         &session.store(), session.restrictedUser());
         break;
     case Export::Format::Workbook:
         outcome = Export::ExportToWorkbook(session.Workstations, catalogue, out, {},
-                                           &session.FileConnection, session.restrictedUser());
+                                           &session.store(), session.restrictedUser());
         break;
     case Export::Format::Text:
         outcome = Export::ExportToText(session.Workstations, out, {}, &replaced);

@@ -184,7 +184,7 @@ bool FormFotografias::reload()
 {
     WaitCursor wait;
     DbError error;
-    if (!Photos::list(&m_session.FileConnection, m_grupo, m_numP, &m_photos, &error)) {
+    if (!Photos::list(&m_session.store(), m_grupo, m_numP, &m_photos, &error)) {
         ModMsg::ShowError(error.description);
         return false;
     }
@@ -197,7 +197,7 @@ bool FormFotografias::reload()
     m_list->clear();
     for (const PhotoInfo& p : m_photos) {
         QByteArray jpeg;
-        Photos::readImage(&m_session.FileConnection, p.id, &jpeg, nullptr);
+        Photos::readImage(&m_session.store(), p.id, &jpeg, nullptr);
         auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(decode(jpeg, ThumbSide))),
                                          itemText(p), m_list);
         item->setData(Qt::UserRole, p.id);
@@ -214,7 +214,7 @@ bool FormFotografias::reload()
 void FormFotografias::store(const QList<PreparedPhoto>& photos)
 {
     QString message;
-    if (!Photos::add(&m_session.FileConnection, m_grupo, m_numP, photos, user(), &message,
+    if (!Photos::add(&m_session.store(), m_grupo, m_numP, photos, user(), &message,
                      nullptr)) {
         ModMsg::ShowError(message);
     }
@@ -281,7 +281,7 @@ void FormFotografias::openSelected()
 {
     const PhotoInfo* p = selected();
     QByteArray jpeg;
-    if (p && Photos::readImage(&m_session.FileConnection, p->id, &jpeg, nullptr)) {
+    if (p && Photos::readImage(&m_session.store(), p->id, &jpeg, nullptr)) {
         showFullSize(this, decode(jpeg, 0), itemText(*p).replace(QLatin1Char('\n'), " - "));
     }
 }
@@ -294,7 +294,7 @@ void FormFotografias::removeSelected()
         return;
     }
     QString message;
-    if (!Photos::remove(&m_session.FileConnection, m_grupo, m_numP, p->id, user(), &message,
+    if (!Photos::remove(&m_session.store(), m_grupo, m_numP, p->id, user(), &message,
                         nullptr)) {
         ModMsg::ShowError(message);
     }
@@ -309,7 +309,7 @@ void FormFotografias::saveCaption()
     }
     const qint64 id = p->id;
     QString message;
-    if (!Photos::setCaption(&m_session.FileConnection, m_grupo, m_numP, id, m_caption->text(),
+    if (!Photos::setCaption(&m_session.store(), m_grupo, m_numP, id, m_caption->text(),
                             user(), &message, nullptr)) {
         ModMsg::ShowError(message);
     }
@@ -333,7 +333,7 @@ void FormFotografias::extractAll()
     QString message;
     {
         WaitCursor wait;
-        Photos::extract(&m_session.FileConnection, m_grupo, m_numP, folder, &written, &message);
+        Photos::extract(&m_session.store(), m_grupo, m_numP, folder, &written, &message);
     }
     QString text = QStringLiteral("Se han exportado %1 fotografías a %2").arg(written.size()).arg(folder);
     if (!message.isEmpty()) {

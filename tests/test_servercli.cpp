@@ -5,8 +5,14 @@
 #include "ServerFixture.h"
 
 #include "answers/AnswersSession.h"
+#include "answers/History.h"
+#include "answers/Medidas.h"
+#include "answers/Observations.h"
+#include "answers/Photos.h"
+#include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +24,24 @@ const QString Ana = QStringLiteral("cl_ana");
 const QString Jefa = QStringLiteral("cl_jefa");
 const QByteArray AnaPassword = "ana-1";
 const QByteArray JefaPassword = "jefa-1";
+
+[[maybe_unused]] QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The rows of an export database without a password, in key order.
+[[maybe_unused]] QList<desklab::DbRow> exportRows(const QString& path)
+{
+    desklab::Database db;
+    QList<desklab::DbRow> rows;
+    if (db.open(path, QString(), desklab::Database::Access::ReadOnly, nullptr)) {
+        db.query(QStringLiteral("SELECT * FROM RESPUESTAS ORDER BY grupo, num_p"), {}, &rows,
+                 nullptr, nullptr);
+    }
+    return rows;
+}
 
 QByteArray lines(const QList<QByteArray>& secrets)
 {
@@ -205,6 +229,128 @@ private slots:
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains("Subidos 450 puestos"));
         QCOMPARE(count(), before - 1 + 450);
+    }
+
+    // A workstation's history, follow-up, observations and measures go up with it, become its
+    // owner's on the server, and come down again into a new file as they were.
+    void childrenTravelWithWorkstations()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("Historia.pue"));
+        QCOMPARE(runCli({"create", source}, "clave\n").code, 0);
+        const QStringList rows{
+            "INSERT INTO RESPUESTAS (grupo, num_p, Buscar, Preguntas, FEC_EVALUA) VALUES "
+            "('H', '1', 'H1', 'SNS', '2026-05-01'), ('H', '2', 'H2', NULL, NULL)",
+            "INSERT INTO HISTORIAL (grupo, num_p, fecha, Preguntas, motivo, evaluador) VALUES "
+            "('H', '1', '2024-03-01', 'NNN', 'Inicial', 'Eva'), "
+            "('h', '1', '2025-03-01', 'SNN', 'Periódica', NULL)",
+            "INSERT INTO SEGUIMIENTO (grupo, num_p, motivo, evaluador, proxima) VALUES "
+            "('H', '1', 'Molestias del trabajador', 'Eva', '2027-01-15')",
+            "INSERT INTO OBSERVACIONES (grupo, num_p, numero, texto) VALUES "
+            "('H', '1', '7', 'Reflejos en la pantalla'), ('H', '2', '12a', 'Silla rota')",
+            "INSERT INTO MEDIDAS (grupo, num_p, numero, medida, responsable, plazo, estado, fecha) "
+            "VALUES ('H', '1', '7', 'Cortina', 'Mantenimiento', '2026-09-01', 'En curso', NULL)",
+            "INSERT INTO FOTOS (grupo, num_p, numero, pie, ancho, alto, imagen) VALUES "
+            "('H', '1', '7', 'Ventana', 2, 1, X'FFD8FF00FFD9'), ('H', '2', NULL, NULL, 1, 1, "
+            "X'FFD8FF01FFD9')",
+        };
+        const QStringList tables{
+            "SELECT grupo, num_p, fecha, Preguntas, motivo, evaluador FROM HISTORIAL "
+            "WHERE grupo = 'H' COLLATE NOCASE ORDER BY fecha",
+            "SELECT grupo, num_p, motivo, evaluador, proxima FROM SEGUIMIENTO WHERE grupo = 'H'",
+            "SELECT grupo, num_p, numero, texto FROM OBSERVACIONES WHERE grupo = 'H' ORDER BY num_p",
+            "SELECT grupo, num_p, numero, medida, responsable, plazo, estado, fecha FROM MEDIDAS "
+            "WHERE grupo = 'H'",
+            "SELECT grupo, num_p, numero, pie, ancho, alto, hex(imagen) FROM FOTOS WHERE grupo = 'H' "
+            "ORDER BY id",
+        };
+        const auto contents = [&](const QString& path, const QString& password) {
+            desklab::AnswersSession s;
+            s.readKey(path, password);
+            QList<QList<desklab::DbRow>> all;
+            if (!s.open(nullptr)) {
+                return all;
+            }
+            for (const QString& sql : tables) {
+                QList<desklab::DbRow> read;
+                s.FileConnection.query(sql, {}, &read, nullptr, nullptr);
+                all << read;
+            }
+            return all;
+        };
+        {
+            desklab::AnswersSession s;
+            s.readKey(source, QStringLiteral("clave"));
+            QVERIFY(s.open(nullptr));
+            QVERIFY(desklab::History::ensureTables(&s.FileConnection, nullptr));
+            QVERIFY(desklab::Observations::ensureTable(&s.FileConnection, nullptr));
+            QVERIFY(desklab::Medidas::ensureTable(&s.FileConnection, nullptr));
+            QVERIFY(s.FileConnection.exec(desklab::Photos::createTableSql()));
+            QVERIFY(s.FileConnection.exec(desklab::Photos::createIndexSql()));
+            for (const QString& sql : rows) {
+                desklab::DbError error;
+                QVERIFY2(s.FileConnection.exec(sql, {}, &error), qPrintable(error.description));
+            }
+        }
+        const auto before = contents(source, QStringLiteral("clave"));
+        QCOMPARE(before.value(0).size(), 2);
+        CliResult r =
+            runCli({"server", "upload", source, address(Ana)}, lines({"clave", AnaPassword}));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(!r.err.contains("Aviso"), qPrintable(r.err));
+        desklab::ServerConnection admin;
+        QVERIFY(admin.open(adminAddress(), m_server.adminPassword(), nullptr));
+        for (const char* table :
+             {"historial", "seguimiento", "observaciones", "medidas", "fotos"}) {
+            QCOMPARE(admin.scalar(QStringLiteral("SELECT string_agg(DISTINCT usuario, ',') FROM "
+                                                 "%1 WHERE grupo = 'H'")
+                                      .arg(QLatin1String(table)))
+                         .toString(),
+                     Ana);
+        }
+        const QString field = m_dir.filePath(QStringLiteral("Historia bajada.pue"));
+        r = runCli({"server", "download", address(Ana), field}, lines({AnaPassword, "nueva"}));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(contents(field, QStringLiteral("nueva")), before);
+        // The new file opens and lists as any file does.
+        r = runCli({"list", field}, "nueva\n");
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains("1\t\tH\t"), qPrintable(r.out));
+    }
+
+    // Photographs added, listed, extracted and deleted on the server as on a file.
+    void photographsOnServer()
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString jpeg = m_dir.filePath(QStringLiteral("pantalla.jpg"));
+        QVERIFY(image.save(jpeg, "JPEG"));
+        const QString at = address(Ana);
+        const QStringList pair{"--grupo", "1", "--num", "2"};
+        CliResult r = runCli(QStringList{"photo", "add", at} + pair +
+                                 QStringList{"--item", "5", "--caption", "Reflejos", jpeg},
+                             lines({AnaPassword}));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = runCli(QStringList{"photo", "list", at} + pair, lines({AnaPassword}));
+        QCOMPARE(r.code, 0);
+        const QStringList listed = r.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(listed.size(), 1);
+        QVERIFY2(listed.first().endsWith("\t5\t40x30\tReflejos"), qPrintable(r.out));
+        const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+        QVERIFY(QDir().mkpath(folder));
+        r = runCli(QStringList{"photo", "extract", at} + pair + QStringList{"--dir", folder},
+                   lines({AnaPassword}));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QImage back(folder + "/Grupo 1 puesto 2 - item 5 - 1.jpg");
+        QCOMPARE(back.size(), QSize(40, 30));
+        // The manager's workstation is not the evaluator's to add to.
+        r = runCli({"photo", "add", at, "--grupo", "9", "--num", "1", jpeg}, lines({AnaPassword}));
+        QCOMPARE(r.code, 1);
+        r = runCli(QStringList{"photo", "delete", at} + pair +
+                       QStringList{"--id", listed.first().section('\t', 0, 0)},
+                   lines({AnaPassword}));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(runCli(QStringList{"photo", "list", at} + pair, lines({AnaPassword})).out,
+                 QString());
     }
 
     // A command that does not work on a server yet says so instead of failing half-way.

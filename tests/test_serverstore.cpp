@@ -343,6 +343,160 @@ private slots:
         QCOMPARE(ana.Workstations.text(QStringLiteral("usuario")), Ana);
     }
 
+    // The tables that hang from a workstation follow its owner, whoever writes the row; an
+    // evaluator cannot write into another's workstation nor read another's rows. One row of
+    // each table, written as raw SQL.
+    void workstationTablesFollowTheOwner_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("historial") << "historial" << "fecha, motivo" << "'2026-01-02', 'Inicial'";
+        QTest::newRow("seguimiento") << "seguimiento" << "motivo" << "'Periódica'";
+        QTest::newRow("observaciones") << "observaciones" << "numero, texto" << "'7', 'Reflejos'";
+        QTest::newRow("medidas") << "medidas" << "numero, estado" << "'7', 'Pendiente'";
+        QTest::newRow("fotos") << "fotos" << "ancho, alto, imagen" << "1, 1, '\\x00'::bytea";
+        QTest::newRow("autoeval_formularios")
+            << "autoeval_formularios" << "formulario, archivo, emitido, estado"
+            << "md5(random()::text), md5('x'), '2026-01-01', 'Pendiente'";
+    }
+
+    void workstationTablesFollowTheOwner()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, columns);
+        QFETCH(QString, values);
+        QVERIFY(m_server.admin(StoreDb, {QStringLiteral("TRUNCATE %1 CASCADE").arg(table)}));
+        AnswersSession ana, luis;
+        QVERIFY(openServer(ana, Ana));
+        QVERIFY(openServer(luis, Luis));
+        QCOMPARE(add("1", "1")(ana), QStringLiteral("ok"));
+        QCOMPARE(add("2", "1")(luis), QStringLiteral("ok"));
+        const auto insert = [&](const QString& grupo) {
+            return QStringLiteral("INSERT INTO %1 (grupo, num_p, %2) VALUES ('%3', '1', %4)")
+                .arg(table, columns, grupo, values);
+        };
+        const QString ownerOf =
+            QStringLiteral("SELECT usuario FROM %1 WHERE grupo = ?").arg(table);
+        ServerConnection raw, jefa;
+        DbError error;
+        QVERIFY(raw.open(address(Luis), Password, &error));
+        QVERIFY(jefa.open(address(Jefa), Password, &error));
+        // Into Ana's workstation: refused, nothing written.
+        QVERIFY(!raw.exec(insert("1"), {}, &error));
+        QCOMPARE(error.number, DbError::Denied);
+        // Into his own, and into a pair nobody has: his, whatever the row says.
+        QVERIFY2(raw.exec(insert("2"), {}, &error), qPrintable(error.description));
+        QVERIFY(raw.exec(insert("9"), {}, &error));
+        QCOMPARE(raw.scalar(ownerOf, {"9"}).toString(), Luis);
+        // The manager's row on Ana's workstation is Ana's, and she sees it.
+        QVERIFY2(jefa.exec(insert("1"), {}, &error), qPrintable(error.description));
+        QCOMPARE(jefa.scalar(ownerOf, {"1"}).toString(), Ana);
+        QCOMPARE(ana.store().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(),
+                 1);
+        // Luis sees only his two rows, and can neither take nor change Ana's.
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 2);
+        QVERIFY(raw.exec(QStringLiteral("UPDATE %1 SET usuario = ? WHERE grupo = '2'").arg(table),
+                         {Ana}));
+        QCOMPARE(raw.scalar(ownerOf, {"2"}).toString(), Luis);
+        QVERIFY(raw.exec(QStringLiteral("DELETE FROM %1 WHERE grupo = '1'").arg(table)));
+        QCOMPARE(raw.changes(), 0);
+        // Nor move his rows onto her workstation.
+        QVERIFY(!raw.exec(QStringLiteral("UPDATE %1 SET grupo = '1' WHERE grupo = '2'").arg(table),
+                          {}, &error));
+        QCOMPARE(error.number, DbError::Denied);
+        QCOMPARE(jefa.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 3);
+        QVERIFY(m_server.admin(StoreDb, {QStringLiteral("TRUNCATE %1 CASCADE").arg(table)}));
+    }
+
+    // The team's settings: everybody reads them, only a manager changes them.
+    void optionsAreTheManagers()
+    {
+        ServerConnection luis, jefa;
+        DbError error;
+        QVERIFY(luis.open(address(Luis), Password, &error));
+        QVERIFY(jefa.open(address(Jefa), Password, &error));
+        QVERIFY(!luis.exec("INSERT INTO opciones (clave, valor) VALUES ('intervalo_meses', '6')",
+                           {}, &error));
+        QCOMPARE(error.number, DbError::Denied);
+        QVERIFY2(jefa.exec("INSERT INTO opciones (clave, valor) VALUES ('intervalo_meses', '12')",
+                           {}, &error),
+                 qPrintable(error.description));
+        QCOMPARE(luis.scalar("SELECT valor FROM opciones WHERE clave = 'intervalo_meses'").toString(),
+                 QStringLiteral("12"));
+        // The team's identity for self-assessment forms was made with the tables.
+        QVERIFY(luis.scalar("SELECT valor FROM opciones WHERE clave = 'autoevaluacion_archivo'")
+                    .toString()
+                    .contains(QRegularExpression("^[0-9a-f]{32}$")));
+        QVERIFY(!luis.exec("UPDATE opciones SET valor = '1'", {}, &error));
+        QCOMPARE(error.number, DbError::Denied);
+        QVERIFY(m_server.admin(
+            StoreDb, {QStringLiteral("DELETE FROM opciones WHERE clave = 'intervalo_meses'")}));
+    }
+
+    // The answers of a self-assessment form are seen and written by whoever sees the form.
+    void formAnswersFollowTheirForm()
+    {
+        QVERIFY(m_server.admin(StoreDb, {QStringLiteral("TRUNCATE autoeval_formularios CASCADE")}));
+        AnswersSession ana;
+        QVERIFY(openServer(ana, Ana));
+        QCOMPARE(add("1", "1")(ana), QStringLiteral("ok"));
+        const QString form = QStringLiteral("0123456789abcdef0123456789abcdef");
+        Connection& db = ana.store();
+        DbError error;
+        QVERIFY2(db.exec("INSERT INTO autoeval_formularios (formulario, archivo, grupo, num_p, "
+                         "emitido, estado) VALUES (?, ?, '1', '1', '2026-02-01', 'Pendiente')",
+                         {form, form}, &error),
+                 qPrintable(error.description));
+        QVERIFY(db.exec("INSERT INTO autoeval_respuestas (formulario, numero, respuesta) VALUES "
+                        "(?, '1', 'S')",
+                        {form}, &error));
+        ServerConnection luis;
+        QVERIFY(luis.open(address(Luis), Password, &error));
+        QCOMPARE(luis.scalar("SELECT count(*) FROM autoeval_respuestas").toInt(), 0);
+        QVERIFY(!luis.exec("INSERT INTO autoeval_respuestas (formulario, numero, respuesta) VALUES "
+                           "(?, '2', 'N')",
+                           {form}, &error));
+        QCOMPARE(error.number, DbError::Denied);
+        QVERIFY(luis.exec("DELETE FROM autoeval_respuestas"));
+        QCOMPARE(luis.changes(), 0);
+        QCOMPARE(db.scalar("SELECT count(*) FROM autoeval_respuestas").toInt(), 1);
+    }
+
+    // A database made by the first version keeps its workstations when init brings it up to
+    // date, and is refused by the program until then.
+    void firstVersionBroughtUpToDate()
+    {
+        const QString old = QStringLiteral("t_store_v1");
+        QVERIFY(m_server.freshDatabase(old));
+        ServerConnection admin;
+        DbError error;
+        QVERIFY(admin.open(m_server.address(old, QStringLiteral("desklab_admin")),
+                           m_server.adminPassword(), &error));
+        QVERIFY(ServerSchema::initialise(admin, &error));
+        // What the first version had: respuestas and its rules, and nothing after.
+        for (const char* sql : {"DROP TABLE historial, seguimiento, observaciones, medidas, opciones, "
+                                "fotos, autoeval_respuestas, autoeval_formularios",
+                                "DROP FUNCTION desklab_propietario_puesto()",
+                                "DROP FUNCTION desklab_puesto_existe(text, text)",
+                                "UPDATE desklab_esquema SET version = 1",
+                                "INSERT INTO respuestas (grupo, num_p) VALUES ('1', '1')"}) {
+            QVERIFY2(admin.exec(QString::fromLatin1(sql), {}, &error), sql);
+        }
+        AnswersSession ana;
+        QVERIFY(!ana.openServer(m_server.address(old, Ana), Password, &error));
+        QVERIFY2(error.description.contains("server init"), qPrintable(error.description));
+        int from = 0;
+        QVERIFY2(ServerSchema::initialise(admin, &error, &from), qPrintable(error.description));
+        QCOMPARE(from, 1);
+        QCOMPARE(admin.scalar("SELECT count(*) FROM respuestas").toInt(), 1);
+        QVERIFY(admin.hasTable(QStringLiteral("historial")));
+        QVERIFY(!ServerSchema::initialise(admin, &error, &from));
+        admin.close();
+        QVERIFY(m_server.admin(QStringLiteral("postgres"),
+                               {QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(old)}));
+    }
+
     // Four clients add and change rows in a loop at the same time: nothing is lost.
     void fourClientsAtOnce()
     {

@@ -153,7 +153,7 @@ QString insertSql(const QStringList& answers)
 }
 
 // The observations of the workstations the user sees, in a table of their own.
-bool copyObservations(Database* source, const QString* user, Database* dest, DbError* error)
+bool copyObservations(Connection* source, const QString* user, Database* dest, DbError* error)
 {
     QList<Observation> list;
     if (!source || !Observations::readAll(source, user, &list, error)) {
@@ -191,7 +191,7 @@ bool insertRow(InsertStatement& statement, const ExportRow& row, int answerCount
 // Every row (and, when asked, the past evaluations and the observations) into the open
 // database in one transaction: the file is either complete or thrown away.
 Outcome insertRows(Database& db, const Recordset& workstations, const QStringList& answers,
-                   const Progress& progress, Database* answersFile, const QString* user)
+                   const Progress& progress, Connection* answersFile, const QString* user)
 {
     DbError error;
     Transaction work(&db);
@@ -223,7 +223,7 @@ Outcome insertRows(Database& db, const Recordset& workstations, const QStringLis
 
 Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                        const QString& path, const QString& fileTitle, const QString& password,
-                       const Progress& progress, Database* answersFile, const QString* user)
+                       const Progress& progress, Connection* answersFile, const QString* user)
 {
     StagedFile staged(path);
     QString reason;

@@ -7,7 +7,7 @@
 #include <QVector>
 
 namespace desklab {
-class Database;
+class Connection;
 
 // Copies the workstations of the open answers file to a file other programs read: an SQLite
 // export database, an Excel workbook or a comma-delimited text file. Every export is written
@@ -39,7 +39,7 @@ QString createTableSql(const QStringList& answerFields, const QString& fileTitle
 // workstations the user sees (all of them when `user` is null), as the workbook's sheets do.
 Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                        const QString& path, const QString& fileTitle, const QString& password,
-                       const Progress& progress = {}, Database* answersFile = nullptr,
+                       const Progress& progress = {}, Connection* answersFile = nullptr,
                        const QString* user = nullptr);
 // The same rows as an Excel workbook with a sheet "RESPUESTAS" and, when `plan` is given, a
 // sheet "MEDIDAS" with the action plan's measures, a sheet "OBSERVACIONES" with the
@@ -48,7 +48,7 @@ Outcome ExportToAccess(const Recordset& workstations, const QVector<CatalogueIte
 // USUARIO is exactly *user).
 Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
                          const QString& path, const Progress& progress = {},
-                         Database* plan = nullptr, const QString* user = nullptr);
+                         Connection* plan = nullptr, const QString* user = nullptr);
 // The text export file: Windows-1252, CRLF, 85 quoted fields a line, a double quote inside a
 // field doubled, #NULL# for a missing value. `replaced` receives the number of characters
 // that Windows-1252 lacks and that were written as "?".

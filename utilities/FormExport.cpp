@@ -65,13 +65,11 @@ void FormExport::onAccept()
                                    error.description);
         }
         AnswersSession& session = main()->session();
-        const QString user = session.UserKey;
         return workbook ? Export::ExportToWorkbook(rows, catalogue, chosenPath(), progress,
-                                                   &session.FileConnection,
-                                                   session.fullAccess() ? nullptr : &user)
+                                                   &session.store(), session.restrictedUser())
                         : Export::ExportToAccess(rows, catalogue, chosenPath(), fileTitle(),
-                                                 password, progress, &session.FileConnection,
-                                                 session.fullAccess() ? nullptr : &user);
+                                                 password, progress, &session.store(),
+                                                 session.restrictedUser());
     });
     if (done) {
         accept();

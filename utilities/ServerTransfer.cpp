@@ -3,6 +3,10 @@
 #include "answers/AnswersFile.h"
 #include "answers/AnswersSession.h"
 #include "answers/CrearX.h"
+#include "answers/History.h"
+#include "answers/Medidas.h"
+#include "answers/Observations.h"
+#include "answers/Photos.h"
 #include "platform/db/ServerConnection.h"
 #include "platform/db/Transaction.h"
 
@@ -28,11 +32,40 @@ struct Extra
     const char* table;
     const char* what;
 };
-const Extra Extras[] = {{"HISTORIAL", "el historial de evaluaciones"},
-                        {"MEDIDAS", "el plan de acción"},
-                        {"OBSERVACIONES", "las observaciones"},
-                        {"FOTOS", "las fotografías"},
-                        {"AUTOEVAL_FORMULARIOS", "las autoevaluaciones"}};
+const Extra Extras[] = {{"AUTOEVAL_FORMULARIOS", "las autoevaluaciones"}};
+
+// The tables that hang from a workstation and travel with it, with their columns in the
+// order they are copied; a file lacks those it never needed.
+struct Child
+{
+    const char* table;
+    QStringList columns;
+    // The order rows are read in: the file's, and the server's where the table has one.
+    const char* fileOrder = "rowid";
+    const char* serverOrder = nullptr;
+    // Rows a statement: photographs go a few at a time, so that no statement grows large.
+    int rows = 200;
+};
+const Child Children[] = {
+    {"HISTORIAL", {"grupo", "num_p", "fecha", "Preguntas", "motivo", "evaluador"}, "rowid",
+     "rowid"},
+    {"SEGUIMIENTO", {"grupo", "num_p", "motivo", "evaluador", "proxima"}},
+    {"OBSERVACIONES", {"grupo", "num_p", "numero", "texto"}},
+    {"MEDIDAS",
+     {"grupo", "num_p", "numero", "medida", "responsable", "plazo", "estado", "fecha"}},
+    {"FOTOS", {"grupo", "num_p", "numero", "pie", "ancho", "alto", "imagen"}, "id", "id", 4},
+};
+
+QString insertSql(const QString& table, const QStringList& columns, int rows)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), columns.size());
+    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList values;
+    values.fill(one, rows);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
 
 QStringList extrasIn(Database& file)
 {
@@ -68,14 +101,24 @@ bool uploadRow(ServerConnection& server, const DbRow& row, DbError* error)
 class Batches
 {
 public:
-    static constexpr int Rows = 200;
+    static constexpr int WorkstationRows = 200;
 
-    explicit Batches(ServerConnection& server) : m_server(server) {}
+    // The workstations: a repeated one is named.
+    explicit Batches(ServerConnection& server)
+        : m_server(server), m_workstations(true), m_batch(WorkstationRows)
+    {
+    }
+    // The rows of a table that hangs from the workstations.
+    Batches(ServerConnection& server, const QString& table, const QStringList& columns,
+            int rows)
+        : m_server(server), m_table(table), m_columns(columns), m_batch(rows)
+    {
+    }
 
     bool add(const DbRow& row, DbError* error)
     {
         m_rows << row;
-        return m_rows.size() < Rows || flush(error);
+        return m_rows.size() < m_batch || flush(error);
     }
 
     bool flush(DbError* error)
@@ -89,7 +132,7 @@ public:
         if (m_server.exec(batchSql(), flattened(), error)) {
             return done(error);
         }
-        if (error && error->number != DbError::DuplicateKey) {
+        if (!m_workstations || (error && error->number != DbError::DuplicateKey)) {
             return false;
         }
         if (!m_server.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lote"), {}, error)) {
@@ -115,19 +158,14 @@ private:
 
     QString batchSql() const
     {
-        QStringList values;
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            values << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
-        }
-        const QString insert = QLatin1String(InsertSql);
-        return insert.left(insert.indexOf(QLatin1String("VALUES")) + 7) +
-               values.join(QStringLiteral(", "));
+        return m_workstations ? insertSql(QStringLiteral("RESPUESTAS"), Fields, int(m_rows.size()))
+                              : insertSql(m_table, m_columns, int(m_rows.size()));
     }
 
     QVariantList flattened() const
     {
         QVariantList params;
-        params.reserve(m_rows.size() * 7);
+        params.reserve(m_rows.size() * (m_workstations ? Fields.size() : m_columns.size()));
         for (const DbRow& row : m_rows) {
             params += row;
         }
@@ -135,9 +173,49 @@ private:
     }
 
     ServerConnection& m_server;
+    bool m_workstations = false;
+    QString m_table;
+    QStringList m_columns;
+    int m_batch = 1;
     QList<DbRow> m_rows;
     int m_sent = 0;
 };
+
+// Sends the rows of the file's table that belong to the workstations it sent (those the
+// typed password sees), inside the upload's transaction. The server makes them the
+// workstation owner's.
+bool uploadChild(AnswersSession& file, ServerConnection& server, const Child& child,
+                 DbError* error)
+{
+    Database& db = file.FileConnection;
+    const QString table = QLatin1String(child.table);
+    if (!db.hasTable(table)) {
+        return true;
+    }
+    QStringList read;
+    for (const QString& column : child.columns) {
+        read << QStringLiteral("c.") + column;
+    }
+    QVariantList params;
+    QString sql = QStringLiteral("SELECT %1 FROM %2 c JOIN RESPUESTAS r ON r.grupo = c.grupo AND "
+                                 "r.num_p = c.num_p")
+                      .arg(read.join(QStringLiteral(", ")), table);
+    if (const QString* user = file.restrictedUser()) {
+        sql += QStringLiteral(" WHERE r.USUARIO = ? COLLATE BINARY");
+        params << *user;
+    }
+    sql += QStringLiteral(" ORDER BY c.") + QLatin1String(child.fileOrder);
+    Batches batches(server, table, child.columns, child.rows);
+    bool ok = true;
+    DbError refused;
+    const bool done = db.forEach(
+        sql, params, [&](const DbRow& row) { ok = ok && batches.add(row, &refused); }, error);
+    ok = ok && batches.flush(&refused);
+    if (!ok && error) {
+        *error = refused;
+    }
+    return done && ok;
+}
 
 } // namespace
 
@@ -168,7 +246,15 @@ bool upload(const QString& path, const QString& typed, ServerConnection& server,
     if (!ok && error) {
         *error = refused;
     }
-    if (!read || !ok || !work.commit(error)) {
+    if (!read || !ok) {
+        return false;
+    }
+    for (const Child& child : Children) {
+        if (!uploadChild(file, server, child, error)) {
+            return false;
+        }
+    }
+    if (!work.commit(error)) {
         return false;
     }
     result->workstations = batches.sent();
@@ -177,6 +263,50 @@ bool upload(const QString& path, const QString& typed, ServerConnection& server,
 }
 
 namespace {
+
+// Copies what the role sees of the tables that hang from the workstations, and the team's
+// settings, into the new file's own tables (made as the program makes them).
+bool downloadChildren(ServerConnection& server, Database& file, DbError* error)
+{
+    if (!History::ensureTables(&file, error) || !Observations::ensureTable(&file, error) ||
+        !Medidas::ensureTable(&file, error) ||
+        (!Photos::exists(&file) && (!file.exec(Photos::createTableSql(), {}, error) ||
+                                    !file.exec(Photos::createIndexSql(), {}, error)))) {
+        return false;
+    }
+    struct Table
+    {
+        QString name;
+        QStringList columns;
+        QString order;
+    };
+    QList<Table> tables;
+    for (const Child& child : Children) {
+        tables.append({QLatin1String(child.table), child.columns,
+                       child.serverOrder
+                           ? QStringLiteral(" ORDER BY ") + QLatin1String(child.serverOrder)
+                           : QString()});
+    }
+    // The team's settings the file keeps: its re-evaluation interval.
+    tables.append({QStringLiteral("OPCIONES"), {QStringLiteral("clave"), QStringLiteral("valor")},
+                   QStringLiteral(" WHERE clave = 'intervalo_meses'")});
+    for (const auto& [table, columns, order] : tables) {
+        const QString list = columns.join(QStringLiteral(", "));
+        bool ok = true;
+        DbError written;
+        const QString insert = insertSql(table, columns, 1);
+        const bool read = server.forEach(
+            QStringLiteral("SELECT %1 FROM %2%3").arg(list, table, order), {},
+            [&](const DbRow& row) { ok = ok && file.exec(insert, row, &written); }, error);
+        if (!ok && error) {
+            *error = written;
+        }
+        if (!read || !ok) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool fillFromServer(ServerConnection& server, const QString& temporary, const QString& password,
                     int* workstations, DbError* error)
@@ -204,7 +334,7 @@ bool fillFromServer(ServerConnection& server, const QString& temporary, const QS
     if (!ok && error) {
         *error = written;
     }
-    if (!read || !ok || !work.commit(error)) {
+    if (!read || !ok || !downloadChildren(server, file, error) || !work.commit(error)) {
         return false;
     }
     *workstations = count;

@@ -114,7 +114,7 @@ struct Sheet
 } // namespace
 
 // The action plan's sheet: one row a measure, with the workstation's pair and the item.
-bool writeMeasures(lxw_workbook* book, Sheet& formats, Database* plan, const QString* user,
+bool writeMeasures(lxw_workbook* book, Sheet& formats, Connection* plan, const QString* user,
                    QString* error)
 {
     QList<Measure> measures;
@@ -156,7 +156,7 @@ bool writeMeasures(lxw_workbook* book, Sheet& formats, Database* plan, const QSt
 }
 
 // The evaluator's observations: one row an observation, with the workstation's pair and item.
-bool writeObservations(lxw_workbook* book, Sheet& formats, Database* source, const QString* user,
+bool writeObservations(lxw_workbook* book, Sheet& formats, Connection* source, const QString* user,
                        QString* error)
 {
     QList<Observation> list;
@@ -187,7 +187,7 @@ bool writeObservations(lxw_workbook* book, Sheet& formats, Database* source, con
 }
 
 // The history's sheet: one row a past evaluation, with the workstation's pair.
-bool writeHistory(lxw_workbook* book, Sheet& formats, Database* file, const QString* user,
+bool writeHistory(lxw_workbook* book, Sheet& formats, Connection* file, const QString* user,
                   QString* error)
 {
     QList<Evaluation> past;
@@ -285,7 +285,7 @@ Outcome writeAnswerRows(Sheet& s, const Recordset& workstations, const Progress&
 } // namespace
 
 Outcome ExportToWorkbook(const Recordset& workstations, const QVector<CatalogueItem>& catalogue,
-                         const QString& path, const Progress& progress, Database* plan,
+                         const QString& path, const Progress& progress, Connection* plan,
                          const QString* user)
 {
     StagedFile staged(path);
