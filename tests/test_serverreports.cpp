@@ -14,7 +14,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/CommandBar.h"
 
-#include <QTableView>
+#include <QImage>
 #include <QtTest>
 
 using namespace desklab;
@@ -117,6 +117,15 @@ private slots:
         createAnswersFile(s, m_file);
         addStations(s, stations);
         s.close();
+        // A photograph, which the complete report prints in its annex and the summary counts.
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString png = m_dir.filePath("pantalla.png");
+        QVERIFY(picture.save(png));
+        const CliResult photo = runCli({"photo", "add", m_file, "--grupo", "1", "--num", "10",
+                                        "--caption", "Pantalla con reflejos", png},
+                                       "clave\n", m_dir.path());
+        QVERIFY2(photo.code == 0, qPrintable(photo.err));
 
         QVERIFY(m_server.freshDatabase(Db, {Jefa, Ana}));
         ServerConnection admin;
@@ -170,11 +179,11 @@ private slots:
         row("failing items", {"report", "incumplen-items", "FILE", "--pdf", "OUT"}, false,
             {"1/7a 1/10 2/100 B/3", "1/7a 10/1"});
         row("workstation summary",
-            {"report", "puesto-resumen", "FILE", "--grupo", "1", "--num", "7a", "--pdf", "OUT"},
-            false, {"Recepción"});
+            {"report", "puesto-resumen", "FILE", "--grupo", "1", "--num", "10", "--pdf", "OUT"},
+            false, {"Caja", "Fotografías del puesto: 1"});
         row("workstation in full",
             {"report", "puesto-completo", "FILE", "--grupo", "1", "--num", "10", "--pdf", "OUT"},
-            false, {"Caja"});
+            false, {"Caja", "ANEXO FOTOGRÁFICO", "Pantalla con reflejos"});
         row("summaries of a group",
             {"report", "puesto-resumen", "FILE", "--all", "--grupo", "1", "--pdf", "OUT"}, false,
             {"Almacén", "Recepción", "Caja", "Archivo"});
