@@ -300,11 +300,6 @@ void FormDesklab::setMenuState(MenuState state)
                             "Cuestionario", "Resultados"}) {
         m_bar->setEnabled(QLatin1String(key), r.datos);
     }
-    // What a server does not serve yet is not offered on it.
-    const bool server = state == MenuState::Server;
-    for (const char* key : {"Resultados"}) {
-        m_bar->setEnabled(QLatin1String(key), r.datos && !server);
-    }
 }
 
 void FormDesklab::abrirServidor_Click()

@@ -20,6 +20,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -95,8 +96,9 @@ FormGraficos::FormGraficos(MainWindowAccess* main) : QDialog(main->ownerWidget()
     }
     connect(m_buttons[6], &QPushButton::clicked, this, &FormGraficos::print);
     connect(m_buttons[7], &QPushButton::clicked, this, &FormGraficos::reject);
-    connect(addButton(QStringLiteral("CmdEvolucion"), QStringLiteral("E&volución")),
-            &QPushButton::clicked, this, &FormGraficos::ShowEvolutionChart);
+    QPushButton* evolution =
+        addButton(QStringLiteral("CmdEvolucion"), QStringLiteral("E&volución"));
+    connect(evolution, &QPushButton::clicked, this, &FormGraficos::ShowEvolutionChart);
     addActions();
     layOut();
     setChart(ModGra::initialChart());
@@ -364,7 +366,10 @@ void FormGraficos::print()
 
 void FormGraficos::saveAs()
 {
-    const QString folder = QFileInfo(m_main->session().CurrentFile).absolutePath();
+    // Beside the answers file; a server's charts start in the user's own folder.
+    const AnswersSession& session = m_main->session();
+    const QString folder = session.server() ? QDir::homePath()
+                                            : QFileInfo(session.CurrentFile).absolutePath();
     const QString path = DialogService::fileName(
         this, DialogService::FileMode::Save, QStringLiteral("Guardar gráfico"),
         folder + QStringLiteral("/grafico.png"),

@@ -42,9 +42,9 @@ QString groupCaption(AnswersSession& s, const QString* grupo)
         return ModGra::groupCaption(true, {}, {});
     }
     QList<DbRow> rows;
-    s.FileConnection.query(QStringLiteral("SELECT ENTIDAD FROM RESPUESTAS WHERE GRUPO = ? "
-                                          "ORDER BY rowid LIMIT 1"),
-                           {*grupo}, &rows, nullptr, nullptr);
+    s.store().query(QStringLiteral("SELECT ENTIDAD FROM RESPUESTAS WHERE GRUPO = ? "
+                                   "ORDER BY rowid LIMIT 1"),
+                    {*grupo}, &rows, nullptr, nullptr);
     return ModGra::groupCaption(false, *grupo, rows.isEmpty() ? QString() : rows[0].value(0).toString());
 }
 

@@ -137,7 +137,10 @@ bool worksOnServer(const Command& command)
                                    QStringLiteral("history"),
                                    QStringLiteral("reevaluate"),
                                    QStringLiteral("next-date"),
-                                   QStringLiteral("due")};
+                                   QStringLiteral("due"),
+                                   QStringLiteral("report"),
+                                   QStringLiteral("chart"),
+                                   QStringLiteral("chart-data")};
     return names.contains(command.words.join(QLatin1Char(' ')));
 }
 

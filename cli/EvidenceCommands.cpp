@@ -181,14 +181,14 @@ int writeWorkstationReport(Context& c, AnswersSession& s, bool complete,
     const QString numP = s.Workstations.text(QStringLiteral("num_p"));
     QString writeError;
     if (!complete) {
-        if (const int photos = Photos::count(&s.FileConnection, grupo, numP); photos > 0) {
+        if (const int photos = Photos::count(&s.store(), grupo, numP); photos > 0) {
             PhotoAnnex::setPhotoCount(definition, photos);
         }
         ReportRenderer renderer(definition, data);
         return renderer.writePdf(c.option("--pdf"), &writeError) ? Ok : c.refuse(writeError);
     }
     DbError error;
-    const auto document = PhotoAnnex::completeReport(&s.FileConnection, grupo, numP, catalogue,
+    const auto document = PhotoAnnex::completeReport(&s.store(), grupo, numP, catalogue,
                                                      definition, data, &error);
     if (!document) {
         return c.refuse(error.description);

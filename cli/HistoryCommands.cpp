@@ -332,9 +332,6 @@ int reportEvolution(Context& c, const QString& kind)
               << Qt::endl;
         return BadUsage;
     }
-    // The evolution reports read the history through the session's store: a server's address
-    // serves as well as a file, whatever the other reports take.
-    c.serverStore = true;
     QVector<CatalogueItem> catalogue;
     AnswersSession s;
     if (!readCatalogue(c, &catalogue) || !openSession(c, &s, one)) {

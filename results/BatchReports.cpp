@@ -26,7 +26,8 @@ void setError(QString* error, const QString& text)
     }
 }
 
-// The report of the selection's current row, its photographs read from the file it lives in.
+// The report of the selection's current row, its photographs read from the store it lives in
+// (a server keeps none yet: the report then has no annex).
 std::unique_ptr<PagedDocument> currentDocument(bool complete,
                                                const QVector<CatalogueItem>& catalogue,
                                                const Recordset& rs, const QString& currentFile,
@@ -38,7 +39,7 @@ std::unique_ptr<PagedDocument> currentDocument(bool complete,
                                   error)) {
         return nullptr;
     }
-    Database* answers = rs.file();
+    Connection* answers = rs.database();
     const QString grupo = rs.text(QStringLiteral("GRUPO"));
     const QString numP = rs.text(QStringLiteral("NUM_P"));
     if (complete) {

@@ -123,7 +123,7 @@ void setPhotoCount(ReportDefinition& summary, int count)
                        QStringLiteral("Fotografías del puesto: %1").arg(count));
 }
 
-std::unique_ptr<Document> completeReport(Database* answers, const QString& grupo,
+std::unique_ptr<Document> completeReport(Connection* answers, const QString& grupo,
                                          const QString& numP,
                                          const QVector<CatalogueItem>& catalogue,
                                          const ReportDefinition& definition,
@@ -139,7 +139,7 @@ std::unique_ptr<Document> completeReport(Database* answers, const QString& grupo
                                       answers, photos);
 }
 
-Document::Document(const ReportDefinition& definition, const ReportData& data, Database* answers,
+Document::Document(const ReportDefinition& definition, const ReportData& data, Connection* answers,
                    const QList<PhotoInfo>& photos)
     : m_definition(definition), m_data(data),
       m_renderer(std::make_unique<ReportRenderer>(m_definition, m_data)), m_answers(answers),

@@ -14,7 +14,7 @@
 
 namespace desklab {
 
-class Database;
+class Connection;
 class ReportRenderer;
 
 namespace PhotoAnnex {
@@ -38,7 +38,7 @@ void setPhotoCount(ReportDefinition& summary, int count);
 class Document : public PagedDocument
 {
 public:
-    Document(const ReportDefinition& definition, const ReportData& data, Database* answers,
+    Document(const ReportDefinition& definition, const ReportData& data, Connection* answers,
              const QList<PhotoInfo>& photos);
     ~Document() override;
 
@@ -61,14 +61,14 @@ private:
     ReportDefinition m_definition;
     ReportData m_data;
     std::unique_ptr<ReportRenderer> m_renderer;
-    Database* m_answers;
+    Connection* m_answers;
     QList<PhotoInfo> m_photos;
 };
 
 // The complete report of a workstation as printed: its rows with the observations added and
 // the annex of its photographs after them. Null, with the engine's error, when the
 // observations or the list of photographs cannot be read.
-std::unique_ptr<Document> completeReport(Database* answers, const QString& grupo,
+std::unique_ptr<Document> completeReport(Connection* answers, const QString& grupo,
                                          const QString& numP,
                                          const QVector<CatalogueItem>& catalogue,
                                          const ReportDefinition& definition,

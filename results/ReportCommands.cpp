@@ -91,7 +91,7 @@ void reportResumen(MainWindowAccess* main)
         WaitCursor wait;
         report =
             WorkstationReport::summary(readCatalogue(), session.Workstations, session.CurrentFile);
-        if (const int photos = Photos::count(&session.FileConnection,
+        if (const int photos = Photos::count(&session.store(),
                                              session.Workstations.text(QStringLiteral("grupo")),
                                              session.Workstations.text(QStringLiteral("num_p")));
             photos > 0) {
@@ -121,7 +121,7 @@ void reportCompleto(MainWindowAccess* main)
         if (!WorkstationReport::build(true, catalogue, session.Workstations, session.CurrentFile,
                                       &report, &data, &error) ||
             !(document = PhotoAnnex::completeReport(
-                  &session.FileConnection, session.Workstations.text(QStringLiteral("grupo")),
+                  &session.store(), session.Workstations.text(QStringLiteral("grupo")),
                   session.Workstations.text(QStringLiteral("num_p")), catalogue, report, data,
                   &error))) {
             throw CommandError{error.number, error.description};

@@ -58,7 +58,7 @@ QString WorkstationSelection::where(QVariantList* params) const
         *params << m_session->UserKey;
     }
     if (m_grupo) {
-        conditions << QStringLiteral("GRUPO = ? COLLATE FOLDCASE");
+        conditions << m_session->store().foldedEqual(QStringLiteral("GRUPO"));
         *params << *m_grupo;
     }
     return conditions.isEmpty()
@@ -74,7 +74,7 @@ bool WorkstationSelection::span(int* rows, QVariant* firstDate, QVariant* lastDa
         QStringLiteral("SELECT COUNT(*), MIN(FEC_EVALUA), MAX(FEC_EVALUA) FROM RESPUESTAS") +
         where(&params);
     QList<DbRow> result;
-    if (!m_session->FileConnection.query(sql, params, &result, nullptr, error)) {
+    if (!m_session->store().query(sql, params, &result, nullptr, error)) {
         return false;
     }
     *rows = result.isEmpty() ? 0 : result[0].value(0).toInt();
@@ -163,26 +163,58 @@ private:
 
 } // namespace
 
-// The rows in the order asked for. The engine sorts only the two keys and each row's id, and
-// the rows are then read one by one by their ids: a sort of whole rows (the answers are the
-// widest column) would be held in memory in full, since the engine keeps its sorts there so
-// that no decrypted row ever reaches a temporary file. The ids are read while the sort's
-// statement is still open, so every row comes from the same state of the file.
+namespace {
+
+WorkstationRow rowFromValues(const DbRow& values, bool answers)
+{
+    WorkstationRow r;
+    r.grupo = values.value(0).toString();
+    r.numP = values.value(1).toString();
+    r.puesto = values.value(2).toString();
+    r.entidad = values.value(3).toString();
+    if (answers) {
+        r.preguntas = values.value(4).isNull() ? QVariant() : QVariant(values.value(4).toString());
+        r.evaluated = wasEvaluated(r.preguntas, values.value(5).isNull()
+                                                    ? QVariant()
+                                                    : QVariant(values.value(5).toString()));
+    }
+    return r;
+}
+
+} // namespace
+
+// The rows in the order asked for. On a file the engine sorts only the two keys and each
+// row's id, and the rows are then read one by one by their ids: a sort of whole rows (the
+// answers are the widest column) would be held in memory in full, since the engine keeps its
+// sorts there so that no decrypted row ever reaches a temporary file. The ids are read while
+// the sort's statement is still open, so every row comes from the same state of the file. A
+// server sorts on its own side and sends the rows one at a time.
 bool WorkstationSelection::read(Order order, bool answers,
                                 const std::function<void(const WorkstationRow&)>& row,
                                 DbError* error) const
 {
+    Connection& store = m_session->store();
+    const QString grupo = store.naturalOrder(QStringLiteral("GRUPO"));
+    const QString numP = store.naturalOrder(QStringLiteral("NUM_P"));
+    const QString orderBy = QStringLiteral(" ORDER BY ") +
+                            (order == Order::GroupNumber ? grupo + QStringLiteral(", ") + numP
+                                                         : numP + QStringLiteral(", ") + grupo);
     QVariantList params;
-    QString sql = QStringLiteral("SELECT rowid FROM RESPUESTAS") + where(&params);
-    sql += order == Order::GroupNumber
-               ? QStringLiteral(" ORDER BY GRUPO COLLATE NUMERICO, NUM_P COLLATE NUMERICO")
-               : QStringLiteral(" ORDER BY NUM_P COLLATE NUMERICO, GRUPO COLLATE NUMERICO");
+    const QString where = this->where(&params);
+    if (m_session->server()) {
+        const QString columns =
+            answers ? QStringLiteral("Preguntas, FEC_EVALUA") : QStringLiteral("NULL, NULL");
+        return store.forEach(
+            QStringLiteral("SELECT GRUPO, NUM_P, PUESTO, ENTIDAD, ") + columns +
+                QStringLiteral(" FROM RESPUESTAS") + where + orderBy,
+            params, [&](const DbRow& values) { row(rowFromValues(values, answers)); }, error);
+    }
     Database& db = m_session->FileConnection;
     RowById lookup(&db, answers);
     WorkstationRow current;
     bool ok = true;
     const bool read = db.forEachRow(
-        sql, params,
+        QStringLiteral("SELECT rowid FROM RESPUESTAS") + where + orderBy, params,
         [&](sqlite3_stmt* stmt) {
             bool found = false;
             ok = ok && lookup.read(sqlite3_column_int64(stmt, 0), &current, &found, error);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +150,17 @@ bool DeleteWorkDatabase(QString* error)
 
 QString AnswersFileTitle(const QString& currentFile)
 {
+    // A server's address: its database is what the reports name, as a file's name is.
+    const QUrl address(currentFile);
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("postgresql") || scheme == QLatin1String("postgres")) {
+        const QString database = address.path().mid(1);
+        return (database.isEmpty()
+                    ? QUrlQuery(address).queryItemValue(QStringLiteral("dbname"),
+                                                        QUrl::FullyDecoded)
+                    : database)
+            .toUpper();
+    }
     QString title = currentFile;
     const int slash = int(std::max(title.lastIndexOf(QLatin1Char('/')),
                                    title.lastIndexOf(QLatin1Char('\\'))));

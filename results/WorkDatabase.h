@@ -26,7 +26,8 @@ int RemoveStale();
 
 } // namespace WorkDatabase
 
-// The open answers file's name without folder and extension, in upper case.
+// The open answers file's name without folder and extension, in upper case; for a server's
+// address, its database's name.
 QString AnswersFileTitle(const QString& currentFile);
 
 } // namespace desklab

@@ -41,7 +41,7 @@ QString stateText(const Recordset& rs)
     if (!neverEvaluated(rs)) {
         return {};
     }
-    Database* db = rs.file();
+    Connection* db = rs.database();
     return db && SelfAssessment::hasReturned(db, rs.text(QStringLiteral("GRUPO")),
                                              rs.text(QStringLiteral("NUM_P")))
                ? SelfAssessment::UnreviewedText
