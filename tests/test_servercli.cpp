@@ -26,14 +26,14 @@ const QString Jefa = QStringLiteral("cl_jefa");
 const QByteArray AnaPassword = "ana-1";
 const QByteArray JefaPassword = "jefa-1";
 
-[[maybe_unused]] QByteArray readAll(const QString& path)
+QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The rows of an export database without a password, in key order.
-[[maybe_unused]] QList<desklab::DbRow> exportRows(const QString& path)
+QList<desklab::DbRow> exportRows(const QString& path)
 {
     desklab::Database db;
     QList<desklab::DbRow> rows;
@@ -153,6 +153,25 @@ private slots:
                                          lines({AnaPassword}));
             QCOMPARE(onServer.code, 0);
             QCOMPARE(onServer.out, onFile.out);
+        }
+        // Exports made from the server hold what those made from the file hold.
+        for (const char* const file : {"Puestos.txt", "Puestos.db", "Puestos.xlsx"}) {
+            const QString name = QLatin1String(file);
+            QDir(m_dir.path()).mkpath("de-archivo");
+            QDir(m_dir.path()).mkpath("de-servidor");
+            const QString fromFile = m_dir.filePath("de-archivo/" + name);
+            const QString fromServer = m_dir.filePath("de-servidor/" + name);
+            QCOMPARE(runCli({"export", m_file, fromFile}, "clave\n\n").code, 0);
+            const CliResult r2 =
+                runCli({"export", address(Ana), fromServer}, lines({AnaPassword, ""}));
+            QVERIFY2(r2.code == 0, qPrintable(r2.err));
+            QVERIFY(r2.out.contains("4 puestos exportados"));
+            if (name.endsWith(".txt")) {
+                QCOMPARE(readAll(fromServer), readAll(fromFile));
+            } else if (name.endsWith(".db")) {
+                QCOMPARE(exportRows(fromServer), exportRows(fromFile));
+                QCOMPARE(exportRows(fromServer).size(), 4);
+            }
         }
     }
 
