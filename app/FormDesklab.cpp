@@ -293,8 +293,10 @@ void FormDesklab::setMenuState(MenuState state)
     m_bar->setEnabled(QStringLiteral("Exportar"), r.exportar);
     m_bar->setEnabled(QStringLiteral("Combinar"), r.combinar);
     m_bar->setEnabled(QString::fromUtf8("seña"), r.sena);
-    // The file's own settings are the full-access user's.
-    m_bar->setEnabled(QStringLiteral("OpcionesArchivo"), r.combinar);
+    // The file's own settings are the full-access user's; a team's are its managers' (the
+    // server refuses an evaluator's change, and the dialog says so).
+    m_bar->setEnabled(QStringLiteral("OpcionesArchivo"),
+                      r.combinar || state == MenuState::Server);
     // The toolbar's data tools follow the data menu.
     for (const char* key : {"Anyadir", "Borrar", "Modificar", "NuevaEval", "Fotografias",
                             "Cuestionario", "Resultados"}) {

@@ -458,7 +458,9 @@ void FormCuestionario::showHelp(int context)
 void FormCuestionario::salir()
 {
     m_questionnaire.setObservation(m_observation->text());
-    m_questionnaire.salir();
+    if (!m_questionnaire.salir() && m_questionnaire.isOpen()) {
+        return; // the server could not be reached: the answers wait in the window
+    }
     done(Accepted);
 }
 

@@ -48,6 +48,9 @@ const QString Questionnaire::NoWorkstationMessage =
     QStringLiteral("Debe tener al menos un puesto para realizar el cuestionario");
 const QString Questionnaire::ChangedMessage =
     QStringLiteral("Los datos ya se han modificado, inténtelo de nuevo");
+const QString Questionnaire::KeepForConnectionQuestion =
+    QStringLiteral("\n\nLas respuestas no se han guardado. ¿Deja el cuestionario abierto para "
+                   "guardarlas cuando vuelva la conexión? (No: se cierra sin guardarlas)");
 const QString Questionnaire::StartMessage = QStringLiteral("Inicio del cuestionario");
 const QString Questionnaire::EndMessage = QStringLiteral("Fin del cuestionario");
 const QString Questionnaire::NotFoundMessage = QStringLiteral("Pregunta inexistente");
@@ -497,7 +500,11 @@ bool Questionnaire::salir()
     Recordset& ws = m_session.Workstations;
     const Recordset::Bookmark bookmark = ws.bookmark();
     DbError error;
-    bool committed = ws.update(&error) && m_session.requery(&error);
+    bool committed = ws.update(&error);
+    if (!committed && error.number == DbError::ConnectionLost) {
+        return keepForConnection(error);
+    }
+    committed = committed && m_session.requery(&error);
     if (committed) {
         m_host.workstationsChanged();
         committed = ws.setBookmark(bookmark);
@@ -521,6 +528,17 @@ void Questionnaire::reReadWorkstations(qint64 bookmark)
     m_session.requery(nullptr);
     m_host.workstationsChanged();
     m_session.Workstations.setBookmark(bookmark);
+}
+
+// The server could not be reached when the answers were to be stored: nothing of them was
+// stored, and nothing is lost unless the evaluator gives them up. The questionnaire stays
+// open, its answers in the row's edit buffer, to be stored once the connection is back.
+bool Questionnaire::keepForConnection(const DbError& error)
+{
+    if (!m_host.askYesNo(error.description + KeepForConnectionQuestion)) {
+        closeFromTitleBar();
+    }
+    return false;
 }
 
 void Questionnaire::closeFromTitleBar()

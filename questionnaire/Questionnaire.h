@@ -76,6 +76,8 @@ public:
 
     static const QString NoWorkstationMessage;
     static const QString ChangedMessage;
+    // Added to the lost connection's message when the answers could not be stored.
+    static const QString KeepForConnectionQuestion;
     static const QString StartMessage;
     static const QString EndMessage;
     static const QString NotFoundMessage;
@@ -117,7 +119,9 @@ public:
     int helpTopic();
 
     // Stores the answer shown and commits the workstation row; on failure the rows are
-    // re-read and ChangedMessage is shown. Either way the questionnaire is over.
+    // re-read and ChangedMessage is shown, and the questionnaire is over. When the server
+    // cannot be reached it asks whether to keep the questionnaire open (isOpen() stays true)
+    // to store the answers once the connection is back, or to close it without them.
     bool salir();
     // The window closed from its title bar: nothing is stored, and the answers stored since
     // the window opened are discarded rather than left in the row's edit buffer.
@@ -137,6 +141,8 @@ public:
     static int unansweredItems(const QVector<CatalogueItem>& catalogue, const QVariant& preguntas);
 
 private:
+    bool keepForConnection(const DbError& error);
+
     enum class Form
     {
         Full,

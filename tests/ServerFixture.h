@@ -1,5 +1,7 @@
 #pragma once
 
+#include "answers/AnswersSession.h"
+#include "answers/ServerSchema.h"
 #include "platform/db/ServerConnection.h"
 
 #include <QFile>
@@ -57,6 +59,40 @@ struct TestServer
             if (!db.exec(sql, {}, error)) {
                 return false;
             }
+        }
+        return true;
+    }
+
+    // A team's database made afresh with the program's tables, and the evaluators' and the
+    // managers' login roles, all with one password.
+    bool team(const QString& database, const QStringList& evaluators, const QStringList& managers,
+              const QString& password) const
+    {
+        if (!freshDatabase(database, evaluators + managers)) {
+            return false;
+        }
+        ServerConnection db;
+        DbError error;
+        bool ok = db.open(address(database, QStringLiteral("desklab_admin")), adminPassword(),
+                          &error) &&
+                  ServerSchema::initialise(db, &error);
+        for (const QString& user : evaluators + managers) {
+            ok = ok && ServerSchema::addUser(db, user, password, managers.contains(user), &error);
+        }
+        if (!ok) {
+            qWarning() << error.description;
+        }
+        return ok;
+    }
+
+    // A session on the database as the user; a refusal is printed.
+    bool openSession(AnswersSession& s, const QString& database, const QString& user,
+                     const QString& password) const
+    {
+        DbError error;
+        if (!s.openServer(address(database, user), password, &error)) {
+            qWarning() << error.description;
+            return false;
         }
         return true;
     }

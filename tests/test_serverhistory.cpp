@@ -3,7 +3,7 @@
 // history each role sees and changes, checked with raw statements; desklab-cli's history
 // commands on an address; and the new-visit dialog in the window on a server.
 #include "CliRunner.h"
-#include "GuiTestKit.h"
+#include "ServerWindowKit.h"
 #include "ServerFixture.h"
 #include "SessionFixture.h"
 
@@ -279,12 +279,7 @@ class TestServerHistory : public QObject
     QString address(const QString& user) const { return m_server.address(Db, user); }
     bool openServer(AnswersSession& s, const QString& user)
     {
-        DbError error;
-        const bool ok = s.openServer(address(user), Password, &error);
-        if (!ok) {
-            qWarning() << error.description;
-        }
-        return ok;
+        return m_server.openSession(s, Db, user, Password);
     }
     // The steps on a new answers file and on the emptied server database as Ana.
     QPair<QStringList, QStringList> onBothStores(const QList<Step>& steps)
@@ -315,15 +310,7 @@ private slots:
             QSKIP("Sin servidor de pruebas (DESKLAB_PG_DIR): se prueba con ctest.");
         }
         useBuildFolders(m_dir);
-        QVERIFY(m_server.freshDatabase(Db, {Ana, Luis, Jefa}));
-        ServerConnection admin;
-        DbError error;
-        QVERIFY(admin.open(address(QStringLiteral("desklab_admin")), m_server.adminPassword(),
-                           &error));
-        QVERIFY2(ServerSchema::initialise(admin, &error), qPrintable(error.description));
-        QVERIFY(ServerSchema::addUser(admin, Ana, Password, false, &error));
-        QVERIFY(ServerSchema::addUser(admin, Luis, Password, false, &error));
-        QVERIFY(ServerSchema::addUser(admin, Jefa, Password, true, &error));
+        QVERIFY(m_server.team(Db, {Ana, Luis}, {Jefa}, Password));
         QVERIFY(answers().a > 0 && answers().b > 0);
     }
 
@@ -584,15 +571,7 @@ private slots:
         }
         FormDesklab w;
         w.show();
-        onDialog("FormServidor", [&](QDialog* d) {
-            type(d, "TxtServidor", m_server.dir);
-            type(d, "TxtPuerto", m_server.port());
-            type(d, "TxtBase", Db);
-            type(d, "TxtUsuario", Ana);
-            type(d, "TxtClave", Password);
-            click(d, "CmdOk");
-        });
-        w.dispatch("AbrirServidor");
+        QVERIFY(openThroughDialog(w, m_server, Db, Ana, Password));
         QCOMPARE(w.findChild<QTableView*>()->model()->rowCount(), 1);
         QVERIFY(w.bar()->isEnabled("NuevaEval"));
         QVERIFY(w.bar()->isEnabled("ProximaEval"));

@@ -3,7 +3,7 @@
 // does: its rules on observations and measures against a raw client, desklab-cli given an
 // address, and the questionnaire window on a server.
 #include "CliRunner.h"
-#include "GuiTestKit.h"
+#include "ServerWindowKit.h"
 #include "ServerFixture.h"
 #include "SessionFixture.h"
 
@@ -367,12 +367,7 @@ class TestServerQuestionnaire : public QObject
 
     bool openServer(AnswersSession& s, const QString& user)
     {
-        DbError error;
-        if (!s.openServer(address(user), Password, &error)) {
-            qWarning() << error.description;
-            return false;
-        }
-        return true;
+        return m_server.openSession(s, Db, user, Password);
     }
 
     // The workstations 1/1, 1/2 and 1/10, never answered, in the session's store.
@@ -413,15 +408,7 @@ private slots:
         }
         useBuildFolders(m_dir);
         Clock::setToday(Today);
-        QVERIFY(m_server.freshDatabase(Db, {Ana, Luis, Jefa}));
-        ServerConnection admin;
-        DbError error;
-        QVERIFY(admin.open(address(QStringLiteral("desklab_admin")), m_server.adminPassword(),
-                           &error));
-        QVERIFY2(ServerSchema::initialise(admin, &error), qPrintable(error.description));
-        QVERIFY(ServerSchema::addUser(admin, Ana, Password, false, &error));
-        QVERIFY(ServerSchema::addUser(admin, Luis, Password, false, &error));
-        QVERIFY(ServerSchema::addUser(admin, Jefa, Password, true, &error));
+        QVERIFY(m_server.team(Db, {Ana, Luis}, {Jefa}, Password));
     }
 
     void init() { scriptSeams(); }
@@ -654,18 +641,7 @@ private slots:
         }
         FormDesklab w;
         w.show();
-        bool opened = false;
-        onDialog("FormServidor", [&](QDialog* d) {
-            type(d, "TxtServidor", m_server.dir);
-            type(d, "TxtPuerto", m_server.port());
-            type(d, "TxtBase", Db);
-            type(d, "TxtUsuario", Ana);
-            type(d, "TxtClave", Password);
-            click(d, "CmdOk");
-            opened = !d->isVisible();
-        });
-        w.dispatch("AbrirServidor");
-        QVERIFY(opened);
+        QVERIFY(openThroughDialog(w, m_server, Db, Ana, Password));
         QVERIFY(w.bar()->isEnabled("Cuestionario"));
         const QString grupo = w.session().Workstations.text("grupo");
         const QString numP = w.session().Workstations.text("num_p");
@@ -684,6 +660,51 @@ private slots:
         QVERIFY(openServer(check.s, Ana));
         QCOMPARE(stored(grupo, numP, 1, 1)(check), "'S' " + Today.toString(Qt::ISODate));
         QCOMPARE(observations()(check), grupo + '/' + numP + "/1=Pantalla con reflejos");
+    }
+
+    // The server cannot be reached when the questionnaire is left: the evaluator is told, the
+    // window keeps the answers, and once the connection is back the same Salir stores them.
+    void answersWaitForTheConnection()
+    {
+        {
+            Store server;
+            QVERIFY(prepareServer(server));
+        }
+        FormDesklab w;
+        w.show();
+        QVERIFY(openThroughDialog(w, m_server, Db, Ana, Password));
+        const QString grupo = w.session().Workstations.text("grupo");
+        const QString numP = w.session().Workstations.text("num_p");
+        const auto letAnaIn = [this](bool in) {
+            return m_server.admin(
+                Db, {QStringLiteral("ALTER ROLE %1 %2").arg(Ana, in ? "LOGIN" : "NOLOGIN"),
+                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                    "WHERE usename = '%1'")
+                         .arg(Ana)});
+        };
+        bool keptOpen = false;
+        bool closed = false;
+        QString told;
+        onDialog("FormCuestionario", [&](QDialog* q) {
+            click(q, "Command7"); // Sí on item 1
+            QVERIFY(letAnaIn(false));
+            MessageSeam::queueAnswer(MsgAnswer::Yes);
+            click(q, "command5"); // Salir
+            keptOpen = q->isVisible();
+            told = MessageSeam::shownTexts().join('\n');
+            QVERIFY(letAnaIn(true));
+            click(q, "command5");
+            closed = !q->isVisible();
+        });
+        w.dispatch("Equipo");
+        QVERIFY(keptOpen);
+        QVERIFY2(told.contains("Se ha perdido la conexión") &&
+                     told.contains("Las respuestas no se han guardado"),
+                 qPrintable(told));
+        QVERIFY(closed);
+        Store check;
+        QVERIFY(openServer(check.s, Ana));
+        QCOMPARE(stored(grupo, numP, 1, 1)(check), "'S' " + Today.toString(Qt::ISODate));
     }
 
     void cleanupTestCase()

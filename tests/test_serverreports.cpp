@@ -4,7 +4,7 @@
 // workstations, as the same user key does in the file; and the main window opens a list
 // from "Resultados" on a server.
 #include "CliRunner.h"
-#include "GuiTestKit.h"
+#include "ServerWindowKit.h"
 #include "PdfText.h"
 #include "ServerFixture.h"
 #include "SessionFixture.h"
@@ -70,25 +70,6 @@ class TestServerReports : public QObject
         return pdf.isEmpty() ? r.out : pdfToText(pdf).simplified();
     }
 
-    bool openThroughDialog(FormDesklab& w, const QString& user)
-    {
-        bool closed = false;
-        onDialog("FormServidor", [&](QDialog* d) {
-            type(d, "TxtServidor", m_server.dir);
-            type(d, "TxtPuerto", m_server.port());
-            type(d, "TxtBase", Db);
-            type(d, "TxtUsuario", user);
-            type(d, "TxtClave", Password);
-            click(d, "CmdOk");
-            closed = !d->isVisible();
-            if (!closed) {
-                click(d, "CmdCancel");
-            }
-        });
-        w.dispatch("AbrirServidor");
-        return closed;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -136,13 +117,10 @@ private slots:
                        "clave\n", m_dir.path())
                     .code == 0);
 
-        QVERIFY(m_server.freshDatabase(Db, {Jefa, Ana}));
+        QVERIFY(m_server.team(Db, {Ana}, {Jefa}, Password));
         ServerConnection admin;
         QVERIFY(
             admin.open(m_server.address(Db, "desklab_admin"), m_server.adminPassword(), nullptr));
-        QVERIFY(ServerSchema::initialise(admin, nullptr));
-        QVERIFY(ServerSchema::addUser(admin, Jefa, Password, true, nullptr));
-        QVERIFY(ServerSchema::addUser(admin, Ana, Password, false, nullptr));
         const CliResult up = runCli({"server", "upload", m_file, server(false).target},
                                     "clave\n" + Password.toUtf8() + '\n', m_dir.path());
         QVERIFY2(up.code == 0, qPrintable(up.err));
@@ -241,7 +219,7 @@ private slots:
     {
         FormDesklab w;
         w.show();
-        QVERIFY(openThroughDialog(w, Ana));
+        QVERIFY(openThroughDialog(w, m_server, Db, Ana, Password));
         QVERIFY(w.bar()->isEnabled("Resultados"));
         QVERIFY(w.bar()->isEnabled("PlanAccion"));
         QVERIFY(w.bar()->isEnabled("EvolucionCole"));

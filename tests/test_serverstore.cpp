@@ -131,12 +131,7 @@ private:
     QString address(const QString& user) const { return m_server.address(StoreDb, user); }
     bool openServer(AnswersSession& s, const QString& user)
     {
-        DbError error;
-        const bool ok = s.openServer(address(user), Password, &error);
-        if (!ok) {
-            qWarning() << error.description;
-        }
-        return ok;
+        return m_server.openSession(s, StoreDb, user, Password);
     }
     QString newFile(AnswersSession& s)
     {
@@ -171,16 +166,11 @@ private slots:
             QSKIP("Sin servidor de pruebas (DESKLAB_PG_DIR): se prueba con ctest.");
         }
         useBuildFolders(m_dir);
-        QVERIFY(m_server.freshDatabase(StoreDb, {Ana, Luis, Jefa}));
+        QVERIFY(m_server.team(StoreDb, {Ana, Luis}, {Jefa}, Password));
         ServerConnection admin;
         DbError error;
         QVERIFY(admin.open(address(QStringLiteral("desklab_admin")), m_server.adminPassword(),
                            &error));
-        QVERIFY2(ServerSchema::initialise(admin, &error), qPrintable(error.description));
-        QVERIFY2(ServerSchema::addUser(admin, Ana, Password, false, &error),
-                 qPrintable(error.description));
-        QVERIFY(ServerSchema::addUser(admin, Luis, Password, false, &error));
-        QVERIFY(ServerSchema::addUser(admin, Jefa, Password, true, &error));
         // A second init finds the tables and changes nothing.
         QVERIFY(!ServerSchema::initialise(admin, &error));
         QCOMPARE(error.number, DbError::DuplicateKey);

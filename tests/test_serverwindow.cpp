@@ -1,15 +1,21 @@
 // "Abrir servidor…" in the main window, against the test run's PostgreSQL cluster: an
 // evaluator sees only their own workstations in the grid, the caption names the server and
 // the database, a refusal keeps the dialog open, and the register works on the server.
-#include "GuiTestKit.h"
+#include "ServerWindowKit.h"
 #include "ServerFixture.h"
 
 #include "answers/AnswersSession.h"
+#include "answers/History.h"
+#include "answers/Photos.h"
 #include "answers/ServerSchema.h"
 #include "app/FormDesklab.h"
 #include "platform/ui/CommandBar.h"
 #include "register/WorkstationRegister.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
 
@@ -28,25 +34,9 @@ class TestServerWindow : public QObject
     Q_OBJECT
     TestServer m_server;
 
-    // Fills the dialog with the fields (the password last) and presses Aceptar; answers
-    // whether the dialog closed.
     bool openThroughDialog(FormDesklab& w, const QString& user, const QString& password)
     {
-        bool closed = false;
-        onDialog("FormServidor", [&](QDialog* d) {
-            type(d, "TxtServidor", m_server.dir);
-            type(d, "TxtPuerto", m_server.port());
-            type(d, "TxtBase", Db);
-            type(d, "TxtUsuario", user);
-            type(d, "TxtClave", password);
-            click(d, "CmdOk");
-            closed = !d->isVisible();
-            if (!closed) {
-                click(d, "CmdCancel");
-            }
-        });
-        w.dispatch("AbrirServidor");
-        return closed;
+        return testkit::openThroughDialog(w, m_server, Db, user, password);
     }
 
 private slots:
@@ -55,12 +45,7 @@ private slots:
         if (!m_server.available()) {
             QSKIP("Sin servidor de pruebas (DESKLAB_PG_DIR): se prueba con ctest.");
         }
-        QVERIFY(m_server.freshDatabase(Db, {Ana, Luis}));
-        ServerConnection admin;
-        QVERIFY(admin.open(m_server.address(Db, "desklab_admin"), m_server.adminPassword(), nullptr));
-        QVERIFY(ServerSchema::initialise(admin, nullptr));
-        QVERIFY(ServerSchema::addUser(admin, Ana, Password, false, nullptr));
-        QVERIFY(ServerSchema::addUser(admin, Luis, Password, false, nullptr));
+        QVERIFY(m_server.team(Db, {Ana, Luis}, {}, Password));
         for (const auto& [user, grupo] : {std::pair{Ana, "1"}, std::pair{Luis, "2"}}) {
             AnswersSession s;
             QVERIFY(s.openServer(m_server.address(Db, user), Password, nullptr));
@@ -181,6 +166,52 @@ private slots:
         w.dispatch("Anyadir");
         QVERIFY2(added, qPrintable(MessageSeam::shownTexts().join('\n')));
         QCOMPARE(grid->model()->rowCount(), before + 2);
+    }
+
+    // The evidence and the team's settings from the window: the photographs window shows
+    // what the server keeps of the workstation; the interval is a manager's to set, and an
+    // evaluator who tries is told so.
+    void photographsAndTeamSettings()
+    {
+        {
+            AnswersSession s;
+            QVERIFY(s.openServer(m_server.address(Db, Ana), Password, nullptr));
+            QImage image(32, 24, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, "JPEG"));
+            PreparedPhoto photo;
+            QString message;
+            QVERIFY2(Photos::prepare(jpeg, &photo, &message), qPrintable(message));
+            photo.pie = QStringLiteral("Reflejos");
+            QVERIFY2(Photos::add(&s.store(), "1", "1", {photo}, nullptr, &message, nullptr),
+                     qPrintable(message));
+        }
+        FormDesklab w;
+        w.show();
+        QVERIFY(openThroughDialog(w, Ana, Password));
+        auto* grid = w.findChild<QTableView*>();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        int shown = -1;
+        onDialog("FormFotografias", [&](QDialog* d) {
+            shown = d->findChild<QListWidget*>("Miniaturas")->count();
+            d->reject();
+        });
+        QVERIFY(w.bar()->isEnabled("Fotografias"));
+        w.dispatch("Fotografias");
+        QCOMPARE(shown, 1);
+
+        QVERIFY(w.bar()->isEnabled("OpcionesArchivo"));
+        onDialog("FormOpcionesArchivo", [](QDialog* d) {
+            d->findChild<QSpinBox*>("Intervalo")->setValue(6);
+            click(d, "CmdOk");
+        });
+        w.dispatch("OpcionesArchivo");
+        QVERIFY2(MessageSeam::shownTexts().join('\n').contains("Solo un responsable"),
+                 qPrintable(MessageSeam::shownTexts().join('\n')));
+        QCOMPARE(History::intervalMonths(&w.session().store()), History::DefaultIntervalMonths);
     }
 
     void cleanupTestCase()
