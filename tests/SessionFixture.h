@@ -135,4 +135,30 @@ struct SessionFixture
     AnswersSession& session() { return s; }
 };
 
+// Puts the session's list on the workstation of that group and number, exactly as written;
+// false when the list does not have it.
+inline bool goTo(AnswersSession& s, const QString& grupo, const QString& numP)
+{
+    Recordset& rs = s.Workstations;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (rs.text(QStringLiteral("grupo")) == grupo && rs.text(QStringLiteral("num_p")) == numP) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One step of a case run on a store: what it does and what it answered ("ok", a refusal or
+// what it read).
+using SessionStep = std::function<QString(AnswersSession&)>;
+
+// A workstation added through the register.
+inline SessionStep addStation(const QString& grupo, const QString& numP, const QString& puesto = {})
+{
+    return [=](AnswersSession& s) {
+        const RegisterResult r = WorkstationRegister::add(s, {numP, puesto, grupo, {}});
+        return r.ok() ? QStringLiteral("ok") : r.message;
+    };
+}
+
 } // namespace desklab::testkit

@@ -80,31 +80,17 @@ QString label(const QString& preguntas)
     return preguntas.trimmed().isEmpty() ? QStringLiteral("-") : preguntas.trimmed();
 }
 
-bool goTo(AnswersSession& s, const QString& grupo, const QString& numP)
-{
-    Recordset& rs = s.Workstations;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        if (rs.text(QStringLiteral("grupo")) == grupo && rs.text(QStringLiteral("num_p")) == numP) {
-            return true;
-        }
-    }
-    return false;
-}
-
 QDate day(const QString& iso)
 {
     return QDate::fromString(iso, Qt::ISODate);
 }
 
 // One step of a case: what it does and what it answered ("ok", a refusal or what it read).
-using Step = std::function<QString(AnswersSession&)>;
+using Step = SessionStep;
 
 Step add(const QString& grupo, const QString& numP)
 {
-    return [=](AnswersSession& s) {
-        const RegisterResult r = WorkstationRegister::add(s, {numP, QStringLiteral("Caja"), grupo, {}});
-        return r.ok() ? QStringLiteral("ok") : r.message;
-    };
+    return addStation(grupo, numP, QStringLiteral("Caja"));
 }
 
 // What the questionnaire stores: the answers and their date.

@@ -44,17 +44,6 @@ struct Store
 // One step of a case: what it does, and what it answered or found.
 using Step = std::function<QString(Store&)>;
 
-bool goTo(AnswersSession& s, const QString& grupo, const QString& numP)
-{
-    Recordset& rs = s.Workstations;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        if (rs.text(QStringLiteral("grupo")) == grupo && rs.text(QStringLiteral("num_p")) == numP) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Stands in for the questionnaire window: declines every offer of another section and types
 // the queued numbers into the go-to dialog.
 struct Host : Questionnaire::Host

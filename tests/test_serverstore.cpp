@@ -40,26 +40,12 @@ QStringList listed(AnswersSession& s)
     return pairs;
 }
 
-bool goTo(AnswersSession& s, const QString& grupo, const QString& numP)
-{
-    Recordset& rs = s.Workstations;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        if (rs.text(QStringLiteral("grupo")) == grupo && rs.text(QStringLiteral("num_p")) == numP) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// One step of a case: what it does and what it answered ("ok" or the message).
-using Step = std::function<QString(AnswersSession&)>;
+// One step of a case: what it does and what it answered ("ok", a refusal or what it read).
+using Step = SessionStep;
 
 Step add(const QString& grupo, const QString& numP, const QString& puesto = {})
 {
-    return [=](AnswersSession& s) {
-        const RegisterResult r = WorkstationRegister::add(s, {numP, puesto, grupo, {}});
-        return r.ok() ? QStringLiteral("ok") : r.message;
-    };
+    return addStation(grupo, numP, puesto);
 }
 
 Step modify(const QString& grupo, const QString& numP, const QString& newNum,
