@@ -161,4 +161,17 @@ inline SessionStep addStation(const QString& grupo, const QString& numP, const Q
     };
 }
 
+// The steps run on two sessions in turn (a new answers file and a server's database): what
+// each answered, step by step.
+inline QPair<QStringList, QStringList> runOnBoth(const QList<SessionStep>& steps,
+                                                 AnswersSession& first, AnswersSession& second)
+{
+    QPair<QStringList, QStringList> out;
+    for (const SessionStep& step : steps) {
+        out.first << step(first);
+        out.second << step(second);
+    }
+    return out;
+}
+
 } // namespace desklab::testkit

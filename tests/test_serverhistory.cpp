@@ -276,12 +276,7 @@ class TestServerHistory : public QObject
         if (!openServer(server, Ana)) {
             return {};
         }
-        QPair<QStringList, QStringList> out;
-        for (const Step& step : steps) {
-            out.first << step(file);
-            out.second << step(server);
-        }
-        return out;
+        return runOnBoth(steps, file, server);
     }
     // A raw client logged in as the role, as any SQL tool would be.
     bool raw(ServerConnection& db, const QString& user)

@@ -135,11 +135,7 @@ private:
         if (!openServer(server, Ana)) {
             return {};
         }
-        QPair<QStringList, QStringList> out;
-        for (const Step& step : steps) {
-            out.first << step(file);
-            out.second << step(server);
-        }
+        QPair<QStringList, QStringList> out = runOnBoth(steps, file, server);
         out.first << listed(file).join(' ');
         out.second << listed(server).join(' ');
         return out;
