@@ -55,8 +55,11 @@ const char* const PairExistsSql =
     "CREATE FUNCTION desklab_puesto_existe(g text, n text) RETURNS boolean LANGUAGE sql STABLE "
     "SECURITY DEFINER SET search_path = public, pg_temp AS $$ "
     "SELECT EXISTS (SELECT 1 FROM respuestas WHERE grupo = g AND num_p = n) $$";
+// Its names are looked up in the schema before any temporary table of the writer's, so that
+// a table of the writer's own cannot stand in for the workstations.
 const char* const ChildOwnerFunctionSql =
-    "CREATE FUNCTION desklab_propietario_puesto() RETURNS trigger LANGUAGE plpgsql AS $$ "
+    "CREATE FUNCTION desklab_propietario_puesto() RETURNS trigger LANGUAGE plpgsql "
+    "SET search_path = public, pg_temp AS $$ "
     "DECLARE dueno text; "
     "BEGIN "
     "IF TG_OP = 'UPDATE' AND NEW.grupo = OLD.grupo AND NEW.num_p = OLD.num_p THEN "

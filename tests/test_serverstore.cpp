@@ -373,6 +373,13 @@ private slots:
         QCOMPARE(raw.scalar(ownerOf, {"2"}).toString(), Luis);
         QVERIFY(raw.exec(QStringLiteral("DELETE FROM %1 WHERE grupo = '1'").arg(table)));
         QCOMPARE(raw.changes(), 0);
+        // Nor with a table of his own that says the workstation is his.
+        QVERIFY(raw.exec(QStringLiteral("CREATE TEMP TABLE respuestas AS SELECT '1'::text AS "
+                                        "grupo, '1'::text AS num_p, current_user::text AS "
+                                        "usuario")));
+        QVERIFY(!raw.exec(insert("1"), {}, &error));
+        QCOMPARE(error.number, DbError::Denied);
+        QVERIFY(raw.exec(QStringLiteral("DROP TABLE pg_temp.respuestas")));
         // Nor move his rows onto her workstation.
         QVERIFY(!raw.exec(QStringLiteral("UPDATE %1 SET grupo = '1' WHERE grupo = '2'").arg(table),
                           {}, &error));
