@@ -23,10 +23,6 @@ const QStringList Fields{QStringLiteral("num_p"),     QStringLiteral("puesto"),
                          QStringLiteral("Preguntas"), QStringLiteral("FEC_EVALUA"),
                          QStringLiteral("Buscar")};
 
-const char* const InsertSql =
-    "INSERT INTO RESPUESTAS (num_p, puesto, grupo, entidad, Preguntas, FEC_EVALUA, Buscar) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?)";
-
 // The tables that hang from a workstation and travel with it, with their columns in the
 // order they are copied; a file lacks those it never needed.
 struct Child
@@ -74,6 +70,12 @@ QString insertSql(const QString& table, const QStringList& columns, int rows)
         .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
+// The statement that writes that many workstations.
+QString workstationsInsert(int rows)
+{
+    return insertSql(QStringLiteral("RESPUESTAS"), Fields, rows);
+}
+
 // What the upload leaves in the file: the past evaluations of workstations the file no
 // longer has (kept when they were deleted), which belong to no workstation on the server.
 QStringList leftIn(AnswersSession& file)
@@ -96,7 +98,7 @@ QStringList leftIn(AnswersSession& file)
 // Inserts one workstation read from the file; a repeated one is named.
 bool uploadRow(ServerConnection& server, const DbRow& row, DbError* error)
 {
-    if (server.exec(QLatin1String(InsertSql), row, error)) {
+    if (server.exec(workstationsInsert(1), row, error)) {
         return true;
     }
     if (error && error->number == DbError::DuplicateKey) {
@@ -171,7 +173,7 @@ private:
 
     QString batchSql() const
     {
-        return m_workstations ? insertSql(QStringLiteral("RESPUESTAS"), Fields, int(m_rows.size()))
+        return m_workstations ? workstationsInsert(int(m_rows.size()))
                               : insertSql(m_table, m_columns, int(m_rows.size()));
     }
 
@@ -339,7 +341,7 @@ bool fillFromServer(ServerConnection& server, const QString& temporary, const QS
                        "FROM respuestas ORDER BY rowid"),
         {},
         [&](const DbRow& row) {
-            ok = ok && file.exec(QLatin1String(InsertSql), row, &written);
+            ok = ok && file.exec(workstationsInsert(1), row, &written);
             count += ok ? 1 : 0;
         },
         error);
