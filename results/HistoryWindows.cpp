@@ -165,8 +165,12 @@ private:
         auto* form = new QFormLayout;
         form->addRow(QStringLiteral("Vencidas y las que vencen en los próximos &días:"), m_days);
         form->addRow(QStringLiteral("Solo el &grupo (en blanco, todos):"), m_group);
-        form->addRow(new QLabel(QStringLiteral("Intervalo del archivo: %1 meses")
-                                    .arg(History::intervalMonths(&m_main->session().store())),
+        // A server's interval is its team's.
+        Connection& store = m_main->session().store();
+        form->addRow(new QLabel(QStringLiteral("Intervalo del %1: %2 meses")
+                                    .arg(store.isServer() ? QStringLiteral("equipo")
+                                                          : QStringLiteral("archivo"))
+                                    .arg(History::intervalMonths(&store)),
                                 this));
         // A number of days and a group number need no more room than they take.
         form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTableView>
@@ -212,6 +213,18 @@ private slots:
         QVERIFY2(MessageSeam::shownTexts().join('\n').contains("Solo un responsable"),
                  qPrintable(MessageSeam::shownTexts().join('\n')));
         QCOMPARE(History::intervalMonths(&w.session().store()), History::DefaultIntervalMonths);
+        // The due list names the interval as the team's.
+        QStringList labels;
+        onDialog("FormPendientes", [&](QDialog* d) {
+            for (const QLabel* label : d->findChildren<QLabel*>()) {
+                labels << label->text();
+            }
+            d->reject();
+        });
+        w.dispatch("Pendientes");
+        QVERIFY2(labels.contains(QStringLiteral("Intervalo del equipo: %1 meses")
+                                     .arg(History::DefaultIntervalMonths)),
+                 qPrintable(labels.join('|')));
     }
 
     void cleanupTestCase()
