@@ -108,9 +108,8 @@ const char* const Reasons = "('Inicial', 'Periódica', 'Cambio en el puesto', "
                             "'Molestias del trabajador', 'Tras medidas correctoras')";
 const char* const OwnerColumn = "usuario text NOT NULL DEFAULT current_user";
 
-// The tables a workstation's history, observations and measures live in: the same fields,
-// limits and constraint names as in an answers file.
-QStringList workstationTables()
+// The evaluations of a workstation: the past ones and the current visit's record.
+QStringList evaluationTables()
 {
     const QString reasons = QString::fromUtf8(Reasons);
     const QString owner = QLatin1String(OwnerColumn);
@@ -128,6 +127,14 @@ QStringList workstationTables()
                        "evaluador_largo CHECK (length(evaluador) <= 60), proxima text "
                        "CONSTRAINT proxima_fecha CHECK %3, %4, PRIMARY KEY (grupo, num_p))")
             .arg(pairColumns(), reasons, isoDate(QStringLiteral("proxima"), true), owner),
+    };
+}
+
+// What an evaluation notes about a workstation: observations, measures and photographs.
+QStringList evidenceTables()
+{
+    const QString owner = QLatin1String(OwnerColumn);
+    return {
         QStringLiteral("CREATE TABLE observaciones (%1%2texto text NOT NULL CONSTRAINT "
                        "texto_largo CHECK (length(texto) BETWEEN 1 AND 250), %3, "
                        "PRIMARY KEY (grupo, num_p, numero))")
@@ -147,6 +154,14 @@ QStringList workstationTables()
                        "alto integer NOT NULL, imagen bytea NOT NULL, %2)")
             .arg(pairColumns(), owner),
         QStringLiteral("CREATE INDEX fotos_puesto ON fotos (grupo, num_p)"),
+    };
+}
+
+// The self-assessment forms and the team's settings.
+QStringList formAndSettingsTables()
+{
+    const QString owner = QLatin1String(OwnerColumn);
+    return {
         // The self-assessment forms issued for a workstation, and the answers of those that
         // came back: these follow their form.
         QStringLiteral("CREATE TABLE autoeval_formularios (rowid bigint GENERATED ALWAYS AS "
@@ -173,6 +188,14 @@ QStringList workstationTables()
                        "clave_largo CHECK (length(clave) <= 30), valor text CONSTRAINT "
                        "valor_largo CHECK (length(valor) <= 250))"),
     };
+}
+
+// The tables a workstation's history, observations, measures, photographs and
+// self-assessments live in, and the team's settings: the same fields, limits and constraint
+// names as in an answers file.
+QStringList workstationTables()
+{
+    return evaluationTables() + evidenceTables() + formAndSettingsTables();
 }
 
 const QStringList OwnedTables = {QStringLiteral("historial"),     QStringLiteral("seguimiento"),
